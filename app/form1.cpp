@@ -1,0 +1,100 @@
+#include "form1.h"
+
+#include "paintersurface.h"
+#include "titles.h"
+#include "ui_form1.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kStartMains = 0; // 50 Hz
+constexpr int kStartType = strobe::Rpm45;
+const QString kCaption = QStringLiteral("Ringlume v1.42  (https://ringlume.org)");
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+{
+    ui->setupUi(this);
+    setWindowTitle(kCaption);
+
+    QFont formFont(QStringLiteral("MS Sans Serif"), 8);
+    formFont.setStyleHint(QFont::SansSerif);
+    setFont(formFont);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setFixedSize(size());
+
+    ui->cbType->addItems(strobe::strobeTypeTexts());
+    for (const int hz : strobe::mainsFrequencies())
+        ui->cbHz->addItem(strobe::mainsText(hz));
+
+    // Only a change the user makes runs the handlers; choosing the shown item again counts.
+    connect(ui->cbType, &QComboBox::activated, this, &TForm1::cbTypeChange);
+    connect(ui->cbHz, &QComboBox::activated, this, &TForm1::cbHzChange);
+    connect(ui->cbDoubleRing, &QCheckBox::clicked, this, &TForm1::cbDoubleRingClick);
+    connect(ui->PaintBox1, &PaintBox::paint, this, &TForm1::PaintBox1Paint);
+
+    FormCreate();
+}
+
+TForm1::~TForm1() = default;
+
+strobe::Selection TForm1::selection() const
+{
+    return {ui->cbType->currentIndex(), mainsHz(), ui->cbDoubleRing->isChecked()};
+}
+
+int TForm1::mainsHz() const
+{
+    const QList<int> &frequencies = strobe::mainsFrequencies();
+    return frequencies.value(ui->cbHz->currentIndex(), frequencies.first());
+}
+
+int TForm1::discSize() const
+{
+    return qMin(ui->PaintBox1->width(), ui->PaintBox1->height());
+}
+
+void TForm1::FormCreate()
+{
+    ui->cbHz->setCurrentIndex(kStartMains);
+    ui->cbType->setCurrentIndex(kStartType);
+    cbTypeChange();
+}
+
+void TForm1::cbTypeChange()
+{
+    const bool typeSelected = ui->cbType->currentIndex() >= 0;
+    m_disc.sTitle = ui->cbType->currentText();
+    ui->cbHz->setEnabled(typeSelected);
+    ui->btnPrint->setEnabled(true);
+    ui->btnSave->setEnabled(ui->btnPrint->isEnabled());
+
+    m_disc.sTitle = strobe::withMains(m_disc.sTitle, mainsHz());
+    redrawDisc();
+}
+
+void TForm1::cbHzChange()
+{
+    m_disc.sTitle = strobe::titleForMains(m_disc.sTitle, mainsHz());
+    redrawDisc();
+}
+
+void TForm1::cbDoubleRingClick()
+{
+    redrawDisc();
+}
+
+void TForm1::redrawDisc()
+{
+    ui->PaintBox1->repaint();
+}
+
+void TForm1::PaintBox1Paint(QPainter *painter)
+{
+    surface::PainterSurface canvas(*painter);
+    m_disc.DrawDisc(canvas, discSize(), 0, selection());
+}

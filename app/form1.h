@@ -1,0 +1,42 @@
+#pragma once
+
+#include "strobedisc.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class QPainter;
+
+// The main window: the user's selection in its controls, the disc in its drawing area.
+class TForm1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TForm1(QWidget *parent = nullptr);
+    ~TForm1() override;
+
+    // The working values of the disc shown last.
+    const strobe::StrobeDisc &disc() const { return m_disc; }
+    // The selection as the controls hold it now.
+    strobe::Selection selection() const;
+
+private:
+    void FormCreate();
+    void cbTypeChange();
+    void cbHzChange();
+    void cbDoubleRingClick();
+    void PaintBox1Paint(QPainter *painter);
+
+    // Draws the disc onto the drawing area at once.
+    void redrawDisc();
+    int discSize() const;
+    int mainsHz() const;
+
+    std::unique_ptr<Ui::TForm1> ui;
+    strobe::StrobeDisc m_disc;
+};

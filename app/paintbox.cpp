@@ -1,0 +1,17 @@
+#include "paintbox.h"
+
+#include <QPainter>
+
+PaintBox::PaintBox(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PaintBox::paintEvent(QPaintEvent *event)
+{
+    Q_UNUSED(event);
+    QPainter painter(this);
+    // The area shows the window's colour wherever nothing is drawn.
+    painter.fillRect(rect(), palette().window());
+    emit paint(&painter);
+}

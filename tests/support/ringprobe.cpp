@@ -1,0 +1,69 @@
+#include "ringprobe.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace ringprobe {
+
+namespace {
+constexpr int kSamples = 36000; // a hundredth of a degree
+}
+
+bool isDark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
+QList<Run> darkRuns(const QImage &image, QPointF centre, double radius)
+{
+    const auto darkAt = [&](int sample) {
+        const double t = 2 * std::numbers::pi * sample / kSamples;
+        const int x = int(std::floor(centre.x() + std::sin(t) * radius));
+        const int y = int(std::floor(centre.y() + std::cos(t) * radius));
+        return image.valid(x, y) && isDark(image.pixel(x, y));
+    };
+    // Start on a light sample so that no run is cut in two.
+    int start = 0;
+    while (start < kSamples && darkAt(start))
+        ++start;
+    QList<Run> runs;
+    bool inRun = false;
+    for (int i = 0; i <= kSamples; ++i) {
+        const int sample = start + i;
+        const bool dark = i < kSamples && darkAt(sample % kSamples);
+        const double angle = 360.0 * sample / kSamples;
+        if (dark && !inRun)
+            runs.append({angle, angle});
+        if (dark)
+            runs.last().to = angle;
+        inRun = dark;
+    }
+    for (Run &run : runs) {
+        run.from = std::fmod(run.from, 360.0);
+        run.to = std::fmod(run.to, 360.0);
+    }
+    return runs;
+}
+
+Gap widestGap(const QList<Run> &runs)
+{
+    Gap widest;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        const Run &run = runs[i];
+        const Run &next = runs[(i + 1) % runs.size()];
+        double width = std::fmod(next.from - run.to + 360.0, 360.0);
+        if (width > widest.width)
+            widest = {run.to, width};
+    }
+    return widest;
+}
+
+int firstDark(const QImage &image, int y, int fromX, int step)
+{
+    for (int x = fromX; x >= 0 && x < image.width(); x += step)
+        if (isDark(image.pixel(x, y)))
+            return x;
+    return -1;
+}
+
+} // namespace ringprobe

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+
+// Reads a drawn disc back from its pixels.
+namespace ringprobe {
+
+// A run of dark pixels met while walking once round a circle, as angles in degrees from
+// straight down, growing to the right (counter-clockwise on the screen).
+struct Run
+{
+    double from;
+    double to;
+};
+
+// The dark runs on the circle of `radius` around `centre`, sampled finely. A run that
+// straddles the starting angle counts once.
+QList<Run> darkRuns(const QImage &image, QPointF centre, double radius);
+
+// The widest gap between consecutive dark runs, in degrees, and where it starts.
+struct Gap
+{
+    double from = 0;
+    double width = 0;
+};
+Gap widestGap(const QList<Run> &runs);
+
+bool isDark(QRgb pixel);
+
+// The first column of row `y` whose pixel is dark, scanning from `fromX` in steps of `step`;
+// -1 when none.
+int firstDark(const QImage &image, int y, int fromX, int step);
+
+} // namespace ringprobe
