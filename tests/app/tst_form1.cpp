@@ -69,8 +69,7 @@ private:
     {
         const QImage image = disc();
         for (int y = 236 + 20; y < 236 + 80; ++y)
-            if (ringprobe::firstDark(image, y, 150, 1) >= 0 &&
-                ringprobe::firstDark(image, y, 150, 1) < 320)
+            if (ringprobe::darkInRow(image, y, 120, 352))
                 return true;
         return false;
     }

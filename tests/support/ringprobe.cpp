@@ -66,4 +66,12 @@ int firstDark(const QImage &image, int y, int fromX, int step)
     return -1;
 }
 
+bool darkInRow(const QImage &image, int y, int x0, int x1)
+{
+    for (int x = x0; x < x1; ++x)
+        if (image.valid(x, y) && isDark(image.pixel(x, y)))
+            return true;
+    return false;
+}
+
 } // namespace ringprobe

@@ -33,4 +33,7 @@ bool isDark(QRgb pixel);
 // -1 when none.
 int firstDark(const QImage &image, int y, int fromX, int step);
 
+// Whether any pixel of row `y` from column x0 up to, not including, x1 is dark.
+bool darkInRow(const QImage &image, int y, int x0, int x1);
+
 } // namespace ringprobe
