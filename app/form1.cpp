@@ -11,6 +11,7 @@ namespace {
 constexpr int kStartMains = 0; // 50 Hz
 constexpr int kStartType = strobe::Rpm45;
 const QString kCaption = QStringLiteral("Ringlume v1.42  (https://ringlume.org)");
+const QPoint kStartPosition(192, 114);
 
 } // namespace
 
@@ -25,7 +26,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
-    setFixedSize(size());
+    setFixedSize(size()); // the form gives the client size; the user cannot resize it
+    move(kStartPosition);
 
     ui->cbType->addItems(strobe::strobeTypeTexts());
     for (const int hz : strobe::mainsFrequencies())

@@ -32,6 +32,7 @@ private:
     bool waitForWedges(const QString &name, const QList<int> &expected);
 
     QProcess program;
+    xsession::Window window;
     QRect client;
 };
 
@@ -45,15 +46,21 @@ void TestEndToEnd::initTestCase()
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(RINGLUME_BINARY), {});
     QVERIFY(program.waitForStarted());
-    client = xsession::findWindow(kTitle);
+    window = xsession::findWindow(kTitle);
+    client = window.client;
     QCOMPARE(client.size(), QSize(473, 529));
 }
 
 void TestEndToEnd::cleanupTestCase()
 {
-    // Closing the window ends the program.
-    program.terminate();
-    QVERIFY(program.waitForFinished(10000));
+    // Closing the window ends the program, cleanly (a sanitizer build checks for leaks then).
+    QVERIFY(xsession::closeWindow(window.id));
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        QFAIL("the program did not end when its window was closed");
+    }
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QImage TestEndToEnd::paintBox(const QString &name)

@@ -5,6 +5,10 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <X11/Xlib.h>
+
+#include <memory>
+
 namespace xsession {
 
 std::optional<QString> run(const QString &program, const QStringList &arguments, int timeoutMs)
@@ -17,7 +21,7 @@ std::optional<QString> run(const QString &program, const QStringList &arguments,
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
-QRect findWindow(const QString &title, int timeoutMs)
+Window findWindow(const QString &title, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
@@ -28,9 +32,12 @@ QRect findWindow(const QString &title, int timeoutMs)
             const QRegularExpressionMatch match = re.match(info);
             return match.hasMatch() ? match.captured(1).toInt() : -1;
         };
-        if (info.contains(QLatin1String("IsViewable")))
-            return {field("Absolute upper-left X"), field("Absolute upper-left Y"),
-                    field("Width"), field("Height")};
+        const QRegularExpressionMatch id =
+            QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(info);
+        if (info.contains(QLatin1String("IsViewable")) && id.hasMatch())
+            return {id.captured(1).toULong(nullptr, 16),
+                    {field("Absolute upper-left X"), field("Absolute upper-left Y"),
+                     field("Width"), field("Height")}};
         QThread::msleep(100);
     }
     return {};
@@ -54,6 +61,24 @@ bool click(QPoint screenPos)
 bool key(const QString &keys)
 {
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).has_value();
+}
+
+bool closeWindow(unsigned long id)
+{
+    const std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr),
+                                                               XCloseDisplay);
+    if (!display)
+        return false;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = id;
+    event.xclient.message_type = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display.get(), "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(display.get(), id, False, NoEventMask, &event) != 0;
+    XFlush(display.get());
+    return sent;
 }
 
 } // namespace xsession
