@@ -3,7 +3,6 @@
 #include "strobedisc.h"
 
 #include <QWidget>
-
 #include <memory>
 
 namespace Ui {

@@ -17,8 +17,8 @@ enum StrobeType : int {
 // What the user has chosen, as plain values read from the window's controls.
 struct Selection
 {
-    int type = NoType;  // strobe type index, -1 when none is selected
-    int mainsHz = 50;   // mains frequency; the lamp flashes twice per cycle
+    int type = NoType; // strobe type index, -1 when none is selected
+    int mainsHz = 50;  // mains frequency; the lamp flashes twice per cycle
     bool dualRing = false;
 
     bool hasType() const { return type >= 0; }

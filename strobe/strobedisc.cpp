@@ -16,13 +16,13 @@ namespace {
 using Real = long double;
 
 constexpr Real kPi = std::numbers::pi_v<Real>;
-constexpr int kFirstInset = 1;      // outer edge of ring 0, in units of 1/8 inch
-constexpr int kBandWidth = 2;       // width of a ring, in units
-constexpr Real kRingPitch = 2.5L;   // from one ring's outer edge to the next one's
+constexpr int kFirstInset = 1;    // outer edge of ring 0, in units of 1/8 inch
+constexpr int kBandWidth = 2;     // width of a ring, in units
+constexpr Real kRingPitch = 2.5L; // from one ring's outer edge to the next one's
 constexpr Real kSpindleInch = 0.2815L;
 constexpr int kMinFontPoints = 10;
-constexpr int kFontDpiStep = 75;    // font factor for a fixed resolution: Trunc(dpi / 75)
-constexpr int kTitleLines = 3;      // title and speeds line stand three text heights off centre
+constexpr int kFontDpiStep = 75; // font factor for a fixed resolution: Trunc(dpi / 75)
+constexpr int kTitleLines = 3;   // title and speeds line stand three text heights off centre
 
 std::int64_t truncInt(Real value)
 {
@@ -129,8 +129,8 @@ void StrobeDisc::DrawRing(DrawSurface &surface, int size, int dpi, const Selecti
     const int v = static_cast<int>(truncInt(ry * kSpindleInch));
     surface.Ellipse((size - h) / 2, (size - v) / 2, (size + h) / 2, (size + v) / 2);
 
-    const QString shown = speedText(static_cast<double>(
-        Real(60) / (static_cast<Real>(truncInt(fBands + 0.5L)) / 2 / f)));
+    const QString shown = speedText(
+        static_cast<double>(Real(60) / (static_cast<Real>(truncInt(fBands + 0.5L)) / 2 / f)));
     sRingSpeeds = sRingSpeeds.isEmpty() ? shown : sRingSpeeds + QStringLiteral(", ") + shown;
 }
 

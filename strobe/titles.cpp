@@ -6,9 +6,12 @@ namespace strobe {
 
 QStringList strobeTypeTexts()
 {
-    return {QStringLiteral("16.66 rpm"),       QStringLiteral("33.3 rpm"),
-            QStringLiteral("45 rpm"),          QStringLiteral("78.26 rpm"),
-            QStringLiteral("33.3 and 45 rpm"), QStringLiteral("Custom rpm"),
+    return {QStringLiteral("16.66 rpm"),
+            QStringLiteral("33.3 rpm"),
+            QStringLiteral("45 rpm"),
+            QStringLiteral("78.26 rpm"),
+            QStringLiteral("33.3 and 45 rpm"),
+            QStringLiteral("Custom rpm"),
             QStringLiteral("Custom no of bands")};
 }
 

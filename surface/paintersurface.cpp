@@ -3,7 +3,6 @@
 #include <QFontMetrics>
 #include <QPaintDevice>
 #include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>

@@ -47,8 +47,7 @@ private slots:
     void changesDrawAtOnceAndRepaintsAlike();
 
 private:
-    template<typename T>
-    T *child(const char *name) const
+    template<typename T> T *child(const char *name) const
     {
         T *found = form->findChild<T *>(QLatin1String(name));
         if (!found)
@@ -119,9 +118,9 @@ void TestForm1::layoutAndTexts()
     QCOMPARE(form->palette().color(QPalette::Window), QColor(Qt::white));
 
     const QList<std::pair<const char *, QRect>> places{
-        {"Panel1", {0, 0, 473, 57}},      {"Label1", {8, 11, 68, 13}},
-        {"cbType", {83, 8, 161, 21}},     {"cbHz", {251, 8, 73, 21}},
-        {"btnPrint", {328, 6, 67, 25}},   {"btnSave", {400, 6, 67, 25}},
+        {"Panel1", {0, 0, 473, 57}},        {"Label1", {8, 11, 68, 13}},
+        {"cbType", {83, 8, 161, 21}},       {"cbHz", {251, 8, 73, 21}},
+        {"btnPrint", {328, 6, 67, 25}},     {"btnSave", {400, 6, 67, 25}},
         {"cbDoubleRing", {8, 32, 295, 19}}, {"PaintBox1", {0, 57, 473, 472}}};
     for (const auto &[name, place] : places)
         QCOMPARE(child<QWidget>(name)->geometry(), place);

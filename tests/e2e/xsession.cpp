@@ -4,9 +4,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
-
 #include <X11/Xlib.h>
-
 #include <memory>
 
 namespace xsession {
@@ -36,8 +34,8 @@ Window findWindow(const QString &title, int timeoutMs)
             QRegularExpression(QStringLiteral("Window id: (0x[0-9a-f]+)")).match(info);
         if (info.contains(QLatin1String("IsViewable")) && id.hasMatch())
             return {id.captured(1).toULong(nullptr, 16),
-                    {field("Absolute upper-left X"), field("Absolute upper-left Y"),
-                     field("Width"), field("Height")}};
+                    {field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                     field("Height")}};
         QThread::msleep(100);
     }
     return {};

@@ -4,7 +4,6 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 
 // Talks to the X server of $DISPLAY from outside the program under test, with the
@@ -12,7 +11,8 @@
 namespace xsession {
 
 // Runs a tool to completion; returns its standard output, or nothing when it failed.
-std::optional<QString> run(const QString &program, const QStringList &arguments, int timeoutMs = 20000);
+std::optional<QString> run(const QString &program, const QStringList &arguments,
+                           int timeoutMs = 20000);
 
 struct Window
 {

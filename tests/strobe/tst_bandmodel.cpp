@@ -36,8 +36,8 @@ void TestBandModel::presets_data()
     QTest::newRow("33.3 @ 60") << 1 << 60 << 216.0 << true << 216.0 << 33.333333333333336;
     QTest::newRow("45 @ 60") << 2 << 60 << 160.0 << true << 160.0 << 45.0;
     QTest::newRow("78.26 @ 60") << 3 << 60 << 7200.0 / 78.26 << true << 7200.0 / 78.26 << 78.26;
-    QTest::newRow("33.3 and 45 @ 50, ring 0") << 4 << 50 << 180.0 << true << 180.0
-                                              << 33.333333333333336;
+    QTest::newRow("33.3 and 45 @ 50, ring 0")
+        << 4 << 50 << 180.0 << true << 180.0 << 33.333333333333336;
 }
 
 void TestBandModel::presets()

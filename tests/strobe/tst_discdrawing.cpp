@@ -14,8 +14,8 @@ namespace {
 StrobeDisc discFor(const Selection &selection)
 {
     StrobeDisc disc;
-    disc.sTitle = strobe::withMains(strobe::strobeTypeTexts().value(selection.type),
-                                    selection.mainsHz);
+    disc.sTitle =
+        strobe::withMains(strobe::strobeTypeTexts().value(selection.type), selection.mainsHz);
     return disc;
 }
 
@@ -138,18 +138,18 @@ void TestDiscDrawing::ringsForSelection_data()
                                  << QStringLiteral("33.333 rpm");
     QTest::newRow("45 @ 60") << 2 << 60 << false << QList<int>{160} << QString();
     QTest::newRow("inexact") << 2 << 50 << false << QList<int>{131} << QString();
-    QTest::newRow("inexact, dual") << 2 << 50 << true << QList<int>{133, 134}
-                                   << QStringLiteral("45.113 rpm, 44.776 rpm");
-    QTest::newRow("78.26 @ 50, dual") << 3 << 50 << true << QList<int>{76, 77}
-                                      << QStringLiteral("78.947 rpm, 77.922 rpm");
-    QTest::newRow("78.26 @ 60, dual") << 3 << 60 << true << QList<int>{92}
-                                      << QStringLiteral("78.261 rpm");
+    QTest::newRow("inexact, dual")
+        << 2 << 50 << true << QList<int>{133, 134} << QStringLiteral("45.113 rpm, 44.776 rpm");
+    QTest::newRow("78.26 @ 50, dual")
+        << 3 << 50 << true << QList<int>{76, 77} << QStringLiteral("78.947 rpm, 77.922 rpm");
+    QTest::newRow("78.26 @ 60, dual")
+        << 3 << 60 << true << QList<int>{92} << QStringLiteral("78.261 rpm");
     QTest::newRow("both @ 50") << 4 << 50 << false << QList<int>{180, 131} << QString();
     QTest::newRow("both @ 50, dual") << 4 << 50 << true << QList<int>{180, 133, 134}
                                      << QStringLiteral("33.333 rpm, 45.113 rpm, 44.776 rpm");
     QTest::newRow("both @ 60") << 4 << 60 << false << QList<int>{216, 160} << QString();
-    QTest::newRow("both @ 60, dual") << 4 << 60 << true << QList<int>{216, 160}
-                                     << QStringLiteral("33.333 rpm, 45.000 rpm");
+    QTest::newRow("both @ 60, dual")
+        << 4 << 60 << true << QList<int>{216, 160} << QStringLiteral("33.333 rpm, 45.000 rpm");
 }
 
 void TestDiscDrawing::ringsForSelection()

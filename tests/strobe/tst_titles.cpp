@@ -29,11 +29,16 @@ void TestTitles::mainsChange_data()
 {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("preset") << "45 rpm @ 50 Hz" << "45 rpm @ 60 Hz";
-    QTest::newRow("custom speed") << " 45 rpm @ 50 Hz" << " 45 rpm @ 60 Hz";
-    QTest::newRow("no @ keeps all") << "Custom rpm" << "Custom rpm 60 Hz";
-    QTest::newRow("first @ counts") << "a@b @ 50 Hz" << "a@ 60 Hz";
-    QTest::newRow("empty") << "" << " 60 Hz";
+    QTest::newRow("preset") << "45 rpm @ 50 Hz"
+                            << "45 rpm @ 60 Hz";
+    QTest::newRow("custom speed") << " 45 rpm @ 50 Hz"
+                                  << " 45 rpm @ 60 Hz";
+    QTest::newRow("no @ keeps all") << "Custom rpm"
+                                    << "Custom rpm 60 Hz";
+    QTest::newRow("first @ counts") << "a@b @ 50 Hz"
+                                    << "a@ 60 Hz";
+    QTest::newRow("empty") << ""
+                           << " 60 Hz";
 }
 
 void TestTitles::mainsChange()
@@ -47,9 +52,12 @@ void TestTitles::speedTextFollowsLocale_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("English") << "en_US.UTF-8" << "6,000.000 rpm\n45.113 rpm\n";
-    QTest::newRow("German") << "de_DE.UTF-8" << "6.000,000 rpm\n45,113 rpm\n";
-    QTest::newRow("C") << "C" << "6,000.000 rpm\n45.113 rpm\n";
+    QTest::newRow("English") << "en_US.UTF-8"
+                             << "6,000.000 rpm\n45.113 rpm\n";
+    QTest::newRow("German") << "de_DE.UTF-8"
+                            << "6.000,000 rpm\n45,113 rpm\n";
+    QTest::newRow("C") << "C"
+                       << "6,000.000 rpm\n45.113 rpm\n";
 }
 
 // The system locale is read from the environment at start-up, so each case runs in a

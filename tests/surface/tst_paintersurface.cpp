@@ -5,7 +5,6 @@
 
 #include <QPainter>
 #include <QTest>
-
 #include <cmath>
 #include <numbers>
 
@@ -22,8 +21,7 @@ QImage whiteImage(int side, int dpi = 96)
     return image;
 }
 
-template<typename Draw>
-void paint(QImage &image, Draw draw)
+template<typename Draw> void paint(QImage &image, Draw draw)
 {
     QPainter painter(&image);
     surface::PainterSurface canvas(painter);
@@ -34,9 +32,8 @@ void drawDisc(QImage &image, const strobe::Selection &selection, int size, int d
 {
     strobe::StrobeDisc disc;
     disc.sTitle = QStringLiteral("title");
-    paint(image, [&](surface::PainterSurface &canvas) {
-        disc.DrawDisc(canvas, size, dpi, selection);
-    });
+    paint(image,
+          [&](surface::PainterSurface &canvas) { disc.DrawDisc(canvas, size, dpi, selection); });
 }
 
 double degrees(double radians)
@@ -65,10 +62,16 @@ void TestPainterSurface::ellipseExcludesRightAndBottomEdge()
     QImage image = whiteImage(480);
     paint(image, [](auto &canvas) { canvas.Ellipse(0, 0, 472, 472); });
     // Row and column through the middle: the rim covers pixels 0 to 471.
-    for (const auto &[x, y, dark] : {std::tuple{0, 236, true}, {471, 236, true},
-                                     {472, 236, false}, {236, 0, true}, {236, 471, true},
-                                     {236, 472, false}, {1, 236, false}, {236, 236, false}})
-        QVERIFY2(isDark(image.pixel(x, y)) == dark, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+    for (const auto &[x, y, dark] : {std::tuple{0, 236, true},
+                                     {471, 236, true},
+                                     {472, 236, false},
+                                     {236, 0, true},
+                                     {236, 471, true},
+                                     {236, 472, false},
+                                     {1, 236, false},
+                                     {236, 236, false}})
+        QVERIFY2(isDark(image.pixel(x, y)) == dark,
+                 qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
 }
 
 void TestPainterSurface::pieStaysInsideItsEllipse()
