@@ -1,9 +1,12 @@
 #include "form1.h"
 
+#include "customentry.h"
 #include "paintersurface.h"
 #include "titles.h"
 #include "ui_form1.h"
 
+#include <QApplication>
+#include <QInputDialog>
 #include <QPainter>
 
 namespace {
@@ -12,6 +15,9 @@ constexpr int kStartMains = 0; // 50 Hz
 constexpr int kStartType = strobe::Rpm45;
 const QString kCaption = QStringLiteral("Ringlume v1.42  (https://ringlume.org)");
 const QPoint kStartPosition(192, 114);
+const QString kCustomCaption = QStringLiteral("Custom strobe disc");
+const QString kRpmPrompt = QStringLiteral("Rpm: ");
+const QString kBandsPrompt = QStringLiteral("No of bands: ");
 
 } // namespace
 
@@ -69,14 +75,49 @@ void TForm1::FormCreate()
 
 void TForm1::cbTypeChange()
 {
-    const bool typeSelected = ui->cbType->currentIndex() >= 0;
+    const int f = mainsHz();
+    const int type = ui->cbType->currentIndex();
     m_disc.sTitle = ui->cbType->currentText();
-    ui->cbHz->setEnabled(typeSelected);
+    ui->cbHz->setEnabled(type >= 0);
     ui->btnPrint->setEnabled(true);
     ui->btnSave->setEnabled(ui->btnPrint->isEnabled());
 
+    if ((type == strobe::CustomRpm || type == strobe::CustomBands) && !CustomEntry(type, f))
+        return;
     m_disc.sTitle = strobe::withMains(m_disc.sTitle, mainsHz());
     redrawDisc();
+}
+
+bool TForm1::CustomEntry(int type, int f)
+{
+    const bool bySpeed = type == strobe::CustomRpm;
+    const QString fallback =
+        bySpeed ? strobe::defaultCustomRpmText() : strobe::defaultCustomBandsText(f);
+    bool ok = false;
+    QString text = QInputDialog::getText(this, kCustomCaption, bySpeed ? kRpmPrompt : kBandsPrompt,
+                                         QLineEdit::Normal, fallback, &ok);
+    if (!ok)
+        text = fallback; // a cancelled entry counts as the text it started with
+
+    const strobe::CustomResult result =
+        bySpeed ? strobe::customRpm(text) : strobe::customBands(text, f);
+    if (const auto *custom = std::get_if<strobe::CustomDisc>(&result)) {
+        m_disc.fRpm = custom->rpm;
+        m_disc.sTitle = custom->title;
+        return true;
+    }
+    rejectEntry();
+    return false;
+}
+
+void TForm1::rejectEntry()
+{
+    QApplication::beep();
+    ui->cbType->setCurrentIndex(strobe::NoType);
+    ui->btnPrint->setEnabled(false);
+    ui->btnSave->setEnabled(false);
+    redrawDisc(); // with no type selected the area stays empty
+    emit customEntryRejected();
 }
 
 void TForm1::cbHzChange()

@@ -24,12 +24,21 @@ public:
     // The selection as the controls hold it now.
     strobe::Selection selection() const;
 
+signals:
+    // A typed custom value was refused: the window beeped and shows no disc.
+    void customEntryRejected();
+
 private:
     void FormCreate();
     void cbTypeChange();
     void cbHzChange();
     void cbDoubleRingClick();
     void PaintBox1Paint(QPainter *painter);
+
+    // Asks for the value of a custom type; sets the speed and title when it is accepted.
+    bool CustomEntry(int type, int mainsHz);
+    // Leaves the window with no type selected, no disc and the buttons disabled.
+    void rejectEntry();
 
     // Draws the disc onto the drawing area at once.
     void redrawDisc();

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, when any are missing.
-# Usage: tools/deps.sh GROUP...   with the groups build, run, test
+# Usage: tools/deps.sh GROUP...   with the groups build, run, test, fuzz
 set -euo pipefail
 
 declare -A GROUP=(
     [build]="cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev"
     [run]="fonts-dejavu-core libqt6svg6"
-    [test]="xvfb xauth x11-utils xdotool imagemagick libx11-dev fonts-dejavu-core"
+    [fuzz]="clang libclang-rt-14-dev"
+    [test]="xvfb xauth x11-utils xdotool imagemagick libx11-dev fonts-dejavu-core locales-all"
 )
 
 wanted=()

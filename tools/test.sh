@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Builds Ringlume twice, plain and with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs the whole test suite on both (installing what it needs).
+# and runs the whole test suite on both; then fuzzes the number parsers for half a minute
+# (installing what it needs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh build run test
+tools/deps.sh build run test fuzz
 
 jobs=$(nproc)
 status=0
-for preset in dev asan; do
+for preset in dev asan fuzz; do
     echo "=== $preset: build"
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"

@@ -1,0 +1,64 @@
+#include "customentry.h"
+
+#include "parsers.h"
+#include "strobedisc.h"
+#include "titles.h"
+
+namespace strobe {
+
+QString defaultCustomRpmText()
+{
+    return QStringLiteral("33.33333");
+}
+
+QString defaultCustomBandsText(int mainsHz)
+{
+    // The band count of 33 1/3 rpm: 2 * f * 60 / (100 / 3).
+    return QString::number(mainsHz * 18 / 5);
+}
+
+CustomResult customRpm(const QString &text)
+{
+    const std::optional<double> rpm = parseReal(text);
+    if (!rpm)
+        return Rejection::NotANumber;
+    if (*rpm < kMinCustomRpm)
+        return Rejection::BelowMinRpm;
+    if (*rpm > kMaxCustomRpm)
+        return Rejection::AboveMaxRpm;
+    return CustomDisc{*rpm, text + QStringLiteral(" rpm")};
+}
+
+CustomResult customBands(const QString &text, int mainsHz)
+{
+    const std::optional<int> bands = parseInteger(text);
+    if (!bands)
+        return Rejection::NotANumber;
+    if (*bands == 0)
+        return Rejection::NoBands; // no speed shows zero bands
+    const double rpm = rpmForBands(*bands, mainsHz);
+    if (rpm < kMinCustomRpm)
+        return Rejection::BelowMinRpm;
+    if (*bands > kMaxCustomBands)
+        return Rejection::TooManyBands;
+    return CustomDisc{rpm, speedText(rpm)};
+}
+
+QString rejectionText(Rejection rejection)
+{
+    switch (rejection) {
+    case Rejection::NotANumber:
+        return QStringLiteral("not a number");
+    case Rejection::BelowMinRpm:
+        return QStringLiteral("the speed is below %1 rpm").arg(kMinCustomRpm);
+    case Rejection::AboveMaxRpm:
+        return QStringLiteral("the speed is above %1 rpm").arg(kMaxCustomRpm);
+    case Rejection::NoBands:
+        return QStringLiteral("a disc needs at least one band");
+    case Rejection::TooManyBands:
+        return QStringLiteral("more than %1 bands").arg(kMaxCustomBands);
+    }
+    return {};
+}
+
+} // namespace strobe

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QStringView>
+#include <optional>
+
+namespace strobe {
+
+// Number parsing for typed entries. Both accept leading blanks and tabs but nothing after
+// the number, ignore the user's locale, and reject texts of 256 characters or more.
+
+// An optional sign, digits with an optional "." and fraction (at least one digit in all),
+// and an optional exponent: "45", "-1.5e3", "5.", ".5". The decimal separator is always ".".
+// A value too large for a double is rejected.
+std::optional<double> parseReal(QStringView text);
+
+// An optional sign, an optional base prefix ("$", "x", "X", "0x", "0X" hexadecimal, "%"
+// binary, "&" octal) and digits of that base; the value must fit a signed 32-bit integer.
+std::optional<int> parseInteger(QStringView text);
+
+} // namespace strobe

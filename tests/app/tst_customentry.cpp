@@ -1,0 +1,212 @@
+#include "comboclick.h"
+#include "dialogdriver.h"
+#include "form1.h"
+#include "ringprobe.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using Answer = InputDialogDriver::Answer;
+
+Q_DECLARE_METATYPE(Answer)
+
+namespace {
+const QPointF kCentre(236, 236);
+constexpr double kRing0 = 212;
+} // namespace
+
+// The custom speed and band count entries, driven through their dialog.
+class TestCustomEntry : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void entry_data();
+    void entry();
+    void rejectionLeavesNoType();
+    void customBandsKeepTheirSpeedOnMainsChange();
+    void choosingTheShownCustomTypeAsksAgain();
+
+private:
+    template<typename T> T *child(const char *name) const
+    {
+        return form->findChild<T *>(QLatin1String(name));
+    }
+    // Chooses a strobe type in the list and answers the dialog that comes up.
+    bool chooseCustom(int type, Answer how, const QString &text = {})
+    {
+        driver.answer(how, text);
+        return chooseItem(child<QComboBox>("cbType"), type) && driver.answered;
+    }
+    QImage area() const { return child<QWidget>("PaintBox1")->grab().toImage(); }
+    bool areaIsEmpty() const
+    {
+        const QImage image = area().convertToFormat(QImage::Format_RGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
+                    return false;
+        return true;
+    }
+
+    TForm1 *form = nullptr;
+    InputDialogDriver driver;
+};
+
+void TestCustomEntry::init()
+{
+    form = new TForm1;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+}
+
+void TestCustomEntry::cleanup()
+{
+    delete form;
+    form = nullptr;
+}
+
+void TestCustomEntry::entry_data()
+{
+    QTest::addColumn<int>("hz"); // list index of the mains
+    QTest::addColumn<int>("type");
+    QTest::addColumn<Answer>("how");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title"); // empty: rejected
+    QTest::addColumn<int>("wedges");
+
+    const int rpm = strobe::CustomRpm;
+    const int bands = strobe::CustomBands;
+    QTest::newRow("speed cancelled") << 0 << rpm << Answer::Cancel << ""
+                                     << "33.33333 rpm @ 50 Hz" << 180;
+    QTest::newRow("speed default") << 0 << rpm << Answer::Ok << ""
+                                   << "33.33333 rpm @ 50 Hz" << 180;
+    QTest::newRow("10 rpm") << 0 << rpm << Answer::TypeThenOk << "10"
+                            << "10 rpm @ 50 Hz" << 600;
+    QTest::newRow("500 rpm") << 0 << rpm << Answer::TypeThenOk << "500"
+                             << "500 rpm @ 50 Hz" << 12;
+    QTest::newRow("leading blank") << 0 << rpm << Answer::TypeThenOk << " 45"
+                                   << " 45 rpm @ 50 Hz" << 131;
+    QTest::newRow("9.99 rpm") << 0 << rpm << Answer::TypeThenOk << "9.99"
+                              << "" << 0;
+    QTest::newRow("500.01 rpm") << 0 << rpm << Answer::TypeThenOk << "500.01"
+                                << "" << 0;
+    QTest::newRow("comma") << 0 << rpm << Answer::TypeThenOk << "45,5"
+                           << "" << 0;
+    QTest::newRow("trailing blank") << 0 << rpm << Answer::TypeThenOk << "45 "
+                                    << "" << 0;
+    QTest::newRow("empty speed") << 0 << rpm << Answer::TypeThenOk << ""
+                                 << "" << 0;
+
+    QTest::newRow("bands escaped @ 50") << 0 << bands << Answer::Escape << ""
+                                        << "33.333 rpm @ 50 Hz" << 180;
+    QTest::newRow("bands escaped @ 60") << 1 << bands << Answer::Escape << ""
+                                        << "33.333 rpm @ 60 Hz" << 216;
+    QTest::newRow("500 bands") << 0 << bands << Answer::TypeThenOk << "500"
+                               << "12.000 rpm @ 50 Hz" << 500;
+    QTest::newRow("501 bands") << 0 << bands << Answer::TypeThenOk << "501"
+                               << "" << 0;
+    QTest::newRow("negative bands") << 0 << bands << Answer::TypeThenOk << "-180"
+                                    << "" << 0;
+    QTest::newRow("no bands") << 0 << bands << Answer::TypeThenOk << "0"
+                              << "" << 0;
+    QTest::newRow("one band") << 0 << bands << Answer::TypeThenOk << "1"
+                              << "6,000.000 rpm @ 50 Hz" << 1;
+    QTest::newRow("hex bands") << 0 << bands << Answer::TypeThenOk << "$B4"
+                               << "33.333 rpm @ 50 Hz" << 180;
+    QTest::newRow("49 bands, inexact") << 0 << bands << Answer::TypeThenOk << "49"
+                                       << "122.449 rpm @ 50 Hz" << 47;
+}
+
+void TestCustomEntry::entry()
+{
+    QFETCH(int, hz);
+    QFETCH(int, type);
+    QFETCH(Answer, how);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    QFETCH(int, wedges);
+
+    if (hz != 0)
+        QVERIFY(chooseItem(child<QComboBox>("cbHz"), hz));
+    QSignalSpy rejected(form, &TForm1::customEntryRejected);
+    QVERIFY(chooseCustom(type, how, text));
+
+    QCOMPARE(driver.caption, QStringLiteral("Custom strobe disc"));
+    if (type == strobe::CustomRpm) {
+        QCOMPARE(driver.prompt, QStringLiteral("Rpm: "));
+        QCOMPARE(driver.shownText, QStringLiteral("33.33333"));
+    } else {
+        QCOMPARE(driver.prompt, QStringLiteral("No of bands: "));
+        QCOMPARE(driver.shownText, hz == 0 ? QStringLiteral("180") : QStringLiteral("216"));
+    }
+
+    if (title.isEmpty()) {
+        QCOMPARE(rejected.count(), 1);
+        QCOMPARE(child<QComboBox>("cbType")->currentIndex(), -1);
+        QVERIFY(areaIsEmpty());
+        return;
+    }
+    QCOMPARE(rejected.count(), 0);
+    QCOMPARE(child<QComboBox>("cbType")->currentIndex(), type);
+    QCOMPARE(form->disc().sTitle, title);
+    QVERIFY(child<QPushButton>("btnPrint")->isEnabled());
+    const strobe::StrobeDisc &disc = form->disc();
+    QCOMPARE(qint64(disc.fBands + 0.5) - disc.iGapBands, wedges);
+    // Finer rings than this do not resolve at 96 dpi.
+    if (wedges <= 200)
+        QCOMPARE(ringprobe::darkRuns(area(), kCentre, kRing0).size(), wedges);
+}
+
+void TestCustomEntry::rejectionLeavesNoType()
+{
+    QVERIFY(chooseCustom(strobe::CustomRpm, Answer::TypeThenOk, QStringLiteral("abc")));
+    QCOMPARE(child<QComboBox>("cbType")->currentIndex(), -1);
+    QVERIFY(!child<QPushButton>("btnPrint")->isEnabled());
+    QVERIFY(!child<QPushButton>("btnSave")->isEnabled());
+    QVERIFY(areaIsEmpty());
+
+    // Mains and dual-ring changes draw nothing while no type is selected.
+    QVERIFY(chooseItem(child<QComboBox>("cbHz"), 1));
+    QVERIFY(areaIsEmpty());
+    auto *dual = child<QCheckBox>("cbDoubleRing");
+    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
+    QVERIFY(areaIsEmpty());
+    child<QWidget>("PaintBox1")->update();
+    QTest::qWait(20);
+    QVERIFY(areaIsEmpty());
+    QVERIFY(!child<QPushButton>("btnSave")->isEnabled());
+
+    // Choosing a type again leaves the state.
+    QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm45));
+    QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 60 Hz"));
+    QVERIFY(child<QPushButton>("btnPrint")->isEnabled());
+    QVERIFY(child<QPushButton>("btnSave")->isEnabled());
+    QCOMPARE(ringprobe::darkRuns(area(), kCentre, kRing0).size(), 160);
+}
+
+void TestCustomEntry::customBandsKeepTheirSpeedOnMainsChange()
+{
+    QVERIFY(chooseCustom(strobe::CustomBands, Answer::TypeThenOk, QStringLiteral("180")));
+    QCOMPARE(form->disc().sTitle, QStringLiteral("33.333 rpm @ 50 Hz"));
+    QVERIFY(chooseItem(child<QComboBox>("cbHz"), 1)); // no new question
+    QCOMPARE(form->disc().sTitle, QStringLiteral("33.333 rpm @ 60 Hz"));
+    QCOMPARE(ringprobe::darkRuns(area(), kCentre, kRing0).size(), 216);
+}
+
+void TestCustomEntry::choosingTheShownCustomTypeAsksAgain()
+{
+    QVERIFY(chooseCustom(strobe::CustomRpm, Answer::TypeThenOk, QStringLiteral("45")));
+    QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 Hz"));
+    QVERIFY(chooseCustom(strobe::CustomRpm, Answer::TypeThenOk, QStringLiteral("78.26")));
+    QCOMPARE(form->disc().sTitle, QStringLiteral("78.26 rpm @ 50 Hz"));
+    QCOMPARE(ringprobe::darkRuns(area(), kCentre, kRing0).size(), 75);
+}
+
+QTEST_MAIN(TestCustomEntry)
+#include "tst_customentry.moc"
