@@ -1,13 +1,22 @@
 #include "form1.h"
 
 #include "customentry.h"
+#include "discfile.h"
+#include "discprint.h"
 #include "paintersurface.h"
+#include "printqueue.h"
 #include "titles.h"
 #include "ui_form1.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include <exception>
 
 namespace {
 
@@ -18,6 +27,22 @@ const QPoint kStartPosition(192, 114);
 const QString kCustomCaption = QStringLiteral("Custom strobe disc");
 const QString kRpmPrompt = QStringLiteral("Rpm: ");
 const QString kBandsPrompt = QStringLiteral("No of bands: ");
+const QString kSaveTitle = QStringLiteral("Save bitmap file");
+const QString kPrintTitle = QStringLiteral("Print");
+
+// Runs a command's work; anything it throws is shown to the user instead of ending the
+// program.
+template<typename Work>
+void guarded(QWidget *window, const QString &title, Work work)
+{
+    try {
+        work();
+    } catch (const std::exception &e) {
+        QMessageBox::critical(window, title, QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QMessageBox::critical(window, title, QStringLiteral("An unexpected error occurred."));
+    }
+}
 
 } // namespace
 
@@ -44,6 +69,16 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->cbHz, &QComboBox::activated, this, &TForm1::cbHzChange);
     connect(ui->cbDoubleRing, &QCheckBox::clicked, this, &TForm1::cbDoubleRingClick);
     connect(ui->PaintBox1, &PaintBox::paint, this, &TForm1::PaintBox1Paint);
+    connect(ui->btnPrint, &QPushButton::clicked, this, &TForm1::btnPrintClick);
+    connect(ui->btnSave, &QPushButton::clicked, this, &TForm1::btnSaveClick);
+
+    sdMain = new QFileDialog(this, kSaveTitle);
+    sdMain->setObjectName(QStringLiteral("sdMain"));
+    sdMain->setAcceptMode(QFileDialog::AcceptSave);
+    sdMain->setFileMode(QFileDialog::AnyFile);
+    sdMain->setDefaultSuffix(QStringLiteral("bmp"));
+    sdMain->setNameFilter(QStringLiteral("Bitmap files (*.bmp)"));
+    sdMain->setOption(QFileDialog::DontConfirmOverwrite); // saving again replaces the file
 
     FormCreate();
 }
@@ -129,6 +164,53 @@ void TForm1::cbHzChange()
 void TForm1::cbDoubleRingClick()
 {
     redrawDisc();
+}
+
+void TForm1::btnPrintClick()
+{
+    guarded(this, kPrintTitle, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog pdMain(&printer, this);
+        pdMain.setObjectName(QStringLiteral("pdMain"));
+        if (pdMain.exec() != QDialog::Accepted)
+            return;
+
+        const std::optional<output::QueueState> queue =
+            printer.outputFileName().isEmpty() ? output::queueState(printer.printerName())
+                                               : std::nullopt;
+        if (queue && !queue->accepting) {
+            QMessageBox::critical(
+                this, kPrintTitle,
+                QStringLiteral("Could not print: the printer \u201c%1\u201d is not accepting "
+                               "jobs.%2")
+                    .arg(printer.printerName(),
+                         queue->message.isEmpty() ? QString() : u' ' + queue->message));
+            return;
+        }
+        QString error;
+        if (!output::printDisc(printer, m_disc, selection(), &error)) {
+            QMessageBox::critical(this, kPrintTitle, error);
+            return;
+        }
+        if (queue && queue->stopped)
+            QMessageBox::warning(this, kPrintTitle,
+                                 QStringLiteral("The printer \u201c%1\u201d is stopped: the page "
+                                                "waits in its queue until the printer is "
+                                                "started again.")
+                                     .arg(printer.printerName()));
+    });
+}
+
+void TForm1::btnSaveClick()
+{
+    guarded(this, kSaveTitle, [this] {
+        if (sdMain->exec() != QDialog::Accepted || sdMain->selectedFiles().isEmpty())
+            return;
+        QString error;
+        if (!output::writeDiscFile(sdMain->selectedFiles().constFirst(), m_disc, selection(),
+                                   &error))
+            QMessageBox::critical(this, kSaveTitle, error);
+    });
 }
 
 void TForm1::redrawDisc()

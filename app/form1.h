@@ -8,6 +8,7 @@
 namespace Ui {
 class TForm1;
 }
+class QFileDialog;
 class QPainter;
 
 // The main window: the user's selection in its controls, the disc in its drawing area.
@@ -35,6 +36,9 @@ private:
     void cbDoubleRingClick();
     void PaintBox1Paint(QPainter *painter);
 
+    void btnPrintClick();
+    void btnSaveClick();
+
     // Asks for the value of a custom type; sets the speed and title when it is accepted.
     bool CustomEntry(int type, int mainsHz);
     // Leaves the window with no type selected, no disc and the buttons disabled.
@@ -46,5 +50,6 @@ private:
     int mainsHz() const;
 
     std::unique_ptr<Ui::TForm1> ui;
+    QFileDialog *sdMain = nullptr;
     strobe::StrobeDisc m_disc;
 };

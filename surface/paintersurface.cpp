@@ -53,12 +53,19 @@ QPolygonF arcPoints(const QRectF &rect, double from, double span)
     return points;
 }
 
-PainterSurface::PainterSurface(QPainter &painter) : m_painter(painter)
+PainterSurface::PainterSurface(QPainter &painter, double pointScale)
+    : m_painter(painter), m_pointScale(pointScale)
 {
     // Aliased shapes keep a picture black and white and fast to draw; text keeps its
     // antialiasing for legibility.
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     applyPenAndBrush();
+    // The starting font keeps its size, in the scaled points.
+    QFont font = m_painter.font();
+    if (m_pointScale != 1.0 && font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * m_pointScale);
+        m_painter.setFont(font);
+    }
 }
 
 void PainterSurface::applyPenAndBrush()
@@ -126,16 +133,17 @@ int PainterSurface::TextHeight(const QString &text)
 int PainterSurface::FontSize() const
 {
     const QFont font = m_painter.font();
-    if (font.pointSize() > 0)
-        return font.pointSize();
     // A font set in pixels: convert with the device's resolution.
-    return qRound(font.pixelSize() * 72.0 / m_painter.device()->logicalDpiY());
+    const double points = font.pointSizeF() > 0
+                              ? font.pointSizeF()
+                              : font.pixelSize() * 72.0 / m_painter.device()->logicalDpiY();
+    return qRound(points / m_pointScale);
 }
 
 void PainterSurface::SetFontSize(int points)
 {
     QFont font = m_painter.font();
-    font.setPointSize(std::max(1, points));
+    font.setPointSizeF(std::max(1, points) * m_pointScale);
     m_painter.setFont(font);
 }
 

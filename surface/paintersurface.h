@@ -16,8 +16,10 @@ namespace surface {
 class PainterSurface final : public strobe::DrawSurface
 {
 public:
-    // The painter must be active; its font is the surface's starting font.
-    explicit PainterSurface(QPainter &painter);
+    // The painter must be active; its font is the surface's starting font. Point sizes are
+    // multiplied by `pointScale` on their way to the painter's font: a device that turns
+    // points into more pixels than the disc's own resolution assumes uses it.
+    explicit PainterSurface(QPainter &painter, double pointScale = 1.0);
 
     void Ellipse(int x1, int y1, int x2, int y2) override;
     void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
@@ -36,6 +38,7 @@ private:
     void applyPenAndBrush();
 
     QPainter &m_painter;
+    double m_pointScale;
     QColor m_pen = Qt::black;
     QColor m_brush = Qt::white;
 };

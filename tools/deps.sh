@@ -4,8 +4,8 @@
 set -euo pipefail
 
 declare -A GROUP=(
-    [build]="cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev"
-    [run]="fonts-dejavu-core libqt6svg6"
+    [build]="cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev libcups2-dev"
+    [run]="fonts-dejavu-core libqt6svg6 qt6-image-formats-plugins"
     [fuzz]="clang libclang-rt-14-dev"
     [test]="xvfb xauth x11-utils xdotool imagemagick libx11-dev fonts-dejavu-core locales-all"
 )

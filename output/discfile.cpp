@@ -1,0 +1,201 @@
+#include "discfile.h"
+
+#include "paintersurface.h"
+#include "strobedisc.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
+#include <QSvgGenerator>
+
+#include <cmath>
+
+namespace output {
+
+namespace {
+
+// Text on an image is drawn at this logical resolution, whatever the disc's resolution:
+// the font then grows with the disc by the font factor alone.
+constexpr int kTextDpi = 96;
+constexpr double kMetresPerInch = 0.0254;
+constexpr double kPointsPerInch = 72;
+
+int dotsPerMetre(int dpi)
+{
+    return qRound(dpi / kMetresPerInch);
+}
+
+QString failure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("Could not save the disc to \u201c%1\u201d: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Draws the disc on a white square of `size` through the one drawing path.
+void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selection &selection,
+              const DiscFileOptions &options, double pointScale)
+{
+    surface::PainterSurface canvas(painter, pointScale);
+    canvas.FillRect(0, 0, options.size, options.size);
+    disc.DrawDisc(canvas, options.size, options.dpi, selection);
+}
+
+bool writeImage(QSaveFile &file, const QByteArray &format, const QImage &image, QString *reason)
+{
+    QImageWriter writer(&file, format);
+    if (writer.write(image))
+        return true;
+    *reason = writer.errorString();
+    return false;
+}
+
+// A vector page the physical size of the image; its text matches the image's, which is
+// drawn at kTextDpi.
+bool writePdf(QSaveFile &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
+              const DiscFileOptions &options, QString *reason)
+{
+    QPdfWriter pdf(&file);
+    pdf.setCreator(QStringLiteral("Ringlume"));
+    pdf.setTitle(disc.sTitle);
+    pdf.setResolution(options.dpi);
+    // Qt's PDF pages measure whole points: round the page up and keep the disc at its
+    // true size in the top-left corner.
+    const double points = std::ceil(double(options.size) / options.dpi * kPointsPerInch);
+    pdf.setPageSize(QPageSize(QSizeF(points, points), QPageSize::Point));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter painter;
+    if (!painter.begin(&pdf)) {
+        *reason = QStringLiteral("the PDF writer could not start");
+        return false;
+    }
+    drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
+    painter.end();
+    return true;
+}
+
+bool writeSvg(QSaveFile &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
+              const DiscFileOptions &options, QString *reason)
+{
+    QSvgGenerator svg;
+    svg.setOutputDevice(&file);
+    svg.setTitle(disc.sTitle);
+    svg.setResolution(options.dpi);
+    svg.setSize(QSize(options.size, options.size));
+    svg.setViewBox(QRect(0, 0, options.size, options.size));
+    QPainter painter;
+    if (!painter.begin(&svg)) {
+        *reason = QStringLiteral("the SVG writer could not start");
+        return false;
+    }
+    drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
+    painter.end();
+    return true;
+}
+
+} // namespace
+
+std::optional<FileKind> fileKindFor(const QString &path)
+{
+    const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
+    if (suffix == "bmp")
+        return FileKind{FileFormat::Bmp, "bmp"};
+    if (suffix == "png")
+        return FileKind{FileFormat::Png, "png"};
+    if (suffix == "pdf")
+        return FileKind{FileFormat::Pdf, {}};
+    if (suffix == "svg")
+        return FileKind{FileFormat::Svg, {}};
+    if (!suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix))
+        return FileKind{FileFormat::Image, suffix};
+    return std::nullopt;
+}
+
+QString writableExtensions()
+{
+    QStringList extensions{".bmp", ".png", ".pdf", ".svg"};
+    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
+        const QString extension = QLatin1Char('.') + QString::fromLatin1(format);
+        if (!extensions.contains(extension))
+            extensions.append(extension);
+    }
+    return extensions.join(QStringLiteral(", "));
+}
+
+QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
+                 const DiscFileOptions &options)
+{
+    // Painting in 32 bits and converting is faster than painting on a 1-bit image.
+    QImage canvas(options.size, options.size, QImage::Format_RGB32);
+    if (canvas.isNull())
+        return {};
+    canvas.setDotsPerMeterX(dotsPerMetre(kTextDpi));
+    canvas.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+    {
+        QPainter painter(&canvas);
+        drawDisc(painter, disc, selection, options, 1.0);
+    }
+    QImage image = canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither |
+                                                                   Qt::AvoidDither);
+    // Recorded only now, so that the text was sized at kTextDpi.
+    image.setDotsPerMeterX(dotsPerMetre(options.dpi));
+    image.setDotsPerMeterY(dotsPerMetre(options.dpi));
+    return image;
+}
+
+bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
+                   const strobe::Selection &selection, QString *error,
+                   const DiscFileOptions &options)
+{
+    const std::optional<FileKind> kind = fileKindFor(path);
+    if (!kind) {
+        *error = failure(path, QStringLiteral("Ringlume cannot write files of this type; "
+                                              "it writes %1")
+                                   .arg(writableExtensions()));
+        return false;
+    }
+
+    QImage image;
+    if (kind->format != FileFormat::Pdf && kind->format != FileFormat::Svg) {
+        image = discImage(disc, selection, options);
+        if (image.isNull()) {
+            *error = failure(path, QStringLiteral("there is not enough memory for the image"));
+            return false;
+        }
+    }
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = failure(path, file.errorString());
+        return false;
+    }
+    QString reason;
+    bool written = false;
+    switch (kind->format) {
+    case FileFormat::Pdf:
+        written = writePdf(file, disc, selection, options, &reason);
+        break;
+    case FileFormat::Svg:
+        written = writeSvg(file, disc, selection, options, &reason);
+        break;
+    default:
+        written = writeImage(file, kind->imageFormat, image, &reason);
+        break;
+    }
+    // A failed write leaves the temporary file to QSaveFile, which removes it.
+    if (!written) {
+        const QString deviceError = file.errorString();
+        *error = failure(path, file.error() != QFileDevice::NoError ? deviceError : reason);
+        return false;
+    }
+    if (!file.commit()) {
+        *error = failure(path, file.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace output

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "selection.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+namespace strobe {
+class StrobeDisc;
+}
+
+namespace output {
+
+// The saved disc: 4096 pixels square, drawn as if at 600 dots per inch.
+inline constexpr int kFileSize = 4096;
+inline constexpr int kFileDpi = 600;
+
+struct DiscFileOptions
+{
+    int size = kFileSize; // side in pixels
+    int dpi = kFileDpi;   // resolution the rings and the text are drawn for
+};
+
+enum class FileFormat {
+    Bmp,   // 1 bit per pixel
+    Png,   // the same pixels as the BMP
+    Pdf,   // vector, at the image's physical size on a page of whole points
+    Svg,   // vector, at the image's physical size
+    Image, // another format of Qt's image writers
+};
+
+struct FileKind
+{
+    FileFormat format;
+    QByteArray imageFormat; // Qt's name of the image format, for the raster kinds
+};
+
+// The kind of file a name asks for, from its extension; nothing for one nothing here writes.
+std::optional<FileKind> fileKindFor(const QString &path);
+// The extensions that can be written, for messages: ".bmp, .png, .pdf, .svg, …".
+QString writableExtensions();
+
+// The disc as a black and white image that records its resolution.
+QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
+                 const DiscFileOptions &options = {});
+
+// Writes the disc to `path` in the format its extension asks for. The file appears whole or
+// not at all: an existing file is replaced only by a complete new one. On failure returns
+// false and sets `error` to a message naming the file and the reason.
+bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
+                   const strobe::Selection &selection, QString *error,
+                   const DiscFileOptions &options = {});
+
+} // namespace output

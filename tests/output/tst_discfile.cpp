@@ -1,0 +1,257 @@
+#include "discfile.h"
+#include "ringprobe.h"
+#include "strobedisc.h"
+#include "titles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QProcess>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+const strobe::Selection kDual45{strobe::Rpm45, 50, true};
+const strobe::Selection kSingle45{strobe::Rpm45, 50, false};
+
+strobe::StrobeDisc discFor(const strobe::Selection &selection)
+{
+    strobe::StrobeDisc disc;
+    disc.sTitle = strobe::withMains(strobe::strobeTypeTexts().value(selection.type),
+                                    selection.mainsHz);
+    return disc;
+}
+
+QString write(const QString &path, const strobe::Selection &selection)
+{
+    strobe::StrobeDisc disc = discFor(selection);
+    QString error;
+    if (!output::writeDiscFile(path, disc, selection, &error))
+        return error;
+    return {};
+}
+
+// Radii, from the centre, where the dark band starts and ends along a ray at `angle`
+// (radians from straight down, toward the right).
+std::pair<double, double> bandAlong(const QImage &image, double angle, double from, double to)
+{
+    const double c = image.width() / 2.0;
+    double outer = -1;
+    double inner = -1;
+    for (double r = from; r >= to; r -= 0.25) {
+        const int x = int(std::floor(c + std::sin(angle) * r));
+        const int y = int(std::floor(c + std::cos(angle) * r));
+        if (ringprobe::isDark(image.pixel(x, y))) {
+            if (outer < 0)
+                outer = r;
+            inner = r;
+        } else if (outer >= 0) {
+            break;
+        }
+    }
+    return {outer, inner};
+}
+
+// The dark rows of a band of rows around the centre of the disc: the extent of a text line.
+std::pair<int, int> textRows(const QImage &image, int fromY, int toY)
+{
+    int first = -1;
+    int last = -1;
+    const int w = image.width();
+    for (int y = fromY; y < toY; ++y)
+        if (ringprobe::darkInRow(image, y, w / 4, w - w / 4)) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    return {first, last};
+}
+
+// Runs a tool to completion; its standard output, or nothing when it failed.
+std::optional<QString> runTool(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class TestDiscFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+    }
+    void bitmapAt600Dpi();
+    void pngHoldsTheBitmapsPixels();
+    void pdfAtThePhysicalSize();
+    void svgAtThePhysicalSize();
+    void otherImageFormats();
+    void unknownExtension();
+    void replacesAnExistingFile();
+    void unwritablePlace();
+
+private:
+    QString path(const QString &name) const { return dir->filePath(name); }
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestDiscFile::bitmapAt600Dpi()
+{
+    QCOMPARE(write(path("disc.bmp"), kDual45), QString());
+
+    // One bit per pixel, 600 dpi in the header.
+    QFile file(path("disc.bmp"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(54);
+    QCOMPARE(file.size(), 62 + 4096 * 4096 / 8);
+    QCOMPARE(qFromLittleEndian<quint16>(header.constData() + 28), quint16(1));
+    QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 38), 23622); // pixels per metre
+    QCOMPARE(qFromLittleEndian<qint32>(header.constData() + 42), 23622);
+    file.close();
+
+    const QImage image(path("disc.bmp"));
+    QCOMPARE(image.size(), QSize(4096, 4096));
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 600);
+
+    // Rim and spindle circle on the middle row: 168 pixels across.
+    QVERIFY(ringprobe::isDark(image.pixel(0, 2048)));
+    QVERIFY(ringprobe::isDark(image.pixel(4095, 2048)));
+    QVERIFY(!ringprobe::isDark(image.pixel(1, 2048)));
+    QCOMPARE(ringprobe::firstDark(image, 2048, 1900, 1), 1964);
+    QCOMPARE(ringprobe::firstDark(image, 2048, 2200, -1), 2131);
+
+    // Ring 0 inset 75 to 225, ring 1 262 to 412, read along the middle of a wedge of each.
+    const double pi = std::numbers::pi;
+    const auto [outer0, inner0] = bandAlong(image, 2 * pi / 133 + pi / 266, 2040, 1700);
+    QVERIFY2(std::abs(outer0 - (2048 - 75)) <= 2 && std::abs(inner0 - (2048 - 225)) <= 2,
+             qPrintable(QStringLiteral("ring 0 from %1 to %2").arg(outer0).arg(inner0)));
+    const auto [outer1, inner1] = bandAlong(image, 2 * pi / 134 + pi / 268, 1800, 1500);
+    QVERIFY2(std::abs(outer1 - (2048 - 262)) <= 2 && std::abs(inner1 - (2048 - 412)) <= 2,
+             qPrintable(QStringLiteral("ring 1 from %1 to %2").arg(outer1).arg(inner1)));
+
+    QCOMPARE(ringprobe::darkRuns(image, {2048, 2048}, 2048 - 150).size(), 133);
+    QCOMPARE(ringprobe::darkRuns(image, {2048, 2048}, 2048 - 337).size(), 134);
+
+    // Title above and speeds line below the middle, each about 124 pixels high (80 points
+    // at 96 dpi), three text heights off the centre.
+    const auto [titleTop, titleBottom] = textRows(image, 2048 - 600, 2048 - 100);
+    const auto [speedsTop, speedsBottom] = textRows(image, 2048 + 100, 2048 + 700);
+    QVERIFY(titleTop > 2048 - 3 * 130 && titleBottom < 2048 - 3 * 110 + 130);
+    QVERIFY(speedsTop > 2048 + 3 * 110 && speedsBottom < 2048 + 3 * 130 + 130);
+    QVERIFY(titleBottom - titleTop > 60 && titleBottom - titleTop < 130);
+}
+
+void TestDiscFile::pngHoldsTheBitmapsPixels()
+{
+    QCOMPARE(write(path("disc.bmp"), kDual45), QString());
+    QCOMPARE(write(path("disc.png"), kDual45), QString());
+    const QImage bmp(path("disc.bmp"));
+    const QImage png(path("disc.png"));
+    QCOMPARE(png.convertToFormat(QImage::Format_RGB32), bmp.convertToFormat(QImage::Format_RGB32));
+    QCOMPARE(png.dotsPerMeterX(), 23622);
+}
+
+void TestDiscFile::pdfAtThePhysicalSize()
+{
+    QCOMPARE(write(path("disc.pdf"), kSingle45), QString());
+    const QString info = runTool(PDFINFO, {path("disc.pdf")}).value_or(QString());
+    QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
+    // 4096 / 600 inch = 491.52 points = 173.4 mm, on a page of whole points.
+    QVERIFY2(info.contains("Page size:       492 x 492 pts"), qPrintable(info));
+
+    // Without antialiasing, so that the hairline rim shows at this resolution.
+    QVERIFY(runTool(PDFTOPPM, {"-r", "150", "-aa", "no", "-aaVector", "no", "-png", "-singlefile",
+                               path("disc.pdf"), path("page")}));
+    const QImage page(path("page.png"));
+    QCOMPARE(page.size(), QSize(1025, 1025));
+    // The disc is 4096 / 4 pixels across at 150 dpi.
+    QCOMPARE(ringprobe::firstDark(page, 512, 0, 1), 0);
+    QVERIFY(std::abs(ringprobe::firstDark(page, 512, 1024, -1) - 1023) <= 1);
+    QCOMPARE(ringprobe::darkRuns(page, {512, 512}, 512 - 37.5).size(), 131);
+    // Rings a quarter inch wide: 37.5 pixels at 150 dpi, from 1/8 inch in.
+    const double pi = std::numbers::pi;
+    const auto [outer, inner] = bandAlong(page, 2 * pi * 3 / 133.333 + pi / 266.67, 510, 400);
+    QVERIFY2(std::abs(outer - (512 - 18.75)) <= 1.5 && std::abs(inner - (512 - 56.25)) <= 1.5,
+             qPrintable(QStringLiteral("ring from %1 to %2").arg(outer).arg(inner)));
+    // The title is as large, relative to the disc, as in the bitmap: about 124 / 4 pixels.
+    const auto [top, bottom] = textRows(page, 512 - 150, 512 - 25);
+    QVERIFY2(bottom - top > 60 / 4 && bottom - top < 130 / 4,
+             qPrintable(QStringLiteral("title %1 pixels high").arg(bottom - top)));
+}
+
+void TestDiscFile::svgAtThePhysicalSize()
+{
+    QCOMPARE(write(path("disc.svg"), kSingle45), QString());
+    QFile file(path("disc.svg"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray svg = file.readAll();
+    QVERIFY2(svg.contains("width=\"173.397mm\" height=\"173.397mm\""),
+             svg.left(400).constData());
+
+    QSvgRenderer renderer(path("disc.svg"));
+    QVERIFY(renderer.isValid());
+    QImage page(1024, 1024, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        renderer.render(&painter);
+    }
+    QCOMPARE(ringprobe::darkRuns(page, {512, 512}, 512 - 37.5).size(), 131);
+    const auto [top, bottom] = textRows(page, 512 - 150, 512 - 25);
+    QVERIFY2(bottom - top > 60 / 4 && bottom - top < 130 / 4,
+             qPrintable(QStringLiteral("title %1 pixels high").arg(bottom - top)));
+}
+
+void TestDiscFile::otherImageFormats()
+{
+    for (const char *name : {"disc.tif", "disc.jpg"}) {
+        QCOMPARE(write(path(name), kSingle45), QString());
+        const QImage image(path(name));
+        QCOMPARE(image.size(), QSize(4096, 4096));
+        QCOMPARE(ringprobe::darkRuns(image, {2048, 2048}, 2048 - 150).size(), 131);
+    }
+}
+
+void TestDiscFile::unknownExtension()
+{
+    const QString error = write(path("disc.xyz"), kSingle45);
+    QVERIFY(error.contains(QDir::toNativeSeparators(path("disc.xyz"))));
+    QVERIFY2(error.contains(".bmp, .png, .pdf, .svg"), qPrintable(error));
+    QVERIFY(QDir(dir->path()).isEmpty());
+}
+
+void TestDiscFile::replacesAnExistingFile()
+{
+    QCOMPARE(write(path("disc.png"), kDual45), QString());
+    QCOMPARE(write(path("disc.png"), kSingle45), QString());
+    const QImage image(path("disc.png"));
+    QCOMPARE(ringprobe::darkRuns(image, {2048, 2048}, 2048 - 150).size(), 131);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"disc.png"});
+}
+
+void TestDiscFile::unwritablePlace()
+{
+    const QString missing = path("no/such/folder/disc.bmp");
+    const QString error = write(missing, kSingle45);
+    QVERIFY2(error.startsWith(QStringLiteral("Could not save the disc to \u201c%1\u201d: ")
+                                  .arg(QDir::toNativeSeparators(missing))),
+             qPrintable(error));
+    QVERIFY(QDir(dir->path()).isEmpty());
+}
+
+QTEST_MAIN(TestDiscFile)
+#include "tst_discfile.moc"
