@@ -15,7 +15,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-
 #include <exception>
 
 namespace {
@@ -32,8 +31,7 @@ const QString kPrintTitle = QStringLiteral("Print");
 
 // Runs a command's work; anything it throws is shown to the user instead of ending the
 // program.
-template<typename Work>
-void guarded(QWidget *window, const QString &title, Work work)
+template<typename Work> void guarded(QWidget *window, const QString &title, Work work)
 {
     try {
         work();
@@ -170,6 +168,7 @@ void TForm1::btnPrintClick()
 {
     guarded(this, kPrintTitle, [this] {
         QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(m_disc.sTitle); // the job's name in the print queue
         QPrintDialog pdMain(&printer, this);
         pdMain.setObjectName(QStringLiteral("pdMain"));
         if (pdMain.exec() != QDialog::Accepted)

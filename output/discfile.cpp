@@ -11,7 +11,6 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
-
 #include <cmath>
 
 namespace output {
@@ -138,8 +137,8 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
         QPainter painter(&canvas);
         drawDisc(painter, disc, selection, options, 1.0);
     }
-    QImage image = canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither |
-                                                                   Qt::AvoidDither);
+    QImage image =
+        canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::AvoidDither);
     // Recorded only now, so that the text was sized at kTextDpi.
     image.setDotsPerMeterX(dotsPerMetre(options.dpi));
     image.setDotsPerMeterY(dotsPerMetre(options.dpi));
@@ -187,8 +186,11 @@ bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
     }
     // A failed write leaves the temporary file to QSaveFile, which removes it.
     if (!written) {
-        const QString deviceError = file.errorString();
-        *error = failure(path, file.error() != QFileDevice::NoError ? deviceError : reason);
+        if (file.error() != QFileDevice::NoError) {
+            file.flush(); // a failed buffered write learns the system's reason only here
+            reason = file.errorString();
+        }
+        *error = failure(path, reason);
         return false;
     }
     if (!file.commit()) {

@@ -41,7 +41,7 @@ private:
     bool chooseCustom(int type, Answer how, const QString &text = {})
     {
         driver.answer(how, text);
-        return chooseItem(child<QComboBox>("cbType"), type) && driver.answered;
+        return chooseItem(child<QComboBox>("cbType"), type) && driver.answered();
     }
     QImage area() const { return child<QWidget>("PaintBox1")->grab().toImage(); }
     bool areaIsEmpty() const

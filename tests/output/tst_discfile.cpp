@@ -11,7 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
-
 #include <cmath>
 #include <numbers>
 
@@ -23,8 +22,8 @@ const strobe::Selection kSingle45{strobe::Rpm45, 50, false};
 strobe::StrobeDisc discFor(const strobe::Selection &selection)
 {
     strobe::StrobeDisc disc;
-    disc.sTitle = strobe::withMains(strobe::strobeTypeTexts().value(selection.type),
-                                    selection.mainsHz);
+    disc.sTitle =
+        strobe::withMains(strobe::strobeTypeTexts().value(selection.type), selection.mainsHz);
     return disc;
 }
 
@@ -37,25 +36,10 @@ QString write(const QString &path, const strobe::Selection &selection)
     return {};
 }
 
-// Radii, from the centre, where the dark band starts and ends along a ray at `angle`
-// (radians from straight down, toward the right).
 std::pair<double, double> bandAlong(const QImage &image, double angle, double from, double to)
 {
     const double c = image.width() / 2.0;
-    double outer = -1;
-    double inner = -1;
-    for (double r = from; r >= to; r -= 0.25) {
-        const int x = int(std::floor(c + std::sin(angle) * r));
-        const int y = int(std::floor(c + std::cos(angle) * r));
-        if (ringprobe::isDark(image.pixel(x, y))) {
-            if (outer < 0)
-                outer = r;
-            inner = r;
-        } else if (outer >= 0) {
-            break;
-        }
-    }
-    return {outer, inner};
+    return ringprobe::bandAlong(image, {c, c}, angle, from, to);
 }
 
 // The dark rows of a band of rows around the centre of the disc: the extent of a text line.
@@ -199,8 +183,7 @@ void TestDiscFile::svgAtThePhysicalSize()
     QFile file(path("disc.svg"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray svg = file.readAll();
-    QVERIFY2(svg.contains("width=\"173.397mm\" height=\"173.397mm\""),
-             svg.left(400).constData());
+    QVERIFY2(svg.contains("width=\"173.397mm\" height=\"173.397mm\""), svg.left(400).constData());
 
     QSvgRenderer renderer(path("disc.svg"));
     QVERIFY(renderer.isValid());

@@ -66,6 +66,25 @@ int firstDark(const QImage &image, int y, int fromX, int step)
     return -1;
 }
 
+std::pair<double, double> bandAlong(const QImage &image, QPointF centre, double angle, double from,
+                                    double to)
+{
+    double outer = -1;
+    double inner = -1;
+    for (double r = from; r >= to; r -= 0.25) {
+        const int x = int(std::floor(centre.x() + std::sin(angle) * r));
+        const int y = int(std::floor(centre.y() + std::cos(angle) * r));
+        if (image.valid(x, y) && isDark(image.pixel(x, y))) {
+            if (outer < 0)
+                outer = r;
+            inner = r;
+        } else if (outer >= 0) {
+            break;
+        }
+    }
+    return {outer, inner};
+}
+
 bool darkInRow(const QImage &image, int y, int x0, int x1)
 {
     for (int x = x0; x < x1; ++x)

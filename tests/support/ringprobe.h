@@ -33,6 +33,12 @@ bool isDark(QRgb pixel);
 // -1 when none.
 int firstDark(const QImage &image, int y, int fromX, int step);
 
+// Radii, from `centre`, where the first dark band met walking inward from radius `from`
+// along the ray at `angle` (radians from straight down, toward the right) starts and ends;
+// -1 when none is met before radius `to`.
+std::pair<double, double> bandAlong(const QImage &image, QPointF centre, double angle, double from,
+                                    double to);
+
 // Whether any pixel of row `y` from column x0 up to, not including, x1 is dark.
 bool darkInRow(const QImage &image, int y, int x0, int x1);
 

@@ -1,0 +1,237 @@
+#include "comboclick.h"
+#include "form1.h"
+#include "modalscript.h"
+#include "ringprobe.h"
+
+#include <QDateTime>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kReady = QStringLiteral("RinglumePDF");
+const QString kStopped = QStringLiteral("RinglumeStopped");
+const QString kRejecting = QStringLiteral("RinglumeRejecting");
+
+std::optional<QString> run(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// cups-pdf writes into PDF/ in the home folder that the password database gives the job's
+// user.
+QString cupsPdfFolder()
+{
+    const passwd *user = getpwuid(geteuid());
+    return QDir(QString::fromLocal8Bit(user ? user->pw_dir : "/root")).filePath("PDF");
+}
+
+bool queueEmpty(const QString &queue)
+{
+    return run("lpstat", {"-o", queue}).value_or("busy").trimmed().isEmpty();
+}
+
+} // namespace
+
+// Printing from the window, through the print dialog, to real CUPS queues.
+class TestPrint : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void printsOnePageAtTheQueuesResolution();
+    void stoppedQueueIsReported();
+    void rejectingQueueIsReported();
+    void cancelPrintsNothing();
+
+private:
+    // Clicks Print, picks `queue` in the print dialog and prints; answers a message box, if
+    // one comes, and returns its text.
+    QString printTo(const QString &queue, bool expectMessage);
+
+    TForm1 *form = nullptr;
+};
+
+void TestPrint::initTestCase()
+{
+    for (const QString &queue : {kReady, kStopped, kRejecting})
+        if (QPrinterInfo::printerInfo(queue).isNull())
+            QSKIP(qPrintable("the CUPS queue " + queue +
+                             " is missing: the print tests need "
+                             "root and a running cupsd"));
+}
+
+void TestPrint::init()
+{
+    form = new TForm1;
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+}
+
+void TestPrint::cleanup()
+{
+    delete form;
+    form = nullptr;
+}
+
+QString TestPrint::printTo(const QString &queue, bool expectMessage)
+{
+    ModalScript script;
+    QString message;
+    script.then<QPrintDialog>([&queue](QPrintDialog *dialog) {
+        QCOMPARE(dialog->objectName(), QStringLiteral("pdMain"));
+        auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+        QVERIFY(printers);
+        const int index = printers->findText(queue);
+        QVERIFY(index >= 0);
+        if (printers->currentIndex() != index)
+            QVERIFY(chooseItem(printers, index));
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    });
+    if (expectMessage)
+        script.then<QMessageBox>([&message](QMessageBox *box) {
+            message = box->text();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+    QTest::mouseClick(form->findChild<QPushButton *>("btnPrint"), Qt::LeftButton);
+    if (!script.finished())
+        qWarning("the print did not show the dialogs it should have");
+    if (!script.unexpected.isEmpty())
+        qWarning() << "unexpected dialogs:" << script.unexpected;
+    return message;
+}
+
+void TestPrint::printsOnePageAtTheQueuesResolution()
+{
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+    QCOMPARE(printTo(kReady, false), QString());
+
+    // Wait for cups-pdf's file.
+    const QDir folder(cupsPdfFolder());
+    QString pdf;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     if (!queueEmpty(kReady))
+                         return false;
+                     for (const QFileInfo &file :
+                          folder.entryInfoList({"*.pdf"}, QDir::Files, QDir::Time))
+                         if (file.lastModified() >= start) {
+                             pdf = file.filePath();
+                             return true;
+                         }
+                     return false;
+                 },
+                 90000),
+             qPrintable("no new PDF in " + folder.path()));
+
+    const QString info = run(PDFINFO, {pdf}).value_or(QString());
+    QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
+
+    // The printable area the program printed on, as the queue's defaults give it.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(kReady);
+    const QRectF printable = printer.pageLayout().paintRectPoints();
+    const double side = std::min(printable.width(), printable.height()); // points
+
+    QTemporaryDir dir;
+    constexpr int dpi = 150;
+    QVERIFY(run(PDFTOPPM, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-png",
+                           "-singlefile", pdf, dir.filePath("page")}));
+    const QImage page(dir.filePath("page.png"));
+    QVERIFY(!page.isNull());
+
+    // The disc's rim: its left and top edges at the printable area's corner, as wide as
+    // the area's smaller side.
+    int left = page.width();
+    int right = -1;
+    int top = -1;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (ringprobe::isDark(page.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = top < 0 ? y : top;
+            }
+    const double toPixels = dpi / 72.0;
+    QVERIFY2(std::abs(left - printable.left() * toPixels) <= 2 &&
+                 std::abs(top - printable.top() * toPixels) <= 2,
+             qPrintable(QStringLiteral("disc at %1, %2").arg(left).arg(top)));
+    QVERIFY2(std::abs(right - left + 1 - side * toPixels) <= 3,
+             qPrintable(QStringLiteral("disc %1 pixels across, printable side %2 points")
+                            .arg(right - left + 1)
+                            .arg(side)));
+
+    // A ring a quarter inch wide, an eighth of an inch in, along the middle of wedge 3.
+    const double c = (left + right + 1) / 2.0;
+    const QPointF centre(c, top + (right - left + 1) / 2.0);
+    const double pi = std::numbers::pi;
+    const double radius = (right - left + 1) / 2.0;
+    const auto [outer, inner] = ringprobe::bandAlong(
+        page, centre, 2 * pi * 3 / (400.0 / 3) + pi / (800.0 / 3), radius - 5, radius - 80);
+    QVERIFY2(
+        std::abs(radius - outer - dpi / 8.0) <= 2 && std::abs(outer - inner - dpi / 4.0) <= 2,
+        qPrintable(QStringLiteral("ring from %1 to %2 of %3").arg(outer).arg(inner).arg(radius)));
+    QCOMPARE(ringprobe::darkRuns(page, centre, radius - dpi / 4.0).size(), 131);
+}
+
+void TestPrint::stoppedQueueIsReported()
+{
+    const QString message = printTo(kStopped, true);
+    QVERIFY2(message.contains(kStopped) && message.contains("stopped"), qPrintable(message));
+    // The job waits in the queue.
+    QVERIFY(!queueEmpty(kStopped));
+    QVERIFY(run("cancel", {"-a", kStopped}));
+    QVERIFY(QTest::qWaitFor([] { return queueEmpty(kStopped); }, 10000));
+    QVERIFY(form->isVisible());
+    QVERIFY(form->findChild<QPushButton *>("btnPrint")->isEnabled());
+}
+
+void TestPrint::rejectingQueueIsReported()
+{
+    const QString message = printTo(kRejecting, true);
+    QVERIFY2(message.contains(kRejecting) && message.contains("not accepting jobs"),
+             qPrintable(message));
+    QVERIFY(queueEmpty(kRejecting));
+    QVERIFY(form->isVisible());
+}
+
+void TestPrint::cancelPrintsNothing()
+{
+    ModalScript script;
+    script.then<QPrintDialog>([](QPrintDialog *dialog) {
+        QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    });
+    const int jobsBefore = run("lpstat", {"-W", "all", "-o"}).value_or("").count('\n');
+    QTest::mouseClick(form->findChild<QPushButton *>("btnPrint"), Qt::LeftButton);
+    QVERIFY(script.finished());
+    QVERIFY(script.unexpected.isEmpty());
+    QCOMPARE(run("lpstat", {"-W", "all", "-o"}).value_or("").count('\n'), jobsBefore);
+}
+
+QTEST_MAIN(TestPrint)
+#include "tst_print.moc"
