@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <algorithm>
 #include <cmath>
 
 namespace output {
@@ -26,6 +27,35 @@ constexpr double kPointsPerInch = 72;
 int dotsPerMetre(int dpi)
 {
     return qRound(dpi / kMetresPerInch);
+}
+
+// Rows of the off-screen frame the disc is drawn in, one band at a time.
+constexpr int kBandRows = 256;
+
+// Packs `rows` rows of a frame into rows of a 1-bit image from `top` on: index 1, black,
+// where a pixel is darker than middle grey. The frame holds only black, white and the
+// greys of text edges, so the green channel alone decides.
+void packRows(const QImage &frame, int rows, QImage &mono, int top)
+{
+    const int width = frame.width();
+    const auto dark = [](QRgb pixel) { return uchar(~pixel >> 15 & 1); };
+    for (int y = 0; y < rows; ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
+        uchar *out = mono.scanLine(top + y);
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            uchar bits = 0;
+            for (int k = 0; k < 8; ++k)
+                bits = uchar(bits << 1 | dark(in[x + k]));
+            out[x / 8] = bits;
+        }
+        if (x < width) {
+            uchar bits = 0;
+            for (int k = 0; k < 8; ++k)
+                bits = uchar(bits << 1 | (x + k < width ? dark(in[x + k]) : 0));
+            out[x / 8] = bits;
+        }
+    }
 }
 
 QString failure(const QString &path, const QString &reason)
@@ -127,18 +157,24 @@ QString writableExtensions()
 QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
                  const DiscFileOptions &options)
 {
-    // Painting in 32 bits and converting is faster than painting on a 1-bit image.
-    QImage canvas(options.size, options.size, QImage::Format_RGB32);
-    if (canvas.isNull())
+    QImage image(options.size, options.size, QImage::Format_Mono);
+    QImage band(options.size, std::min(kBandRows, options.size), QImage::Format_RGB32);
+    if (image.isNull() || band.isNull())
         return {};
-    canvas.setDotsPerMeterX(dotsPerMetre(kTextDpi));
-    canvas.setDotsPerMeterY(dotsPerMetre(kTextDpi));
-    {
-        QPainter painter(&canvas);
-        drawDisc(painter, disc, selection, options, 1.0);
+    image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    band.setDotsPerMeterX(dotsPerMetre(kTextDpi));
+    band.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+
+    // The disc is drawn a band of rows at a time: a small frame stays in the cache and
+    // never has to be paged in whole.
+    for (int top = 0; top < options.size; top += band.height()) {
+        {
+            QPainter painter(&band);
+            painter.translate(0, -top);
+            drawDisc(painter, disc, selection, options, 1.0);
+        }
+        packRows(band, std::min(band.height(), options.size - top), image, top);
     }
-    QImage image =
-        canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither | Qt::AvoidDither);
     // Recorded only now, so that the text was sized at kTextDpi.
     image.setDotsPerMeterX(dotsPerMetre(options.dpi));
     image.setDotsPerMeterY(dotsPerMetre(options.dpi));

@@ -1,0 +1,150 @@
+#include "exportoptions.h"
+
+#include "customentry.h"
+#include "titles.h"
+
+#include <QCommandLineParser>
+
+namespace {
+
+constexpr int kMinSize = 64;
+constexpr int kMaxSize = 16384;
+constexpr int kMinDpi = 75; // the font factor Trunc(dpi / 75) stays at least 1
+constexpr int kMaxDpi = 4800;
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The strobe type by its list text or its index.
+std::variant<int, UsageError> strobeType(const QString &value)
+{
+    const QStringList texts = strobe::strobeTypeTexts();
+    bool isNumber = false;
+    const int index = value.toInt(&isNumber);
+    if (isNumber && index >= 0 && index < texts.size())
+        return index;
+    for (int i = 0; i < texts.size(); ++i)
+        if (texts[i].compare(value, Qt::CaseInsensitive) == 0)
+            return i;
+    QStringList choices;
+    for (const QString &text : texts)
+        choices.append(quoted(text));
+    return UsageError{QStringLiteral("--type: unknown strobe type %1; use 0 to %2 or one of %3")
+                          .arg(quoted(value))
+                          .arg(texts.size() - 1)
+                          .arg(choices.join(QStringLiteral(", ")))};
+}
+
+std::variant<int, UsageError> boundedInt(const QString &option, const QString &value, int min,
+                                         int max)
+{
+    bool ok = false;
+    const int number = value.toInt(&ok);
+    if (ok && number >= min && number <= max)
+        return number;
+    return UsageError{QStringLiteral("--%1: %2 is not a whole number from %3 to %4")
+                          .arg(option, quoted(value))
+                          .arg(min)
+                          .arg(max)};
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpText)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Writes a stroboscope disc for checking a turntable's speed to FILE; "
+                       "the extension picks the format (.bmp, .png, .pdf, .svg, ...)."));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption type(
+        "type", QStringLiteral("Strobe type, by its list text or index 0 to 6 (default \"45 rpm\")."),
+        "TYPE", "45 rpm");
+    const QCommandLineOption hz("hz", "Mains frequency, 50 or 60 (default 50).", "HZ", "50");
+    const QCommandLineOption dual("dual", "Dual rings where no whole band count is exact.");
+    const QCommandLineOption rpm("rpm", "Speed for --type \"Custom rpm\" (default 33.33333).",
+                                 "TEXT");
+    const QCommandLineOption bands(
+        "bands", "Band count for --type \"Custom no of bands\" (default 180, 216 on 60 Hz).",
+        "TEXT");
+    const QCommandLineOption size("size", "Side of the disc in pixels, 64 to 16384 (default 4096).",
+                                  "PIXELS", QString::number(output::kFileSize));
+    const QCommandLineOption dpi("dpi", "Resolution it is drawn for, 75 to 4800 (default 600).",
+                                 "DPI", QString::number(output::kFileDpi));
+    parser.addOptions({type, hz, dual, rpm, bands, size, dpi});
+    parser.addPositionalArgument("FILE", "The file to write.");
+    *helpText = parser.helpText();
+
+    if (!parser.parse(arguments))
+        return UsageError{parser.errorText() +
+                          QStringLiteral(" See ringlume-export --help for the options.")};
+    if (parser.isSet(helpOption))
+        return ExportAction::Help;
+    if (parser.isSet(versionOption))
+        return ExportAction::Version;
+
+    ExportRequest request;
+    const auto chosen = strobeType(parser.value(type));
+    if (const auto *error = std::get_if<UsageError>(&chosen))
+        return *error;
+    request.selection.type = std::get<int>(chosen);
+
+    const QString mains = parser.value(hz);
+    if (!strobe::mainsFrequencies().contains(mains.toInt()) ||
+        mains != QString::number(mains.toInt()))
+        return UsageError{
+            QStringLiteral("--hz: %1 is not a mains frequency; use 50 or 60").arg(quoted(mains))};
+    request.selection.mainsHz = mains.toInt();
+    request.selection.dualRing = parser.isSet(dual);
+
+    for (const auto &[option, name, limits] :
+         {std::tuple{&size, "size", std::pair{kMinSize, kMaxSize}},
+          std::tuple{&dpi, "dpi", std::pair{kMinDpi, kMaxDpi}}}) {
+        const auto value = boundedInt(name, parser.value(*option), limits.first, limits.second);
+        if (const auto *error = std::get_if<UsageError>(&value))
+            return *error;
+        (option == &size ? request.options.size : request.options.dpi) = std::get<int>(value);
+    }
+
+    // The custom types take the text their dialog would have received.
+    const int f = request.selection.mainsHz;
+    const int kind = request.selection.type;
+    const QString customName = strobe::strobeTypeTexts().value(kind);
+    if (parser.isSet(rpm) && kind != strobe::CustomRpm)
+        return UsageError{QStringLiteral("--rpm: only for --type \"Custom rpm\" (5)")};
+    if (parser.isSet(bands) && kind != strobe::CustomBands)
+        return UsageError{QStringLiteral("--bands: only for --type \"Custom no of bands\" (6)")};
+    QString title = customName;
+    if (kind == strobe::CustomRpm || kind == strobe::CustomBands) {
+        const bool bySpeed = kind == strobe::CustomRpm;
+        const QCommandLineOption &option = bySpeed ? rpm : bands;
+        const QString text =
+            parser.isSet(option) ? parser.value(option)
+                                 : (bySpeed ? strobe::defaultCustomRpmText()
+                                            : strobe::defaultCustomBandsText(f));
+        const strobe::CustomResult result =
+            bySpeed ? strobe::customRpm(text) : strobe::customBands(text, f);
+        if (const auto *rejection = std::get_if<strobe::Rejection>(&result))
+            return UsageError{QStringLiteral("--%1: %2 is refused: %3")
+                                  .arg(bySpeed ? "rpm" : "bands", quoted(text),
+                                       strobe::rejectionText(*rejection))};
+        const auto &custom = std::get<strobe::CustomDisc>(result);
+        request.customRpm = custom.rpm;
+        title = custom.title;
+    }
+    request.title = strobe::withMains(title, f);
+
+    const QStringList files = parser.positionalArguments();
+    if (files.size() != 1)
+        return UsageError{files.isEmpty()
+                              ? QStringLiteral("FILE: missing; name the file to write")
+                              : QStringLiteral("FILE: one file only, not %1").arg(files.size())};
+    request.file = files.first();
+    if (!output::fileKindFor(request.file))
+        return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
+                              .arg(quoted(request.file), output::writableExtensions())};
+    return request;
+}
