@@ -11,8 +11,12 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
+#include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace output {
 
@@ -29,19 +33,20 @@ int dotsPerMetre(int dpi)
     return qRound(dpi / kMetresPerInch);
 }
 
-// Rows of the off-screen frame the disc is drawn in, one band at a time.
+// Rows of the off-screen frame the disc is drawn in, one band at a time, and the most
+// threads that draw bands at once.
 constexpr int kBandRows = 256;
+constexpr int kMaxThreads = 8;
 
-// Packs `rows` rows of a frame into rows of a 1-bit image from `top` on: index 1, black,
-// where a pixel is darker than middle grey. The frame holds only black, white and the
-// greys of text edges, so the green channel alone decides.
-void packRows(const QImage &frame, int rows, QImage &mono, int top)
+// Packs `rows` rows of a frame into 1-bit rows of `bytesPerLine` bytes at `out`: bit set,
+// index 1, black, where a pixel is darker than middle grey. The frame holds only black,
+// white and the greys of text edges, so the green channel alone decides.
+void packRows(const QImage &frame, int rows, uchar *out, qsizetype bytesPerLine)
 {
     const int width = frame.width();
     const auto dark = [](QRgb pixel) { return uchar(~pixel >> 15 & 1); };
-    for (int y = 0; y < rows; ++y) {
+    for (int y = 0; y < rows; ++y, out += bytesPerLine) {
         const auto *in = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-        uchar *out = mono.scanLine(top + y);
         int x = 0;
         for (; x + 8 <= width; x += 8) {
             uchar bits = 0;
@@ -73,7 +78,7 @@ void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selecti
     disc.DrawDisc(canvas, options.size, options.dpi, selection);
 }
 
-bool writeImage(QSaveFile &file, const QByteArray &format, const QImage &image, QString *reason)
+bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
 {
     QImageWriter writer(&file, format);
     if (writer.write(image))
@@ -84,7 +89,7 @@ bool writeImage(QSaveFile &file, const QByteArray &format, const QImage &image, 
 
 // A vector page the physical size of the image; its text matches the image's, which is
 // drawn at kTextDpi.
-bool writePdf(QSaveFile &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
+bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
               const DiscFileOptions &options, QString *reason)
 {
     QPdfWriter pdf(&file);
@@ -106,7 +111,7 @@ bool writePdf(QSaveFile &file, strobe::StrobeDisc &disc, const strobe::Selection
     return true;
 }
 
-bool writeSvg(QSaveFile &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
+bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
               const DiscFileOptions &options, QString *reason)
 {
     QSvgGenerator svg;
@@ -158,27 +163,74 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
                  const DiscFileOptions &options)
 {
     QImage image(options.size, options.size, QImage::Format_Mono);
-    QImage band(options.size, std::min(kBandRows, options.size), QImage::Format_RGB32);
-    if (image.isNull() || band.isNull())
+    if (image.isNull())
         return {};
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    band.setDotsPerMeterX(dotsPerMetre(kTextDpi));
-    band.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+    uchar *const bits = image.bits(); // taken once: the workers write disjoint rows
+    const qsizetype bytesPerLine = image.bytesPerLine();
 
-    // The disc is drawn a band of rows at a time: a small frame stays in the cache and
-    // never has to be paged in whole.
-    for (int top = 0; top < options.size; top += band.height()) {
-        {
-            QPainter painter(&band);
-            painter.translate(0, -top);
-            drawDisc(painter, disc, selection, options, 1.0);
+    // The disc is drawn a band of rows at a time, each band on a small frame that stays in
+    // the cache, on as many threads as the machine has cores.
+    const int bandRows = std::min(kBandRows, options.size);
+    const int bands = (options.size + bandRows - 1) / bandRows;
+    std::atomic<int> nextBand = 0;
+    std::atomic<bool> outOfMemory = false;
+    const auto drawBands = [&](strobe::StrobeDisc &working) {
+        QImage frame(options.size, bandRows, QImage::Format_RGB32);
+        if (frame.isNull()) {
+            outOfMemory = true;
+            return;
         }
-        packRows(band, std::min(band.height(), options.size - top), image, top);
+        frame.setDotsPerMeterX(dotsPerMetre(kTextDpi));
+        frame.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+        for (int band; (band = nextBand++) < bands && !outOfMemory;) {
+            const int top = band * bandRows;
+            {
+                QPainter painter(&frame);
+                painter.translate(0, -top);
+                drawDisc(painter, working, selection, options, 1.0);
+            }
+            packRows(frame, std::min(bandRows, options.size - top), bits + top * bytesPerLine,
+                     bytesPerLine);
+        }
+    };
+    {
+        const int helpers =
+            std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) -
+            1;
+        std::vector<strobe::StrobeDisc> copies(helpers, disc);
+        std::vector<std::jthread> threads;
+        for (strobe::StrobeDisc &copy : copies)
+            threads.emplace_back([&drawBands, &copy] { drawBands(copy); });
+        drawBands(disc);
     }
+    if (outOfMemory)
+        return {};
+
     // Recorded only now, so that the text was sized at kTextDpi.
     image.setDotsPerMeterX(dotsPerMetre(options.dpi));
     image.setDotsPerMeterY(dotsPerMetre(options.dpi));
     return image;
+}
+
+bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc,
+               const strobe::Selection &selection, QString *reason,
+               const DiscFileOptions &options)
+{
+    switch (kind.format) {
+    case FileFormat::Pdf:
+        return writePdf(device, disc, selection, options, reason);
+    case FileFormat::Svg:
+        return writeSvg(device, disc, selection, options, reason);
+    default:
+        break;
+    }
+    const QImage image = discImage(disc, selection, options);
+    if (image.isNull()) {
+        *reason = QStringLiteral("there is not enough memory for the image");
+        return false;
+    }
+    return writeImage(device, kind.imageFormat, image, reason);
 }
 
 bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
@@ -193,33 +245,13 @@ bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
         return false;
     }
 
-    QImage image;
-    if (kind->format != FileFormat::Pdf && kind->format != FileFormat::Svg) {
-        image = discImage(disc, selection, options);
-        if (image.isNull()) {
-            *error = failure(path, QStringLiteral("there is not enough memory for the image"));
-            return false;
-        }
-    }
-
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = failure(path, file.errorString());
         return false;
     }
     QString reason;
-    bool written = false;
-    switch (kind->format) {
-    case FileFormat::Pdf:
-        written = writePdf(file, disc, selection, options, &reason);
-        break;
-    case FileFormat::Svg:
-        written = writeSvg(file, disc, selection, options, &reason);
-        break;
-    default:
-        written = writeImage(file, kind->imageFormat, image, &reason);
-        break;
-    }
+    const bool written = writeDisc(file, *kind, disc, selection, &reason, options);
     // A failed write leaves the temporary file to QSaveFile, which removes it.
     if (!written) {
         if (file.error() != QFileDevice::NoError) {

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+class QIODevice;
+
 namespace strobe {
 class StrobeDisc;
 }
@@ -46,6 +48,12 @@ QString writableExtensions();
 // The disc as a black and white image that records its resolution.
 QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
                  const DiscFileOptions &options = {});
+
+// Encodes the disc in the given kind onto an open device. On failure returns false and
+// sets `reason`.
+bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc,
+               const strobe::Selection &selection, QString *reason,
+               const DiscFileOptions &options = {});
 
 // Writes the disc to `path` in the format its extension asks for. The file appears whole or
 // not at all: an existing file is replaced only by a complete new one. On failure returns
