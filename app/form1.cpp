@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QIcon>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
@@ -48,6 +49,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
 {
     ui->setupUi(this);
     setWindowTitle(kCaption);
+    QIcon icon(QStringLiteral(":/icons/org.ringlume.Ringlume.svg"));
+    icon.addFile(QStringLiteral(":/icons/org.ringlume.Ringlume.png"), QSize(32, 32));
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("org.ringlume.Ringlume"), icon));
 
     QFont formFont(QStringLiteral("MS Sans Serif"), 8);
     formFont.setStyleHint(QFont::SansSerif);

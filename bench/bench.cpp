@@ -10,17 +10,15 @@
 #include <QElapsedTimer>
 #include <QImageWriter>
 #include <QSaveFile>
-#include <QThread>
 #include <QTemporaryDir>
-
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <vector>
-
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -106,8 +104,9 @@ int main(int argc, char *argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     constexpr int runs = 15;
-    std::printf("Ringlume benchmark: 45 rpm on 50 Hz, dual ring; medians of %d runs, %d threads\n\n",
-                runs, QThread::idealThreadCount());
+    std::printf(
+        "Ringlume benchmark: 45 rpm on 50 Hz, dual ring; medians of %d runs, %d threads\n\n", runs,
+        QThread::idealThreadCount());
 
     // The window's redraw, through its own paint event.
     TForm1 form;
@@ -124,13 +123,13 @@ int main(int argc, char *argv[])
     // The 4096-pixel, 600-dpi disc: drawing, encoding and writing apart, per format.
     QTemporaryDir dir;
     std::printf("\n4096 x 4096 disc at 600 dpi, the exporter's steps in this process\n");
-    std::printf("  %-10s %10s %10s %15s %12s\n", "format", "draw ms", "encode ms",
-                "write+sync ms", "bytes");
+    std::printf("  %-10s %10s %10s %15s %12s\n", "format", "draw ms", "encode ms", "write+sync ms",
+                "bytes");
     QByteArray bmpBytes;
     for (const char *name : {"bmp", "png", "pdf", "svg"}) {
         const output::FileKind kind = *output::fileKindFor(QStringLiteral("x.") + name);
-        const bool raster = kind.format == output::FileFormat::Bmp ||
-                            kind.format == output::FileFormat::Png;
+        const bool raster =
+            kind.format == output::FileFormat::Bmp || kind.format == output::FileFormat::Png;
         strobe::StrobeDisc disc;
         disc.sTitle = QStringLiteral("45 rpm @ 50 Hz");
         QImage image;
@@ -169,9 +168,9 @@ int main(int argc, char *argv[])
     const std::string bmp = dir.filePath("export.bmp").toStdString();
     const ProcessRun exporter = medianRun(runs, {EXPORTER, "--dual", bmp});
     const std::string raw = dir.filePath("raw.bin").toStdString();
-    const ProcessRun dd = medianRun(
-        runs, {"/bin/dd", "if=/dev/zero", "of=" + raw, "bs=" + std::to_string(bmpBytes.size()),
-               "count=1", "conv=fsync", "status=none"});
+    const ProcessRun dd = medianRun(runs, {"/bin/dd", "if=/dev/zero", "of=" + raw,
+                                           "bs=" + std::to_string(bmpBytes.size()), "count=1",
+                                           "conv=fsync", "status=none"});
     const ProcessRun pillow =
         medianRun(5, {"/usr/bin/python3", PILLOW_SCRIPT, dir.filePath("pillow.bmp").toStdString()});
 

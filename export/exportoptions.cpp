@@ -61,7 +61,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption type(
-        "type", QStringLiteral("Strobe type, by its list text or index 0 to 6 (default \"45 rpm\")."),
+        "type",
+        QStringLiteral("Strobe type, by its list text or index 0 to 6 (default \"45 rpm\")."),
         "TYPE", "45 rpm");
     const QCommandLineOption hz("hz", "Mains frequency, 50 or 60 (default 50).", "HZ", "50");
     const QCommandLineOption dual("dual", "Dual rings where no whole band count is exact.");
@@ -121,10 +122,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
     if (kind == strobe::CustomRpm || kind == strobe::CustomBands) {
         const bool bySpeed = kind == strobe::CustomRpm;
         const QCommandLineOption &option = bySpeed ? rpm : bands;
-        const QString text =
-            parser.isSet(option) ? parser.value(option)
-                                 : (bySpeed ? strobe::defaultCustomRpmText()
-                                            : strobe::defaultCustomBandsText(f));
+        const QString text = parser.isSet(option) ? parser.value(option)
+                                                  : (bySpeed ? strobe::defaultCustomRpmText()
+                                                             : strobe::defaultCustomBandsText(f));
         const strobe::CustomResult result =
             bySpeed ? strobe::customRpm(text) : strobe::customBands(text, f);
         if (const auto *rejection = std::get_if<strobe::Rejection>(&result))

@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <variant>
 
 // One disc to write, as the command line asks for it.

@@ -3,7 +3,6 @@
 #include "strobedisc.h"
 
 #include <QGuiApplication>
-
 #include <cstdio>
 
 namespace {

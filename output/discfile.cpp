@@ -196,8 +196,7 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     };
     {
         const int helpers =
-            std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) -
-            1;
+            std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
         std::vector<strobe::StrobeDisc> copies(helpers, disc);
         std::vector<std::jthread> threads;
         for (strobe::StrobeDisc &copy : copies)
@@ -214,8 +213,7 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
 }
 
 bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc,
-               const strobe::Selection &selection, QString *reason,
-               const DiscFileOptions &options)
+               const strobe::Selection &selection, QString *reason, const DiscFileOptions &options)
 {
     switch (kind.format) {
     case FileFormat::Pdf:

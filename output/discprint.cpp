@@ -39,8 +39,8 @@ bool printDisc(QPrinter &printer, strobe::StrobeDisc &disc, const strobe::Select
     surface::PainterSurface canvas(painter);
     disc.DrawDisc(canvas, size, 0, selection);
     if (!painter.end()) {
-        *error = QStringLiteral("Could not print: %1 did not take the page.")
-                     .arg(printerLabel(printer));
+        *error =
+            QStringLiteral("Could not print: %1 did not take the page.").arg(printerLabel(printer));
         return false;
     }
     return true;

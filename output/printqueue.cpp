@@ -1,7 +1,6 @@
 #include "printqueue.h"
 
 #include <cups/cups.h>
-
 #include <memory>
 
 namespace output {

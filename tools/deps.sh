@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, when any are missing.
-# Usage: tools/deps.sh GROUP...   with the groups build, run, test, print, bench, fuzz
+# Usage: tools/deps.sh GROUP...   with the groups build, run, test, print, package, bench, fuzz
 set -euo pipefail
 
 declare -A GROUP=(
     [build]="cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev libcups2-dev"
     [run]="fonts-dejavu-core libqt6svg6 qt6-image-formats-plugins"
     [print]="cups cups-client cups-bsd printer-driver-cups-pdf"
+    [package]="desktop-file-utils appstream dpkg-dev file"
     [bench]="python3 python3-pil"
     [fuzz]="clang libclang-rt-14-dev"
     [test]="xvfb xauth x11-utils xdotool imagemagick libx11-dev fonts-dejavu-core locales-all poppler-utils"

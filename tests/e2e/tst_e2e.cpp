@@ -4,12 +4,17 @@
 #include <QDir>
 #include <QProcess>
 #include <QTest>
+#include <cmath>
 
 namespace {
 
 const QString kTitle = QStringLiteral("Ringlume v1.42  (https://ringlume.org)");
 constexpr int kPanelHeight = 57;
 constexpr double kRingRadius[] = {212, 182, 152}; // mid-band at 96 dpi, rings 0 to 2
+
+// The run under test: 1, or 2 for a high-resolution screen under Qt's scaling. Lengths
+// below are in the window's own pixels; the screen has `scale` times as many.
+const int scale = std::max(1, qEnvironmentVariableIntValue("RINGLUME_E2E_SCALE"));
 
 } // namespace
 
@@ -24,6 +29,7 @@ private slots:
     void startUpShowsThe45RpmDisc();
     void dualRingOptionAddsASecondRing();
     void mainsChangeFromTheKeyboard();
+    void drawnAtTheScreensOwnPixels();
 
 private:
     // Screenshot of the drawing area, saved for a person to look at.
@@ -42,13 +48,15 @@ void TestEndToEnd::initTestCase()
     QDir().mkpath(QStringLiteral(SHOT_DIR));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    if (scale != 1)
+        env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedChannels);
     program.start(QStringLiteral(RINGLUME_BINARY), {});
     QVERIFY(program.waitForStarted());
     window = xsession::findWindow(kTitle);
     client = window.client;
-    QCOMPARE(client.size(), QSize(473, 529));
+    QCOMPARE(client.size(), QSize(473, 529) * scale);
 }
 
 void TestEndToEnd::cleanupTestCase()
@@ -65,17 +73,19 @@ void TestEndToEnd::cleanupTestCase()
 
 QImage TestEndToEnd::paintBox(const QString &name)
 {
-    const QImage screen = xsession::screenshot(QStringLiteral(SHOT_DIR "/%1.png").arg(name));
+    const QImage screen =
+        xsession::screenshot(QStringLiteral(SHOT_DIR "/%1-x%2.png").arg(name).arg(scale));
     if (screen.isNull())
         return {};
-    return screen.copy(client.x(), client.y() + kPanelHeight, 473, 472);
+    return screen.copy(client.x(), client.y() + kPanelHeight * scale, 473 * scale, 472 * scale);
 }
 
 QList<int> TestEndToEnd::wedgeCounts(const QImage &box, int rings) const
 {
     QList<int> counts;
     for (int ring = 0; ring < rings; ++ring)
-        counts.append(int(ringprobe::darkRuns(box, {236, 236}, kRingRadius[ring]).size()));
+        counts.append(int(
+            ringprobe::darkRuns(box, QPointF(236, 236) * scale, kRingRadius[ring] * scale).size()));
     return counts;
 }
 
@@ -89,44 +99,62 @@ void TestEndToEnd::startUpShowsThe45RpmDisc()
 {
     QVERIFY(waitForWedges(QStringLiteral("startup"), {131, 0, 0}));
     const QImage box = paintBox(QStringLiteral("startup"));
-    const ringprobe::Gap gap =
-        ringprobe::widestGap(ringprobe::darkRuns(box, {236, 236}, kRingRadius[0]));
+    const ringprobe::Gap gap = ringprobe::widestGap(
+        ringprobe::darkRuns(box, QPointF(236, 236) * scale, kRingRadius[0] * scale));
     QVERIFY(gap.from > 345 && gap.from + gap.width > 360);
 
+    const int s = scale;
     // Rim: the disc touches the left and right edges of the area on the middle row.
-    QCOMPARE(ringprobe::firstDark(box, 236, 0, 1), 0);
-    QCOMPARE(ringprobe::firstDark(box, 236, 472, -1), 471);
+    QVERIFY(ringprobe::firstDark(box, 236 * s, 0, 1) <= s - 1);
+    QVERIFY(std::abs(ringprobe::firstDark(box, 236 * s, 472 * s, -1) - (472 * s - 1)) <= s - 1);
     // The title stands above the middle, the spindle circle at it, nothing below.
     bool title = false;
-    for (int y = 236 - 50; y < 236 - 25; ++y)
-        title = title || ringprobe::darkInRow(box, y, 150, 322);
+    for (int y = (236 - 50) * s; y < (236 - 25) * s; ++y)
+        title = title || ringprobe::darkInRow(box, y, 150 * s, 322 * s);
     QVERIFY(title);
-    QCOMPARE(ringprobe::firstDark(box, 236, 150, 1), 222);
-    for (int y = 236 + 20; y < 236 + 80; ++y)
-        QVERIFY(!ringprobe::darkInRow(box, y, 100, 372));
+    QVERIFY(std::abs(ringprobe::firstDark(box, 236 * s, 150 * s, 1) - 222 * s) <= s - 1);
+    for (int y = (236 + 20) * s; y < (236 + 80) * s; ++y)
+        QVERIFY(!ringprobe::darkInRow(box, y, 100 * s, 372 * s));
 }
 
 void TestEndToEnd::dualRingOptionAddsASecondRing()
 {
     // The check box sits at (8, 32) in the window; click its box.
-    QVERIFY(xsession::click(client.topLeft() + QPoint(16, 41)));
+    QVERIFY(xsession::click(client.topLeft() + QPoint(16, 41) * scale));
     QVERIFY(waitForWedges(QStringLiteral("dual"), {133, 134, 0}));
     const QImage box = paintBox(QStringLiteral("dual"));
     bool speeds = false;
-    for (int y = 236 + 30; y < 236 + 70; ++y)
-        speeds = speeds || ringprobe::darkInRow(box, y, 120, 352);
+    for (int y = (236 + 30) * scale; y < (236 + 70) * scale; ++y)
+        speeds = speeds || ringprobe::darkInRow(box, y, 120 * scale, 352 * scale);
     QVERIFY(speeds);
 }
 
 void TestEndToEnd::mainsChangeFromTheKeyboard()
 {
     // Open the mains list with a click, move down to "60 Hz" and take it with Return.
-    QVERIFY(xsession::click(client.topLeft() + QPoint(251 + 30, 8 + 10)));
+    QVERIFY(xsession::click(client.topLeft() + QPoint(251 + 30, 8 + 10) * scale));
     QTest::qWait(600);
     QVERIFY(xsession::key(QStringLiteral("Down")));
     QVERIFY(xsession::key(QStringLiteral("Return")));
     // 45 rpm on 60 Hz is exact: one ring of 160, even with the dual-ring option on.
     QVERIFY(waitForWedges(QStringLiteral("60hz"), {160, 0, 0}));
+}
+
+// Under scaling the disc is drawn at the screen's pixels, not enlarged from a picture of
+// the window's size: an enlarged picture is made of 2 x 2 blocks, so edges would never
+// fall between the two columns of one block.
+void TestEndToEnd::drawnAtTheScreensOwnPixels()
+{
+    if (scale == 1)
+        QSKIP("run with RINGLUME_E2E_SCALE=2");
+    const QImage box = paintBox(QStringLiteral("sharp"));
+    int oddEdges = 0;
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x + 1 < box.width(); x += 2)
+            oddEdges +=
+                ringprobe::isDark(box.pixel(x, y)) != ringprobe::isDark(box.pixel(x + 1, y));
+    QVERIFY2(oddEdges > 1000,
+             qPrintable(QStringLiteral("%1 edges inside 2 x 2 blocks").arg(oddEdges)));
 }
 
 QTEST_GUILESS_MAIN(TestEndToEnd)

@@ -86,16 +86,15 @@ void TestExport::discs_data()
     QTest::addColumn<int>("dpi");
     QTest::addColumn<QList<int>>("rings"); // wedges of each ring
 
-    QTest::newRow("type by text, dual")
-        << QStringList{"--type", "45 rpm", "--dual"} << "a.png" << 4096 << 600
-        << QList<int>{133, 134};
+    QTest::newRow("type by text, dual") << QStringList{"--type", "45 rpm", "--dual"} << "a.png"
+                                        << 4096 << 600 << QList<int>{133, 134};
     QTest::newRow("type by index, 60 Hz") << QStringList{"--type", "4", "--hz", "60"} << "b.png"
                                           << 4096 << 600 << QList<int>{216, 160};
     QTest::newRow("custom bands keep the dialog's grammar")
         << QStringList{"--type", "Custom no of bands", "--bands", "$B4", "--hz", "60"} << "c.bmp"
         << 4096 << 600 << QList<int>{180};
-    QTest::newRow("custom speed by default") << QStringList{"--type", "5"} << "d.bmp" << 4096
-                                             << 600 << QList<int>{180};
+    QTest::newRow("custom speed by default")
+        << QStringList{"--type", "5"} << "d.bmp" << 4096 << 600 << QList<int>{180};
     QTest::newRow("size and dpi") << QStringList{"--size", "2000", "--dpi", "300"} << "e.tif"
                                   << 2000 << 300 << QList<int>{131};
 }
@@ -130,8 +129,8 @@ void TestExport::usageErrors_data()
     QTest::newRow("unknown extension") << QStringList{"a.xyz"}
                                        << "FILE: cannot write \"a.xyz\"; use one of .bmp, .png, "
                                           ".pdf, .svg";
-    QTest::newRow("unknown option") << QStringList{"--colour", "a.bmp"}
-                                    << "Unknown option 'colour'";
+    QTest::newRow("unknown option")
+        << QStringList{"--colour", "a.bmp"} << "Unknown option 'colour'";
     QTest::newRow("type") << QStringList{"--type", "7", "a.bmp"}
                           << "--type: unknown strobe type \"7\"; use 0 to 6 or one of";
     QTest::newRow("hz") << QStringList{"--hz", "55", "a.bmp"}
@@ -140,8 +139,8 @@ void TestExport::usageErrors_data()
                           << "--size: \"63\" is not a whole number from 64 to 16384";
     QTest::newRow("dpi") << QStringList{"--dpi", "4801", "a.bmp"}
                          << "--dpi: \"4801\" is not a whole number from 75 to 4800";
-    QTest::newRow("rpm without its type") << QStringList{"--rpm", "45", "a.bmp"}
-                                          << "--rpm: only for --type \"Custom rpm\"";
+    QTest::newRow("rpm without its type")
+        << QStringList{"--rpm", "45", "a.bmp"} << "--rpm: only for --type \"Custom rpm\"";
     QTest::newRow("bands without its type") << QStringList{"--type", "5", "--bands", "9", "a.bmp"}
                                             << "--bands: only for --type \"Custom no of bands\"";
     QTest::newRow("slow") << QStringList{"--type", "5", "--rpm", "9.99", "a.bmp"}
@@ -178,7 +177,8 @@ void TestExport::unwritableFileKeepsTheOldOne()
     QVERIFY(QDir().mkpath(file));
     const Run run = exporter({file});
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith("ringlume-export: Could not save the disc to \u201c" + file + "\u201d: "),
+    QVERIFY2(run.err.startsWith("ringlume-export: Could not save the disc to \u201c" + file +
+                                "\u201d: "),
              qPrintable(run.err));
     QVERIFY(QFileInfo(file).isDir());
     QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
