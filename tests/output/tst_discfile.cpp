@@ -1,4 +1,5 @@
 #include "discfile.h"
+#include "paintersurface.h"
 #include "ringprobe.h"
 #include "strobedisc.h"
 #include "titles.h"
@@ -80,6 +81,7 @@ private slots:
         QVERIFY(dir->isValid());
     }
     void bitmapAt600Dpi();
+    void bandsDrawTheWholeFrame();
     void pngHoldsTheBitmapsPixels();
     void pdfAtThePhysicalSize();
     void svgAtThePhysicalSize();
@@ -137,6 +139,41 @@ void TestDiscFile::bitmapAt600Dpi()
     QVERIFY(titleTop > 2048 - 3 * 130 && titleBottom < 2048 - 3 * 110 + 130);
     QVERIFY(speedsTop > 2048 + 3 * 110 && speedsBottom < 2048 + 3 * 130 + 130);
     QVERIFY(titleBottom - titleTop > 60 && titleBottom - titleTop < 130);
+}
+
+// The image is drawn in bands on several threads; it must show what one frame shows, up
+// to the rounding of an edge pixel where a band boundary clips a shape.
+void TestDiscFile::bandsDrawTheWholeFrame()
+{
+    strobe::StrobeDisc disc = discFor(kDual45);
+    const QImage banded = output::discImage(disc, kDual45).convertToFormat(QImage::Format_RGB32);
+
+    QImage frame(4096, 4096, QImage::Format_RGB32);
+    frame.setDotsPerMeterX(qRound(96 / 0.0254));
+    frame.setDotsPerMeterY(qRound(96 / 0.0254));
+    {
+        QPainter painter(&frame);
+        surface::PainterSurface canvas(painter);
+        canvas.FillRect(0, 0, 4096, 4096);
+        strobe::StrobeDisc whole = discFor(kDual45);
+        whole.DrawDisc(canvas, 4096, 600, kDual45);
+    }
+    int differing = 0;
+    for (int y = 0; y < 4096; ++y)
+        for (int x = 0; x < 4096; ++x) {
+            const bool dark = ringprobe::isDark(frame.pixel(x, y));
+            if (ringprobe::isDark(banded.pixel(x, y)) == dark)
+                continue;
+            ++differing;
+            bool onEdge = false;
+            for (int dy = -1; dy <= 1 && !onEdge; ++dy)
+                for (int dx = -1; dx <= 1 && !onEdge; ++dx)
+                    onEdge = frame.valid(x + dx, y + dy) &&
+                             ringprobe::isDark(frame.pixel(x + dx, y + dy)) != dark;
+            QVERIFY2(onEdge,
+                     qPrintable(QStringLiteral("pixel %1, %2 is off an edge").arg(x).arg(y)));
+        }
+    QVERIFY2(differing < 4096 * 4096 / 10000, qPrintable(QString::number(differing)));
 }
 
 void TestDiscFile::pngHoldsTheBitmapsPixels()
