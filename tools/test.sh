@@ -4,7 +4,7 @@
 # (installing what it needs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/deps.sh build run test package fuzz
+tools/deps.sh build run test print package fuzz
 
 jobs=$(nproc)
 status=0
