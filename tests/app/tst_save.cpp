@@ -2,6 +2,7 @@
 #include "form1.h"
 #include "modalscript.h"
 #include "ringprobe.h"
+#include "runtool.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -9,25 +10,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
 
 namespace {
-
-bool runAsRoot(const QString &program, const QStringList &arguments, QString *output = nullptr)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool ok = process.waitForFinished(20000) &&
-                    process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    if (output)
-        *output = QString::fromLocal8Bit(process.readAll()).trimmed();
-    return ok;
-}
 
 QByteArray digestOf(const QString &path)
 {
@@ -204,10 +192,10 @@ void TestSave::fullDiskKeepsTheOldFile()
         QSKIP("mounting a small file system needs root");
     const QString folder = dir->filePath("small");
     QVERIFY(QDir().mkpath(folder));
-    QString output;
-    if (!runAsRoot("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", folder}, &output))
-        QSKIP(qPrintable("this machine does not allow mounting a tmpfs: " + output));
-    const auto unmount = qScopeGuard([&] { runAsRoot("umount", {folder}); });
+    const ToolRun mount = runTool("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", folder});
+    if (!mount)
+        QSKIP(qPrintable("this machine does not allow mounting a tmpfs: " + mount.err));
+    const auto unmount = qScopeGuard([&] { runTool("umount", {folder}); });
 
     {
         QFile old(QDir(folder).filePath("disc.bmp"));
@@ -227,16 +215,16 @@ void TestSave::unwritableFolderKeepsTheOldFile()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an older disc");
     }
-    QString output;
     if (geteuid() == 0) {
-        if (!runAsRoot("chattr", {"+i", folder}, &output))
-            QSKIP(qPrintable("this file system does not allow chattr +i: " + output));
+        const ToolRun lock = runTool("chattr", {"+i", folder});
+        if (!lock)
+            QSKIP(qPrintable("this file system does not allow chattr +i: " + lock.err));
     } else {
         QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     }
     const auto unlock = qScopeGuard([&] {
         if (geteuid() == 0)
-            runAsRoot("chattr", {"-i", folder});
+            runTool("chattr", {"-i", folder});
         QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     });
     checkFailedSaveKeeps(folder, geteuid() == 0 ? QStringLiteral("Operation not permitted")

@@ -1,7 +1,8 @@
 #include "xsession.h"
 
+#include "runtool.h"
+
 #include <QDeadlineTimer>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <X11/Xlib.h>
@@ -11,12 +12,8 @@ namespace xsession {
 
 std::optional<QString> run(const QString &program, const QStringList &arguments, int timeoutMs)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(timeoutMs) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
+    const ToolRun tool = runTool(program, arguments, timeoutMs);
+    return tool ? std::optional(tool.out) : std::nullopt;
 }
 
 Window findWindow(const QString &title, int timeoutMs)

@@ -1,13 +1,13 @@
 #include "discfile.h"
 #include "paintersurface.h"
 #include "ringprobe.h"
+#include "runtool.h"
 #include "strobedisc.h"
 #include "titles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QPainter>
-#include <QProcess>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,17 +55,6 @@ std::pair<int, int> textRows(const QImage &image, int fromY, int toY)
             last = y;
         }
     return {first, last};
-}
-
-// Runs a tool to completion; its standard output, or nothing when it failed.
-std::optional<QString> runTool(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
 } // namespace
@@ -189,7 +178,7 @@ void TestDiscFile::pngHoldsTheBitmapsPixels()
 void TestDiscFile::pdfAtThePhysicalSize()
 {
     QCOMPARE(write(path("disc.pdf"), kSingle45), QString());
-    const QString info = runTool(PDFINFO, {path("disc.pdf")}).value_or(QString());
+    const QString info = runTool(PDFINFO, {path("disc.pdf")}).out;
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
     // 4096 / 600 inch = 491.52 points = 173.4 mm, on a page of whole points.
     QVERIFY2(info.contains("Page size:       492 x 492 pts"), qPrintable(info));

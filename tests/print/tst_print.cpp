@@ -2,6 +2,7 @@
 #include "form1.h"
 #include "modalscript.h"
 #include "ringprobe.h"
+#include "runtool.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
@@ -10,7 +11,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -27,16 +27,6 @@ const QString kReady = QStringLiteral("RinglumePDF");
 const QString kStopped = QStringLiteral("RinglumeStopped");
 const QString kRejecting = QStringLiteral("RinglumeRejecting");
 
-std::optional<QString> run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
-
 // cups-pdf writes into PDF/ in the home folder that the password database gives the job's
 // user.
 QString cupsPdfFolder()
@@ -47,7 +37,8 @@ QString cupsPdfFolder()
 
 bool queueEmpty(const QString &queue)
 {
-    return run("lpstat", {"-o", queue}).value_or("busy").trimmed().isEmpty();
+    const ToolRun jobs = runTool("lpstat", {"-o", queue});
+    return jobs && jobs.out.trimmed().isEmpty();
 }
 
 } // namespace
@@ -148,7 +139,7 @@ void TestPrint::printsOnePageAtTheQueuesResolution()
                  90000),
              qPrintable("no new PDF in " + folder.path()));
 
-    const QString info = run(PDFINFO, {pdf}).value_or(QString());
+    const QString info = runTool(PDFINFO, {pdf}).out;
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
 
     // The printable area the program printed on, as the queue's defaults give it.
@@ -159,8 +150,8 @@ void TestPrint::printsOnePageAtTheQueuesResolution()
 
     QTemporaryDir dir;
     constexpr int dpi = 150;
-    QVERIFY(run(PDFTOPPM, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-png",
-                           "-singlefile", pdf, dir.filePath("page")}));
+    QVERIFY(runTool(PDFTOPPM, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-png",
+                               "-singlefile", pdf, dir.filePath("page")}));
     const QImage page(dir.filePath("page.png"));
     QVERIFY(!page.isNull());
 
@@ -204,7 +195,7 @@ void TestPrint::stoppedQueueIsReported()
     QVERIFY2(message.contains(kStopped) && message.contains("stopped"), qPrintable(message));
     // The job waits in the queue.
     QVERIFY(!queueEmpty(kStopped));
-    QVERIFY(run("cancel", {"-a", kStopped}));
+    QVERIFY(runTool("cancel", {"-a", kStopped}));
     QVERIFY(QTest::qWaitFor([] { return queueEmpty(kStopped); }, 10000));
     QVERIFY(form->isVisible());
     QVERIFY(form->findChild<QPushButton *>("btnPrint")->isEnabled());
@@ -226,11 +217,11 @@ void TestPrint::cancelPrintsNothing()
         QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel),
                           Qt::LeftButton);
     });
-    const int jobsBefore = run("lpstat", {"-W", "all", "-o"}).value_or("").count('\n');
+    const int jobsBefore = runTool("lpstat", {"-W", "all", "-o"}).out.count('\n');
     QTest::mouseClick(form->findChild<QPushButton *>("btnPrint"), Qt::LeftButton);
     QVERIFY(script.finished());
     QVERIFY(script.unexpected.isEmpty());
-    QCOMPARE(run("lpstat", {"-W", "all", "-o"}).value_or("").count('\n'), jobsBefore);
+    QCOMPARE(runTool("lpstat", {"-W", "all", "-o"}).out.count('\n'), jobsBefore);
 }
 
 QTEST_MAIN(TestPrint)

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// What a tool run to its end said, and whether it succeeded (started, exited normally
+// with status 0, within the time allowed).
+struct ToolRun
+{
+    bool ok = false;
+    QString out;
+    QString err;
+    explicit operator bool() const { return ok; }
+};
+
+inline ToolRun runTool(const QString &program, const QStringList &arguments, int timeoutMs = 60000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    ToolRun run;
+    run.ok = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit &&
+             process.exitCode() == 0;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
