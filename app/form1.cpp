@@ -121,7 +121,7 @@ void TForm1::cbTypeChange()
 
     if ((type == strobe::CustomRpm || type == strobe::CustomBands) && !CustomEntry(type, f))
         return;
-    m_disc.sTitle = strobe::withMains(m_disc.sTitle, mainsHz());
+    m_disc.sTitle = strobe::withMains(m_disc.sTitle, f);
     redrawDisc();
 }
 

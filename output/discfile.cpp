@@ -107,7 +107,10 @@ bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
         return false;
     }
     drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
-    painter.end();
+    if (!painter.end()) {
+        *reason = QStringLiteral("the PDF writer could not finish the page");
+        return false;
+    }
     return true;
 }
 
