@@ -92,6 +92,9 @@ void TestForm1::cleanup()
 void TestForm1::startUp()
 {
     QCOMPARE(form->windowTitle(), QStringLiteral("Ringlume v1.42  (https://ringlume.org)"));
+    const QImage icon = form->windowIcon().pixmap(32, 32).toImage();
+    QCOMPARE(icon.size(), QSize(32, 32));
+    QVERIFY(ringprobe::isDark(icon.pixel(16, 26))); // the band just right of straight down
     QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 Hz"));
     QCOMPARE(child<QComboBox>("cbType")->currentIndex(), 2);
     QCOMPARE(child<QComboBox>("cbHz")->currentIndex(), 0);
