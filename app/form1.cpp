@@ -53,9 +53,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     icon.addFile(QStringLiteral(":/icons/org.ringlume.Ringlume.png"), QSize(32, 32));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("org.ringlume.Ringlume"), icon));
 
-    QFont formFont(QStringLiteral("MS Sans Serif"), 8);
-    formFont.setStyleHint(QFont::SansSerif);
-    setFont(formFont);
+    setFont(surface::discFont());
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);

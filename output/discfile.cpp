@@ -73,6 +73,7 @@ QString failure(const QString &path, const QString &reason)
 void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selection &selection,
               const DiscFileOptions &options, double pointScale)
 {
+    painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter, pointScale);
     canvas.FillRect(0, 0, options.size, options.size);
     disc.DrawDisc(canvas, options.size, options.dpi, selection);

@@ -36,6 +36,7 @@ bool printDisc(QPrinter &printer, strobe::StrobeDisc &disc, const strobe::Select
     }
     // The printer's device is its printable area, in printer pixels.
     const int size = qMin(printer.width(), printer.height());
+    painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter);
     disc.DrawDisc(canvas, size, 0, selection);
     if (!painter.end()) {

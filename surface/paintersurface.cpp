@@ -29,6 +29,13 @@ int segmentsFor(double radius, double span)
 
 } // namespace
 
+QFont discFont()
+{
+    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
 QRectF shapeRect(int x1, int y1, int x2, int y2)
 {
     const auto [left, right] = std::minmax(x1, x2);

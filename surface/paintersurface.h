@@ -3,6 +3,7 @@
 #include "drawsurface.h"
 
 #include <QColor>
+#include <QFont>
 #include <QPolygonF>
 
 class QPainter;
@@ -42,6 +43,11 @@ private:
     QColor m_pen = Qt::black;
     QColor m_brush = Qt::white;
 };
+
+// The font every disc starts from, on every target: the window's own, "MS Sans Serif"
+// 8 points where the system has it and the nearest sans-serif otherwise. Files and pages
+// then look the same whatever font the desktop gives the application.
+QFont discFont();
 
 // The area a box (x1, y1)-(x2, y2) covers when its right and bottom edges are excluded,
 // in QPainter coordinates: the outline then runs through the centres of the edge pixels.

@@ -38,6 +38,7 @@ private slots:
 
     void savesThroughTheDialog();
     void savingAgainReplaces();
+    void exporterWritesTheSameFile();
     void cancelWritesNothing();
     void unknownExtensionIsExplained();
     void fullDiskKeepsTheOldFile();
@@ -140,6 +141,25 @@ void TestSave::savingAgainReplaces()
     QCOMPARE(ringprobe::darkRuns(QImage(dir->filePath("disc.bmp")), {2048, 2048}, 1898).size(),
              180);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"disc.bmp"});
+}
+
+// A script and the window make the same file for the same selection, byte for byte.
+void TestSave::exporterWritesTheSameFile()
+{
+    QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm33And45));
+    auto *dual = child<QCheckBox>("cbDoubleRing");
+    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
+    saveAs(dir->filePath("window.bmp"));
+
+    const ToolRun exported =
+        runTool(QStringLiteral(EXPORTER),
+                {"--type", "33.3 and 45 rpm", "--dual", dir->filePath("cli.bmp")});
+    QVERIFY2(exported, qPrintable(exported.err));
+    QFile window(dir->filePath("window.bmp"));
+    QFile cli(dir->filePath("cli.bmp"));
+    QVERIFY(window.open(QIODevice::ReadOnly) && cli.open(QIODevice::ReadOnly));
+    QCOMPARE(window.size(), 62 + 4096 * 4096 / 8);
+    QVERIFY(window.readAll() == cli.readAll());
 }
 
 void TestSave::cancelWritesNothing()

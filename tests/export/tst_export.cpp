@@ -53,6 +53,8 @@ private slots:
         QVERIFY(dir->isValid());
     }
     void defaultsAreTheWindowsStartUp();
+    void presets_data();
+    void presets();
     void discs_data();
     void discs();
     void usageErrors_data();
@@ -76,6 +78,61 @@ void TestExport::defaultsAreTheWindowsStartUp()
     QCOMPARE(image.depth(), 1);
     QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 600);
     QCOMPARE(wedges(image, 150), 131); // 45 rpm on 50 Hz, one ring with its gap
+}
+
+// Every preset on both mains, with and without dual rings, read back from the file.
+void TestExport::presets_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("hz");
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<QList<int>>("rings"); // wedges of each ring
+
+    const struct
+    {
+        int type;
+        int hz;
+        QList<int> single;
+        QList<int> dual;
+    } presets[] = {
+        {0, 50, {360}, {360}},
+        {1, 50, {180}, {180}},
+        {2, 50, {131}, {133, 134}},
+        {3, 50, {75}, {76, 77}},
+        {4, 50, {180, 131}, {180, 133, 134}},
+        {0, 60, {432}, {432}},
+        {1, 60, {216}, {216}},
+        {2, 60, {160}, {160}},
+        {3, 60, {92}, {92}},
+        {4, 60, {216, 160}, {216, 160}},
+    };
+    for (const auto &p : presets)
+        for (const bool dual : {false, true})
+            QTest::addRow("type %d @ %d%s", p.type, p.hz, dual ? ", dual" : "")
+                << p.type << p.hz << dual << (dual ? p.dual : p.single);
+}
+
+void TestExport::presets()
+{
+    QFETCH(int, type);
+    QFETCH(int, hz);
+    QFETCH(bool, dual);
+    QFETCH(QList<int>, rings);
+
+    const QString file = dir->filePath("disc.png");
+    QStringList arguments{"--type", QString::number(type), "--hz", QString::number(hz), file};
+    if (dual)
+        arguments.prepend("--dual");
+    const Run run = exporter(arguments);
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    const QImage image(file);
+    QCOMPARE(image.size(), QSize(4096, 4096));
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), 600);
+    QList<int> counts;
+    for (int ring = 0; ring < 3; ++ring)
+        counts.append(wedges(image, 75 * (2.5 * ring + 2)));
+    QCOMPARE(counts, rings + QList<int>(3 - rings.size(), 0));
 }
 
 void TestExport::discs_data()
