@@ -125,17 +125,15 @@ void TForm1::cbTypeChange()
 
 bool TForm1::CustomEntry(int type, int f)
 {
-    const bool bySpeed = type == strobe::CustomRpm;
-    const QString fallback =
-        bySpeed ? strobe::defaultCustomRpmText() : strobe::defaultCustomBandsText(f);
+    const QString fallback = strobe::defaultCustomText(type, f);
     bool ok = false;
-    QString text = QInputDialog::getText(this, kCustomCaption, bySpeed ? kRpmPrompt : kBandsPrompt,
+    QString text = QInputDialog::getText(this, kCustomCaption,
+                                         type == strobe::CustomRpm ? kRpmPrompt : kBandsPrompt,
                                          QLineEdit::Normal, fallback, &ok);
     if (!ok)
         text = fallback; // a cancelled entry counts as the text it started with
 
-    const strobe::CustomResult result =
-        bySpeed ? strobe::customRpm(text) : strobe::customBands(text, f);
+    const strobe::CustomResult result = strobe::customEntry(type, text, f);
     if (const auto *custom = std::get_if<strobe::CustomDisc>(&result)) {
         m_disc.fRpm = custom->rpm;
         m_disc.sTitle = custom->title;

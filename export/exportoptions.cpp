@@ -101,14 +101,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
     request.selection.mainsHz = mains.toInt();
     request.selection.dualRing = parser.isSet(dual);
 
-    for (const auto &[option, name, limits] :
-         {std::tuple{&size, "size", std::pair{kMinSize, kMaxSize}},
-          std::tuple{&dpi, "dpi", std::pair{kMinDpi, kMaxDpi}}}) {
-        const auto value = boundedInt(name, parser.value(*option), limits.first, limits.second);
-        if (const auto *error = std::get_if<UsageError>(&value))
-            return *error;
-        (option == &size ? request.options.size : request.options.dpi) = std::get<int>(value);
-    }
+    const auto side = boundedInt("size", parser.value(size), kMinSize, kMaxSize);
+    if (const auto *error = std::get_if<UsageError>(&side))
+        return *error;
+    request.options.size = std::get<int>(side);
+    const auto resolution = boundedInt("dpi", parser.value(dpi), kMinDpi, kMaxDpi);
+    if (const auto *error = std::get_if<UsageError>(&resolution))
+        return *error;
+    request.options.dpi = std::get<int>(resolution);
 
     // The custom types take the text their dialog would have received.
     const int f = request.selection.mainsHz;
@@ -122,11 +122,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
     if (kind == strobe::CustomRpm || kind == strobe::CustomBands) {
         const bool bySpeed = kind == strobe::CustomRpm;
         const QCommandLineOption &option = bySpeed ? rpm : bands;
-        const QString text = parser.isSet(option) ? parser.value(option)
-                                                  : (bySpeed ? strobe::defaultCustomRpmText()
-                                                             : strobe::defaultCustomBandsText(f));
-        const strobe::CustomResult result =
-            bySpeed ? strobe::customRpm(text) : strobe::customBands(text, f);
+        const QString text =
+            parser.isSet(option) ? parser.value(option) : strobe::defaultCustomText(kind, f);
+        const strobe::CustomResult result = strobe::customEntry(kind, text, f);
         if (const auto *rejection = std::get_if<strobe::Rejection>(&result))
             return UsageError{QStringLiteral("--%1: %2 is refused: %3")
                                   .arg(bySpeed ? "rpm" : "bands", quoted(text),

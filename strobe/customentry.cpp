@@ -1,6 +1,7 @@
 #include "customentry.h"
 
 #include "parsers.h"
+#include "selection.h"
 #include "strobedisc.h"
 #include "titles.h"
 
@@ -42,6 +43,16 @@ CustomResult customBands(const QString &text, int mainsHz)
     if (*bands > kMaxCustomBands)
         return Rejection::TooManyBands;
     return CustomDisc{rpm, speedText(rpm)};
+}
+
+QString defaultCustomText(int type, int mainsHz)
+{
+    return type == CustomRpm ? defaultCustomRpmText() : defaultCustomBandsText(mainsHz);
+}
+
+CustomResult customEntry(int type, const QString &text, int mainsHz)
+{
+    return type == CustomRpm ? customRpm(text) : customBands(text, mainsHz);
 }
 
 QString rejectionText(Rejection rejection)

@@ -36,6 +36,11 @@ CustomResult customRpm(const QString &text);
 // the title is the speed they show.
 CustomResult customBands(const QString &text, int mainsHz);
 
+// The same for either custom type (CustomRpm or CustomBands), as the window and the
+// exporter ask for them.
+QString defaultCustomText(int type, int mainsHz);
+CustomResult customEntry(int type, const QString &text, int mainsHz);
+
 // One line saying what a rejection means, for messages.
 QString rejectionText(Rejection rejection);
 

@@ -118,7 +118,7 @@ void PainterSurface::TextOut(int x, int y, const QString &text)
 {
     // Text is written on an opaque cell of the brush colour, in black.
     const QFontMetrics metrics = m_painter.fontMetrics();
-    m_painter.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), m_brush);
+    m_painter.fillRect(QRect(x, y, TextWidth(text), TextHeight(text)), m_brush);
     m_painter.save();
     m_painter.setPen(Qt::black);
     m_painter.drawText(QPoint(x, y + metrics.ascent()), text);
