@@ -1,6 +1,6 @@
 #include "comboclick.h"
 #include "dialogdriver.h"
-#include "form1.h"
+#include "formtest.h"
 #include "ringprobe.h"
 
 #include <QCheckBox>
@@ -18,7 +18,7 @@ constexpr double kRing0 = 212;
 } // namespace
 
 // The custom speed and band count entries, driven through their dialog.
-class TestCustomEntry : public QObject
+class TestCustomEntry : public QObject, private FormTest
 {
     Q_OBJECT
 
@@ -33,20 +33,15 @@ private slots:
     void choosingTheShownCustomTypeAsksAgain();
 
 private:
-    template<typename T> T *child(const char *name) const
-    {
-        return form->findChild<T *>(QLatin1String(name));
-    }
     // Chooses a strobe type in the list and answers the dialog that comes up.
     bool chooseCustom(int type, Answer how, const QString &text = {})
     {
         driver.answer(how, text);
         return chooseItem(child<QComboBox>("cbType"), type) && driver.answered();
     }
-    QImage area() const { return child<QWidget>("PaintBox1")->grab().toImage(); }
     bool areaIsEmpty() const
     {
-        const QImage image = area().convertToFormat(QImage::Format_RGB32);
+        const QImage image = paintBox().convertToFormat(QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
                 if (image.pixel(x, y) != qRgb(255, 255, 255))
@@ -54,21 +49,17 @@ private:
         return true;
     }
 
-    TForm1 *form = nullptr;
     InputDialogDriver driver;
 };
 
 void TestCustomEntry::init()
 {
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(openForm());
 }
 
 void TestCustomEntry::cleanup()
 {
-    delete form;
-    form = nullptr;
+    closeForm();
 }
 
 void TestCustomEntry::entry_data()
@@ -134,7 +125,7 @@ void TestCustomEntry::entry()
 
     if (hz != 0)
         QVERIFY(chooseItem(child<QComboBox>("cbHz"), hz));
-    QSignalSpy rejected(form, &TForm1::customEntryRejected);
+    QSignalSpy rejected(form.get(), &TForm1::customEntryRejected);
     QVERIFY(chooseCustom(type, how, text));
 
     QCOMPARE(driver.caption, QStringLiteral("Custom strobe disc"));
@@ -160,7 +151,7 @@ void TestCustomEntry::entry()
     QCOMPARE(qint64(disc.fBands + 0.5) - disc.iGapBands, wedges);
     // Finer rings than this do not resolve at 96 dpi.
     if (wedges <= 200)
-        QCOMPARE(ringprobe::darkRuns(area(), kCentre, kRing0).size(), wedges);
+        QCOMPARE(ringprobe::darkRuns(paintBox(), kCentre, kRing0).size(), wedges);
 }
 
 void TestCustomEntry::rejectionLeavesNoType()
@@ -174,8 +165,7 @@ void TestCustomEntry::rejectionLeavesNoType()
     // Mains and dual-ring changes draw nothing while no type is selected.
     QVERIFY(chooseItem(child<QComboBox>("cbHz"), 1));
     QVERIFY(areaIsEmpty());
-    auto *dual = child<QCheckBox>("cbDoubleRing");
-    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
+    clickDualRing();
     QVERIFY(areaIsEmpty());
     child<QWidget>("PaintBox1")->update();
     QTest::qWait(20);
@@ -187,7 +177,7 @@ void TestCustomEntry::rejectionLeavesNoType()
     QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 60 Hz"));
     QVERIFY(child<QPushButton>("btnPrint")->isEnabled());
     QVERIFY(child<QPushButton>("btnSave")->isEnabled());
-    QCOMPARE(ringprobe::darkRuns(area(), kCentre, kRing0).size(), 160);
+    QCOMPARE(ringprobe::darkRuns(paintBox(), kCentre, kRing0).size(), 160);
 }
 
 void TestCustomEntry::customBandsKeepTheirSpeedOnMainsChange()
@@ -196,7 +186,7 @@ void TestCustomEntry::customBandsKeepTheirSpeedOnMainsChange()
     QCOMPARE(form->disc().sTitle, QStringLiteral("33.333 rpm @ 50 Hz"));
     QVERIFY(chooseItem(child<QComboBox>("cbHz"), 1)); // no new question
     QCOMPARE(form->disc().sTitle, QStringLiteral("33.333 rpm @ 60 Hz"));
-    QCOMPARE(ringprobe::darkRuns(area(), kCentre, kRing0).size(), 216);
+    QCOMPARE(ringprobe::darkRuns(paintBox(), kCentre, kRing0).size(), 216);
 }
 
 void TestCustomEntry::choosingTheShownCustomTypeAsksAgain()
@@ -205,7 +195,7 @@ void TestCustomEntry::choosingTheShownCustomTypeAsksAgain()
     QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 Hz"));
     QVERIFY(chooseCustom(strobe::CustomRpm, Answer::TypeThenOk, QStringLiteral("78.26")));
     QCOMPARE(form->disc().sTitle, QStringLiteral("78.26 rpm @ 50 Hz"));
-    QCOMPARE(ringprobe::darkRuns(area(), kCentre, kRing0).size(), 75);
+    QCOMPARE(ringprobe::darkRuns(paintBox(), kCentre, kRing0).size(), 75);
 }
 
 QTEST_MAIN(TestCustomEntry)

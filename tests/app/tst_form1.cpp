@@ -1,5 +1,5 @@
 #include "comboclick.h"
-#include "form1.h"
+#include "formtest.h"
 #include "ringprobe.h"
 #include "titles.h"
 
@@ -30,7 +30,7 @@ protected:
 
 } // namespace
 
-class TestForm1 : public QObject
+class TestForm1 : public QObject, private FormTest
 {
     Q_OBJECT
 
@@ -47,17 +47,9 @@ private slots:
     void changesDrawAtOnceAndRepaintsAlike();
 
 private:
-    template<typename T> T *child(const char *name) const
-    {
-        T *found = form->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no child %s", name);
-        return found;
-    }
-    QImage disc() const { return child<QWidget>("PaintBox1")->grab().toImage(); }
     QList<int> wedgeCounts(int rings) const
     {
-        const QImage image = disc();
+        const QImage image = paintBox();
         QList<int> counts;
         for (int ring = 0; ring < rings; ++ring)
             counts.append(int(ringprobe::darkRuns(image, kCentre, kRingRadius[ring]).size()));
@@ -66,27 +58,22 @@ private:
     // Whether anything is written in the band of rows where the speeds line goes.
     bool speedsLineShown() const
     {
-        const QImage image = disc();
+        const QImage image = paintBox();
         for (int y = 236 + 20; y < 236 + 80; ++y)
             if (ringprobe::darkInRow(image, y, 120, 352))
                 return true;
         return false;
     }
-
-    TForm1 *form = nullptr;
 };
 
 void TestForm1::init()
 {
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(openForm());
 }
 
 void TestForm1::cleanup()
 {
-    delete form;
-    form = nullptr;
+    closeForm();
 }
 
 void TestForm1::startUp()
@@ -105,7 +92,7 @@ void TestForm1::startUp()
     QCOMPARE(form->disc().sRingSpeeds, QStringLiteral("45.113 rpm"));
 
     // One ring of 131 wedges, its gap at the bottom; no speeds line.
-    const QList<ringprobe::Run> runs = ringprobe::darkRuns(disc(), kCentre, kRingRadius[0]);
+    const QList<ringprobe::Run> runs = ringprobe::darkRuns(paintBox(), kCentre, kRingRadius[0]);
     QCOMPARE(runs.size(), 131);
     const ringprobe::Gap gap = ringprobe::widestGap(runs);
     QVERIFY2(gap.from > 345 && gap.from + gap.width > 360 && gap.width > 5,
@@ -145,7 +132,7 @@ void TestForm1::layoutAndTexts()
 
     // Tab order: type, mains, print, save, dual ring, and round again.
     form->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form));
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
     type->setFocus();
     QStringList order;
     for (int i = 0; i < 6; ++i) {
@@ -186,15 +173,14 @@ void TestForm1::textsReadableInFull()
 
 void TestForm1::dualRingToggle()
 {
-    auto *dual = child<QCheckBox>("cbDoubleRing");
-    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
-    QVERIFY(dual->isChecked());
+    clickDualRing();
+    QVERIFY(child<QCheckBox>("cbDoubleRing")->isChecked());
     QCOMPARE(wedgeCounts(3), (QList<int>{133, 134, 0}));
     QCOMPARE(form->disc().sRingSpeeds, QStringLiteral("45.113 rpm, 44.776 rpm"));
     QVERIFY(speedsLineShown());
 
-    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
-    QVERIFY(!dual->isChecked());
+    clickDualRing();
+    QVERIFY(!child<QCheckBox>("cbDoubleRing")->isChecked());
     QCOMPARE(wedgeCounts(2), (QList<int>{131, 0}));
     QVERIFY(!speedsLineShown());
 }
@@ -203,7 +189,7 @@ void TestForm1::switchTo60Hz()
 {
     QVERIFY(chooseItem(child<QComboBox>("cbHz"), 1));
     QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 60 Hz"));
-    const QList<ringprobe::Run> runs = ringprobe::darkRuns(disc(), kCentre, kRingRadius[0]);
+    const QList<ringprobe::Run> runs = ringprobe::darkRuns(paintBox(), kCentre, kRingRadius[0]);
     QCOMPARE(runs.size(), 160);
     QVERIFY(ringprobe::widestGap(runs).width < 2); // no gap: every pitch is 2.25 degrees
 }
@@ -214,8 +200,7 @@ void TestForm1::bothSpeeds()
     QCOMPARE(form->disc().sTitle, QStringLiteral("33.3 and 45 rpm @ 50 Hz"));
     QCOMPARE(wedgeCounts(3), (QList<int>{180, 131, 0}));
 
-    auto *dual = child<QCheckBox>("cbDoubleRing");
-    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
+    clickDualRing();
     QCOMPARE(wedgeCounts(3), (QList<int>{180, 133, 134}));
     QCOMPARE(form->disc().sRingSpeeds, QStringLiteral("33.333 rpm, 45.113 rpm, 44.776 rpm"));
 }
@@ -225,15 +210,14 @@ void TestForm1::changesDrawAtOnceAndRepaintsAlike()
     auto *box = child<QWidget>("PaintBox1");
     PaintCounter counter;
     box->installEventFilter(&counter);
-    auto *dual = child<QCheckBox>("cbDoubleRing");
-    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
+    clickDualRing();
     // Painted inside the click handler, before the event loop runs again.
     QCOMPARE(counter.paints, 1);
 
-    const QImage first = disc();
+    const QImage first = paintBox();
     box->update();
     QTest::qWait(20);
-    QCOMPARE(disc(), first);
+    QCOMPARE(paintBox(), first);
     box->removeEventFilter(&counter);
 }
 

@@ -1,5 +1,5 @@
 #include "comboclick.h"
-#include "form1.h"
+#include "formtest.h"
 #include "modalscript.h"
 #include "ringprobe.h"
 #include "runtool.h"
@@ -28,7 +28,7 @@ QByteArray digestOf(const QString &path)
 } // namespace
 
 // Saving through the real save dialog, and what the user sees when it cannot be done.
-class TestSave : public QObject
+class TestSave : public QObject, private FormTest
 {
     Q_OBJECT
 
@@ -45,17 +45,12 @@ private slots:
     void unwritableFolderKeepsTheOldFile();
 
 private:
-    template<typename T> T *child(const char *name) const
-    {
-        return form->findChild<T *>(QLatin1String(name));
-    }
     // Clicks Save and types `name` into the save dialog; then answers a message box, if
     // one comes, and returns its text.
     QString saveAs(const QString &name, bool expectMessage = false);
     // An existing file the failed save must leave alone, byte for byte.
     void checkFailedSaveKeeps(const QString &folder, const QString &reason);
 
-    TForm1 *form = nullptr;
     std::unique_ptr<QTemporaryDir> dir;
 };
 
@@ -63,15 +58,12 @@ void TestSave::init()
 {
     dir = std::make_unique<QTemporaryDir>();
     QVERIFY(dir->isValid());
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(openForm());
 }
 
 void TestSave::cleanup()
 {
-    delete form;
-    form = nullptr;
+    closeForm();
     dir.reset();
 }
 
@@ -100,8 +92,7 @@ QString TestSave::saveAs(const QString &name, bool expectMessage)
 
 void TestSave::savesThroughTheDialog()
 {
-    auto *dual = child<QCheckBox>("cbDoubleRing");
-    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
+    clickDualRing();
 
     ModalScript script;
     script.then<QFileDialog>([this](QFileDialog *dialog) {
@@ -147,8 +138,7 @@ void TestSave::savingAgainReplaces()
 void TestSave::exporterWritesTheSameFile()
 {
     QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm33And45));
-    auto *dual = child<QCheckBox>("cbDoubleRing");
-    QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
+    clickDualRing();
     saveAs(dir->filePath("window.bmp"));
 
     const ToolRun exported =

@@ -1,5 +1,5 @@
 #include "comboclick.h"
-#include "form1.h"
+#include "formtest.h"
 #include "modalscript.h"
 #include "ringprobe.h"
 #include "runtool.h"
@@ -44,7 +44,7 @@ bool queueEmpty(const QString &queue)
 } // namespace
 
 // Printing from the window, through the print dialog, to real CUPS queues.
-class TestPrint : public QObject
+class TestPrint : public QObject, private FormTest
 {
     Q_OBJECT
 
@@ -62,8 +62,6 @@ private:
     // Clicks Print, picks `queue` in the print dialog and prints; answers a message box, if
     // one comes, and returns its text.
     QString printTo(const QString &queue, bool expectMessage);
-
-    TForm1 *form = nullptr;
 };
 
 void TestPrint::initTestCase()
@@ -77,15 +75,12 @@ void TestPrint::initTestCase()
 
 void TestPrint::init()
 {
-    form = new TForm1;
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
+    QVERIFY(openForm());
 }
 
 void TestPrint::cleanup()
 {
-    delete form;
-    form = nullptr;
+    closeForm();
 }
 
 QString TestPrint::printTo(const QString &queue, bool expectMessage)
@@ -108,7 +103,7 @@ QString TestPrint::printTo(const QString &queue, bool expectMessage)
             message = box->text();
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
-    QTest::mouseClick(form->findChild<QPushButton *>("btnPrint"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("btnPrint"), Qt::LeftButton);
     if (!script.finished())
         qWarning("the print did not show the dialogs it should have");
     if (!script.unexpected.isEmpty())
@@ -198,7 +193,7 @@ void TestPrint::stoppedQueueIsReported()
     QVERIFY(runTool("cancel", {"-a", kStopped}));
     QVERIFY(QTest::qWaitFor([] { return queueEmpty(kStopped); }, 10000));
     QVERIFY(form->isVisible());
-    QVERIFY(form->findChild<QPushButton *>("btnPrint")->isEnabled());
+    QVERIFY(child<QPushButton>("btnPrint")->isEnabled());
 }
 
 void TestPrint::rejectingQueueIsReported()
@@ -218,7 +213,7 @@ void TestPrint::cancelPrintsNothing()
                           Qt::LeftButton);
     });
     const int jobsBefore = runTool("lpstat", {"-W", "all", "-o"}).out.count('\n');
-    QTest::mouseClick(form->findChild<QPushButton *>("btnPrint"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>("btnPrint"), Qt::LeftButton);
     QVERIFY(script.finished());
     QVERIFY(script.unexpected.isEmpty());
     QCOMPARE(runTool("lpstat", {"-W", "all", "-o"}).out.count('\n'), jobsBefore);

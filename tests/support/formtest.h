@@ -1,0 +1,38 @@
+#pragma once
+
+#include "form1.h"
+
+#include <QCheckBox>
+#include <QTest>
+#include <memory>
+
+// The main window as a widget test opens it, and its controls by object name.
+class FormTest
+{
+protected:
+    // Shows a new window; false when it never became visible.
+    bool openForm()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get());
+    }
+    void closeForm() { form.reset(); }
+
+    template<typename T> T *child(const char *name) const
+    {
+        T *found = form->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("the window has no %s", name);
+        return found;
+    }
+    QImage paintBox() const { return child<QWidget>("PaintBox1")->grab().toImage(); }
+    // Clicks the dual-ring check box on its box, as a user does.
+    void clickDualRing() const
+    {
+        auto *dual = child<QCheckBox>("cbDoubleRing");
+        QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
+    }
+
+    std::unique_ptr<TForm1> form;
+};
