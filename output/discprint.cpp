@@ -21,8 +21,7 @@ QString printerLabel(const QPrinter &printer)
 
 } // namespace
 
-bool printDisc(QPrinter &printer, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-               QString *error)
+bool printDisc(QPrinter &printer, const strobe::DiscDescription &disc, QString *error)
 {
     if (!printer.isValid()) {
         *error = QStringLiteral("Could not print: %1 is not available.").arg(printerLabel(printer));
@@ -38,7 +37,7 @@ bool printDisc(QPrinter &printer, strobe::StrobeDisc &disc, const strobe::Select
     const int size = qMin(printer.width(), printer.height());
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter);
-    disc.DrawDisc(canvas, size, 0, selection);
+    strobe::drawDisc(canvas, size, 0, disc);
     if (!painter.end()) {
         *error =
             QStringLiteral("Could not print: %1 did not take the page.").arg(printerLabel(printer));

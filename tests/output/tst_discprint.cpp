@@ -18,9 +18,8 @@ void TestDiscPrint::documentThatCannotStartIsReported()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QStringLiteral("/no/such/folder/disc.pdf"));
-    strobe::StrobeDisc disc;
     QString error;
-    QVERIFY(!output::printDisc(printer, disc, {strobe::Rpm45, 50, false}, &error));
+    QVERIFY(!output::printDisc(printer, {{strobe::Rpm45, 50, false}, 0, {}}, &error));
     QCOMPARE(error, QStringLiteral("Could not print: the file \u201c/no/such/folder/disc.pdf\u201d "
                                    "could not start the document."));
 }
