@@ -44,7 +44,7 @@ QString defaultCustomBandsText(int mainsHz, const Lamp &lamp)
     // The band count of 33 1/3 rpm: 60 / (100 / 3) x flashes = 1.8 x flashes.
     if (lamp.kind == LampKind::Mains)
         return QString::number(mainsHz * 18 / 5);
-    const long long rounded = static_cast<long long>(1.8L * flashes(mainsHz, lamp) + 0.5L);
+    const long long rounded = static_cast<long long>(18 * flashes(mainsHz, lamp) / 10 + 0.5L);
     return QString::number(std::min<long long>(rounded, kMaxOtherLampBands));
 }
 
