@@ -20,7 +20,9 @@ std::optional<QString> askText(QWidget *parent, const QString &caption, const QS
     dialog.setLabelText(prompt);
     dialog.setTextValue(text);
 
-    // The dialog stacks its prompt, its field and its buttons; the hint goes under the field.
+    // The dialog stacks its prompt, its field and its buttons, laid out when first measured;
+    // the hint goes under the field.
+    (void)dialog.sizeHint();
     auto *column = qobject_cast<QBoxLayout *>(dialog.layout());
     auto *field = dialog.findChild<QLineEdit *>();
     if (column && field) {
