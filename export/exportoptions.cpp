@@ -7,6 +7,7 @@
 #include "titles.h"
 
 #include <QCommandLineParser>
+#include <cmath>
 
 namespace {
 
@@ -79,14 +80,17 @@ std::variant<int, UsageError> sideForDiameter(const QString &value, int dpi)
         if (pixels >= kMinSize && pixels < kMaxSize + 1)
             return static_cast<int>(pixels);
     }
-    return UsageError{QStringLiteral("--diameter: %1 is not a diameter of %2 to %3 pixels at "
-                                     "%4 dpi (%5 to %6 mm)")
-                          .arg(quoted(value))
-                          .arg(kMinSize)
-                          .arg(kMaxSize)
-                          .arg(dpi)
-                          .arg(strobe::rateText(kMinSize * kMillimetresPerInch / dpi))
-                          .arg(strobe::rateText(kMaxSize * kMillimetresPerInch / dpi))};
+    // The range in whole thousandths of a millimetre that give an accepted side.
+    const auto millimetresFor = [dpi](int pixels) { return pixels * kMillimetresPerInch / dpi; };
+    const double lowest = std::ceil(millimetresFor(kMinSize) * 1000) / 1000;
+    const double highest = std::floor(millimetresFor(kMaxSize) * 1000) / 1000;
+    return UsageError{
+        QStringLiteral("--diameter: %1 is not a diameter from %2 to %3 mm at %4 dpi "
+                       "(%5 to %6 pixels)")
+            .arg(quoted(value), QString::number(lowest, 'g', 12), QString::number(highest, 'g', 12))
+            .arg(dpi)
+            .arg(kMinSize)
+            .arg(kMaxSize)};
 }
 
 } // namespace
@@ -128,7 +132,17 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
         "info", "Describe the disc as one JSON object on standard output; FILE may be left out.");
     parser.addOptions({type, hz, dual, rpm, bands, size, diameter, dpi, lamp, fine, info});
     parser.addPositionalArgument("FILE", "The file to write.");
-    *helpText = parser.helpText();
+    *helpText = parser.helpText() + QStringLiteral(R"(
+Examples:
+  ringlume-export disc.bmp                                  the window's start-up disc
+  ringlume-export --type "33.3 and 45 rpm" --hz 60 --dual both.pdf
+  ringlume-export --type 5 --rpm 78 --size 2400 --dpi 300 78rpm.svg
+  ringlume-export --type "Custom no of bands" --bands '$B4' 180-bands.png
+  ringlume-export --diameter 300 --dpi 600 lp.png           a 12-inch disc
+  ringlume-export --lamp led --hz 60 led.png                an LED lamp on 60 Hz mains
+  ringlume-export --lamp 300 --fine quartz.pdf              a 300 flashes/s strobe
+  ringlume-export --fine --info                             describe the disc, write no file
+)");
 
     if (!parser.parse(arguments))
         return UsageError{parser.errorText() +
