@@ -64,6 +64,18 @@ QString titleForMains(const QString &title, int hz)
     return keptPart(title) + QLatin1Char(' ') + mainsText(hz);
 }
 
+QStringList lampChoiceTexts()
+{
+    return {QStringLiteral("Mains lamp (2 flashes per cycle)"),
+            QStringLiteral("LED lamp (1 flash per cycle)"),
+            QStringLiteral("Strobe at a fixed rate\u2026")};
+}
+
+QString fineRingsText()
+{
+    return QStringLiteral("Exact fine rings (for short-flash lamps)");
+}
+
 QString lampText(const Selection &selection)
 {
     if (selection.lamp.kind == LampKind::Mains)

@@ -24,6 +24,10 @@ QString withMains(const QString &title, int hz);
 // mains text; a title without "@" keeps all of it.
 QString titleForMains(const QString &title, int hz);
 
+// The lamp choices, in the order of LampKind, and the fine-ring option, as a menu shows them.
+QStringList lampChoiceTexts();
+QString fineRingsText();
+
 // What a title names after its " @ ": the mains text ("50 Hz") for the mains lamp, else the
 // flash rate ("300 flashes/s").
 QString lampText(const Selection &selection);

@@ -28,6 +28,7 @@ class TestLampTexts : public QObject
     Q_OBJECT
 
 private slots:
+    void choiceTexts();
     void titles_data();
     void titles();
     void rateTextFollowsLocale_data();
@@ -38,6 +39,14 @@ private slots:
     void customBands();
     void hints();
 };
+
+void TestLampTexts::choiceTexts()
+{
+    QCOMPARE(strobe::lampChoiceTexts(),
+             (QStringList{"Mains lamp (2 flashes per cycle)", "LED lamp (1 flash per cycle)",
+                          "Strobe at a fixed rate\u2026"}));
+    QCOMPARE(strobe::fineRingsText(), QStringLiteral("Exact fine rings (for short-flash lamps)"));
+}
 
 void TestLampTexts::titles_data()
 {
