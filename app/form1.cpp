@@ -3,6 +3,7 @@
 #include "customentry.h"
 #include "discfile.h"
 #include "discprint.h"
+#include "identity.h"
 #include "paintersurface.h"
 #include "printqueue.h"
 #include "titles.h"
@@ -22,7 +23,8 @@ namespace {
 
 constexpr int kStartMains = 0; // 50 Hz
 constexpr int kStartType = strobe::Rpm45;
-const QString kCaption = QStringLiteral("Ringlume v1.42  (https://ringlume.org)");
+const QString kCaption =
+    QStringLiteral(RINGLUME_NAME " v" RINGLUME_VERSION "  (" RINGLUME_HOMEPAGE ")");
 const QPoint kStartPosition(192, 114);
 const QString kCustomCaption = QStringLiteral("Custom strobe disc");
 const QString kRpmPrompt = QStringLiteral("Rpm: ");
