@@ -5,7 +5,6 @@
 #include "discprint.h"
 #include "identity.h"
 #include "paintersurface.h"
-#include "printqueue.h"
 #include "titles.h"
 #include "ui_form1.h"
 
@@ -176,29 +175,11 @@ void TForm1::btnPrintClick()
         if (pdMain.exec() != QDialog::Accepted)
             return;
 
-        const std::optional<output::QueueState> queue =
-            printer.outputFileName().isEmpty() ? output::queueState(printer.printerName())
-                                               : std::nullopt;
-        if (queue && !queue->accepting) {
-            QMessageBox::critical(
-                this, kPrintTitle,
-                QStringLiteral("Could not print: the printer \u201c%1\u201d is not accepting "
-                               "jobs.%2")
-                    .arg(printer.printerName(),
-                         queue->message.isEmpty() ? QString() : u' ' + queue->message));
-            return;
-        }
-        QString error;
-        if (!output::printDisc(printer, m_disc, selection(), &error)) {
-            QMessageBox::critical(this, kPrintTitle, error);
-            return;
-        }
-        if (queue && queue->stopped)
-            QMessageBox::warning(this, kPrintTitle,
-                                 QStringLiteral("The printer \u201c%1\u201d is stopped: the page "
-                                                "waits in its queue until the printer is "
-                                                "started again.")
-                                     .arg(printer.printerName()));
+        const output::PrintResult result = output::printDisc(printer, m_disc, selection());
+        if (result.kind == output::PrintResult::Kind::Error)
+            QMessageBox::critical(this, kPrintTitle, result.text);
+        else if (result.kind == output::PrintResult::Kind::Warning)
+            QMessageBox::warning(this, kPrintTitle, result.text);
     });
 }
 
