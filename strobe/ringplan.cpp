@@ -45,6 +45,16 @@ double targetRpm(const Selection &selection, double customRpm, int ring, bool ex
 
 } // namespace
 
+double rpmForBands(long long bands, long double flashes, int pitches)
+{
+    return static_cast<double>(standing(bands, flashes, pitches));
+}
+
+double rpmForBands(long long bands, int mainsHz)
+{
+    return rpmForBands(bands, 2.0L * mainsHz, 1);
+}
+
 RingPlan planRing(const Selection &selection, double customRpm, int ring, bool extra)
 {
     const Real f = flashesPerSecond(selection);
@@ -81,7 +91,7 @@ RingPlan planRing(const Selection &selection, double customRpm, int ring, bool e
 
     const std::int64_t whole = truncInt(plan.bands + 0.5L);
     plan.wedges = selection.dualRing ? whole : whole - plan.gapBands;
-    plan.achievedRpm = static_cast<double>(standing(whole, f, plan.pitches));
+    plan.achievedRpm = rpmForBands(whole, f, plan.pitches);
     return plan;
 }
 

@@ -46,6 +46,12 @@ DiscPlan planDisc(const Selection &selection, double customRpm);
 // bands under a lamp other than the mains lamp: such a ring cannot be drawn.
 std::optional<RingPlan> outOfRangeRing(const Selection &selection, double customRpm);
 
+// The speed at which `bands` bands stand still under a lamp on `mainsHz` mains.
+double rpmForBands(long long bands, int mainsHz);
+// The speed at which `bands` bands stand still under `flashes` flashes a second, moving
+// `pitches` pitches between flashes: pitches x 60 / (bands / flashes).
+double rpmForBands(long long bands, long double flashes, int pitches);
+
 // Speed at which `bands` bands (whole or fractional) stand still, moving `pitches` pitches
 // between flashes: pitches x 60 x flashes / bands.
 double standingRpm(double bands, double flashes, int pitches = 1);

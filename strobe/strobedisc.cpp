@@ -106,16 +106,6 @@ double presetRpm(int type, int ring)
     return ring == 0 ? row.ring0Rpm : row.laterRingsRpm;
 }
 
-double rpmForBands(long long bands, long double flashes, int pitches)
-{
-    return static_cast<double>(Real(pitches) * 60 / (static_cast<Real>(bands) / flashes));
-}
-
-double rpmForBands(long long bands, int mainsHz)
-{
-    return rpmForBands(bands, 2.0L * mainsHz, 1);
-}
-
 QString ringSpeedsText(const DiscPlan &plan)
 {
     QStringList texts;

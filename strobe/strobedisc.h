@@ -42,11 +42,6 @@ void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &di
 
 // Preset target speed of a strobe type (0 to 4) for a ring; 0 for the custom types.
 double presetRpm(int type, int ring);
-// The speed at which `bands` bands stand still under a lamp on `mainsHz` mains.
-double rpmForBands(long long bands, int mainsHz);
-// The speed at which `bands` bands stand still under `flashes` flashes a second, moving
-// `pitches` pitches between flashes: pitches x 60 / (bands / flashes).
-double rpmForBands(long long bands, long double flashes, int pitches);
 
 // The speed texts of a disc's rings, joined by ", ", as written under the centre.
 QString ringSpeedsText(const DiscPlan &plan);
