@@ -215,7 +215,7 @@ void TestLamp::customBandsUnderAStrobe()
     QCOMPARE(form->disc().fBands, 1000.0);
     QVERIFY(commandsEnabled());
 
-    // Under the mains lamp the spec's limit of 500 holds again: 1000 bands stay refused.
+    // Under the mains lamp the limit of 500 holds again: 1000 bands stay refused.
     form->setMainsLamp();
     driver.answer(Answer::TypeThenOk, QStringLiteral("1000"));
     QSignalSpy rejected(form.get(), &TForm1::customEntryRejected);
