@@ -1,5 +1,6 @@
 #include "ringplan.h"
 
+#include "checkrings.h"
 #include "lamp.h"
 #include "strobedisc.h"
 
@@ -101,6 +102,11 @@ DiscPlan planDisc(const Selection &selection, double customRpm)
     if (!selection.hasType())
         return disc;
     auto &rings = disc.rings;
+    // Speed-check rings stand in for the speed's own rings.
+    for (const double deviation : checkRingsOf(selection))
+        rings.push_back(planCheckRing(selection, customRpm, int(rings.size()), deviation));
+    if (!rings.empty())
+        return disc;
     const auto add = [&](bool extra) {
         rings.push_back(planRing(selection, customRpm, int(rings.size()), extra));
     };

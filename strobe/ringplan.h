@@ -28,6 +28,11 @@ struct RingPlan
     int pitches = 1;         // pitches the bands move between flashes: above 1 for a fine ring
     std::int64_t wedges = 0; // black bands drawn
     double achievedRpm = 0;  // speed its whole band count stands still at, as its text shows
+    // A speed-check ring: its deviation from the target in percent. It is drawn at its exact
+    // band count, stands still at rpm x (1 + deviation / 100), as achievedRpm says, and its
+    // gap, where its label goes, depends on the target it is drawn on.
+    std::optional<double> checkDeviation{};
+    std::int64_t firstWedge = 1; // the wedges drawn are firstWedge to firstWedge + wedges - 1
 };
 
 // The rings of a whole disc, outermost first.

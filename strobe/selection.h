@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <vector>
 
 namespace strobe {
 
@@ -70,6 +71,9 @@ struct Selection
     bool dualRing = false;
     Lamp lamp{};
     bool fineRings = false; // inexact rings drawn as exact rings of several pitches a flash
+    // Deviations in percent of the speed-check rings drawn instead of the speed's own rings,
+    // outermost first; empty while they are off.
+    std::vector<double> checkRings{};
 
     bool hasType() const { return type >= 0; }
 };

@@ -1,8 +1,10 @@
 #include "strobedisc.h"
 
+#include "checkrings.h"
 #include "drawsurface.h"
 #include "titles.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -53,7 +55,7 @@ void paintRing(DrawSurface &surface, int size, int dpi, const RingPlan &plan)
     // Direction of angle t: (c + sin t * size, c + cos t * size), 0 straight down.
     const auto dirX = [&](Real t) { return c + static_cast<int>(truncInt(std::sin(t) * size)); };
     const auto dirY = [&](Real t) { return c + static_cast<int>(truncInt(std::cos(t) * size)); };
-    for (std::int64_t i = 1; i <= plan.wedges; ++i) {
+    for (std::int64_t i = plan.firstWedge; i < plan.firstWedge + plan.wedges; ++i) {
         const Real j = 2 * static_cast<Real>(i);
         const Real from = kPi * j / plan.bands;
         const Real to = kPi * (j + 1) / plan.bands;
@@ -71,9 +73,10 @@ void paintRing(DrawSurface &surface, int size, int dpi, const RingPlan &plan)
     surface.Ellipse((size - h) / 2, (size - v) / 2, (size + h) / 2, (size + v) / 2);
 }
 
-void paintDisc(DrawSurface &surface, int size, int dpi, const DiscPlan &plan, const QString &title,
+void paintDisc(DrawSurface &surface, int size, int dpi, DiscPlan plan, const QString &title,
                const QString &ringSpeeds, bool dualRing)
 {
+    const std::vector<CheckLabel> labels = layOutCheckRings(surface, size, dpi, plan);
     for (const RingPlan &ring : plan.rings)
         paintRing(surface, size, dpi, ring);
 
@@ -81,6 +84,14 @@ void paintDisc(DrawSurface &surface, int size, int dpi, const DiscPlan &plan, co
         surface.SetFontSize(kMinFontPoints);
     if (dpi != 0)
         surface.SetFontSize(surface.FontSize() * (dpi / kFontDpiStep));
+    if (!labels.empty()) {
+        const int titlePoints = surface.FontSize();
+        for (const CheckLabel &label : labels) {
+            surface.SetFontSize(label.points);
+            surface.TextOut(label.x, label.y, label.text);
+        }
+        surface.SetFontSize(titlePoints);
+    }
 
     const int middle = size / 2;
     surface.TextOut((size - surface.TextWidth(title)) / 2,
@@ -96,6 +107,12 @@ RingInsets ringInsets(int ring, int unit)
 {
     const Real outer = kRingPitch * ring + kFirstInset;
     return {inset(outer, unit), inset(outer + kBandWidth, unit)};
+}
+
+int titleFontPoints(int points, int dpi)
+{
+    const int least = std::max(points, kMinFontPoints);
+    return dpi != 0 ? least * (dpi / kFontDpiStep) : least;
 }
 
 double presetRpm(int type, int ring)

@@ -40,6 +40,10 @@ private:
 // Draws the described disc, as StrobeDisc::DrawDisc does, without changing anything.
 void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc);
 
+// The title's font size on a target whose font starts at `points`: at least 10, times
+// Trunc(dpi / 75) for a fixed resolution.
+int titleFontPoints(int points, int dpi);
+
 // Preset target speed of a strobe type (0 to 4) for a ring; 0 for the custom types.
 double presetRpm(int type, int ring);
 
