@@ -1,5 +1,6 @@
 #include "discinfo.h"
 
+#include "checkrings.h"
 #include "lamp.h"
 #include "ringplan.h"
 
@@ -7,24 +8,41 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QByteArray discInfo(const strobe::DiscDescription &disc)
+QByteArray discInfo(const strobe::DiscDescription &disc, const strobe::DiscPlan &plan,
+                    const std::optional<DriftInfo> &drift)
 {
     QJsonArray rings;
-    for (const strobe::RingPlan &ring : strobe::planDisc(disc.selection, disc.customRpm).rings) {
-        rings.append(QJsonObject{
+    for (const strobe::RingPlan &ring : plan.rings) {
+        QJsonObject entry{
             {"targetRpm", ring.rpm},
             {"bands", qint64(ring.wedges)},
             {"exactBands", ring.exactBands},
             {"pitchesPerFlash", ring.pitches},
             {"achievedRpm", ring.achievedRpm},
             {"deviationPercent", (ring.achievedRpm / ring.rpm - 1) * 100},
+            {"standingRpm", strobe::standingRpm(ring)},
             {"gap", !disc.selection.dualRing && ring.gapBands != 0},
-        });
+        };
+        if (ring.checkDeviation) {
+            entry["deviationPercent"] = *ring.checkDeviation;
+            entry["gap"] = true;
+            entry["label"] = strobe::checkLabel(*ring.checkDeviation);
+        }
+        rings.append(entry);
     }
-    const QJsonObject info{
+    QJsonObject info{
         {"title", disc.title},
         {"flashesPerSecond", double(strobe::flashesPerSecond(disc.selection))},
         {"rings", rings},
     };
+    if (drift)
+        info["drift"] = QJsonObject{
+            {"ring", drift->ring},
+            {"bandsPerSecond", drift->bandsPerSecond},
+            {"platterRpm", drift->reading.platterRpm},
+            {"errorPercent", drift->reading.errorPercent},
+            {"cents", drift->reading.cents},
+            {"advice", strobe::speedAdvice(drift->reading.errorPercent)},
+        };
     return QJsonDocument(info).toJson(QJsonDocument::Compact);
 }

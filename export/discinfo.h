@@ -1,10 +1,24 @@
 #pragma once
 
+#include "drift.h"
+#include "ringplan.h"
 #include "selection.h"
 
 #include <QByteArray>
+#include <optional>
+
+// A drift watched on ring `ring` (1 for the outermost), and what it says.
+struct DriftInfo
+{
+    int ring = 1;
+    double bandsPerSecond = 0;
+    strobe::SpeedReading reading;
+};
 
 // The disc as one JSON object: its title, the lamp's flashes per second and, for each ring
 // from the outermost, the bands drawn, the exact band count, the pitches per flash, the
-// speed it shows, its deviation from the target in percent and whether it has a gap.
-QByteArray discInfo(const strobe::DiscDescription &disc);
+// speed it shows, the speed it stands still at, its deviation from the target in percent
+// (a speed-check ring's own, with its label) and whether it has a gap. `plan` holds the
+// rings as the target draws them.
+QByteArray discInfo(const strobe::DiscDescription &disc, const strobe::DiscPlan &plan,
+                    const std::optional<DriftInfo> &drift = std::nullopt);

@@ -1,6 +1,9 @@
 #include "exportoptions.h"
 
+#include "checkrings.h"
 #include "customentry.h"
+#include "drift.h"
+#include "filelayout.h"
 #include "lamp.h"
 #include "parsers.h"
 #include "ringplan.h"
@@ -130,7 +133,24 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
         "fine", "Exact fine rings (for short-flash lamps) where a ring would be inexact.");
     const QCommandLineOption info(
         "info", "Describe the disc as one JSON object on standard output; FILE may be left out.");
-    parser.addOptions({type, hz, dual, rpm, bands, size, diameter, dpi, lamp, fine, info});
+    const QCommandLineOption check(
+        "check",
+        "Speed-check rings instead of the speed's own: one per deviation in LIST, percent from "
+        "-10 to +10 separated by commas, each ring labelled and standing still at the speed "
+        "that far off.",
+        "LIST");
+    const QCommandLineOption drift(
+        "drift",
+        "Bands that passed a mark over the seconds it took, as BANDS/SECONDS (negative BANDS: "
+        "against the rotation): prints the platter's real speed, its error in percent and in "
+        "cents; FILE may be left out.",
+        "BANDS/SECONDS");
+    const QCommandLineOption ring("ring",
+                                  "The ring watched for --drift, 1 for the outermost "
+                                  "(default 1).",
+                                  "N", "1");
+    parser.addOptions(
+        {type, hz, dual, rpm, bands, size, diameter, dpi, lamp, fine, check, info, drift, ring});
     parser.addPositionalArgument("FILE", "The file to write.");
     *helpText = parser.helpText() + QStringLiteral(R"(
 Examples:
@@ -142,6 +162,8 @@ Examples:
   ringlume-export --lamp led --hz 60 led.png                an LED lamp on 60 Hz mains
   ringlume-export --lamp 300 --fine quartz.pdf              a 300 flashes/s strobe
   ringlume-export --fine --info                             describe the disc, write no file
+  ringlume-export --check -1,-0.5,0,0.5,1 check.pdf         five rings from 1 % slow to 1 % fast
+  ringlume-export --dual --drift -3/12 --ring 1             133 bands drifting 3 in 12 s against
 )");
 
     if (!parser.parse(arguments))
@@ -208,14 +230,44 @@ Examples:
         request.customRpm = custom.rpm;
         title = custom.title;
     }
+    if (parser.isSet(check)) {
+        if (!strobe::offersCheckRings(kind))
+            return UsageError{QStringLiteral("--check: \"%1\" has two speeds; speed-check rings "
+                                             "are for a disc of one")
+                                  .arg(customName)};
+        const auto list = strobe::parseCheckList(parser.value(check));
+        if (const auto *why = std::get_if<QString>(&list))
+            return UsageError{
+                QStringLiteral("--check: %1; use %2").arg(*why, strobe::checkListHint().toLower())};
+        request.selection.checkRings = std::get<std::vector<double>>(list);
+    }
     request.title = strobe::withLamp(title, request.selection);
     if (const std::optional<strobe::RingPlan> bad =
             strobe::outOfRangeRing(request.selection, request.customRpm))
         return UsageError{strobe::outOfRangeText(*bad, request.selection, request.title)};
+    if (const QString refusal = output::discFileRefusal(request.disc(), request.options);
+        !refusal.isEmpty())
+        return UsageError{QStringLiteral("--check: ") + refusal};
+
+    if (parser.isSet(ring) && !parser.isSet(drift))
+        return UsageError{QStringLiteral("--ring: only with --drift")};
+    if (parser.isSet(drift)) {
+        request.drift = strobe::parseDrift(parser.value(drift));
+        if (!request.drift)
+            return UsageError{QStringLiteral("--drift: %1 is not BANDS/SECONDS; give the bands "
+                                             "that passed and the seconds (above 0) they took, "
+                                             "as -3/12 for 3 bands against the rotation in 12 s")
+                                  .arg(quoted(parser.value(drift)))};
+        const auto rings = int(strobe::planDisc(request.selection, request.customRpm).rings.size());
+        const auto watched = boundedInt("ring", parser.value(ring), 1, rings);
+        if (const auto *error = std::get_if<UsageError>(&watched))
+            return *error;
+        request.driftRing = std::get<int>(watched);
+    }
 
     request.info = parser.isSet(info);
     const QStringList files = parser.positionalArguments();
-    if (request.info && files.isEmpty())
+    if ((request.info || request.drift) && files.isEmpty())
         return request;
     if (files.size() != 1)
         return UsageError{files.isEmpty()

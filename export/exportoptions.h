@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <variant>
 
 // One disc to write, as the command line asks for it.
@@ -15,6 +16,10 @@ struct ExportRequest
     QString title;        // with its lamp, as the window would show it
     QString file;         // empty when only --info is asked for
     bool info = false;    // describe the disc on standard output
+    // Bands a second a ring is seen drifting (negative against the rotation), and the ring,
+    // 1 for the outermost: the platter's speed is worked out from them.
+    std::optional<double> drift;
+    int driftRing = 1;
     output::DiscFileOptions options;
 
     strobe::DiscDescription disc() const { return {selection, customRpm, title}; }

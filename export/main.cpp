@@ -1,6 +1,7 @@
 // ringlume-export: writes one stroboscope disc to a file, without a window.
 #include "discinfo.h"
 #include "exportoptions.h"
+#include "filelayout.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -55,8 +56,17 @@ int main(int argc, char *argv[])
     }
 
     const auto &request = std::get<ExportRequest>(parsed);
+    const strobe::DiscPlan plan = output::discFilePlan(request.disc(), request.options);
+    std::optional<DriftInfo> drift;
+    if (request.drift) {
+        const strobe::RingPlan &watched = plan.rings.at(std::size_t(request.driftRing - 1));
+        drift = DriftInfo{request.driftRing, *request.drift,
+                          strobe::readDrift(watched, *request.drift)};
+    }
     if (request.info)
-        printLine(stdout, QString::fromUtf8(discInfo(request.disc())));
+        printLine(stdout, QString::fromUtf8(discInfo(request.disc(), plan, drift)));
+    else if (drift)
+        printLine(stdout, strobe::readingLine(drift->reading));
     if (request.file.isEmpty())
         return Success;
     QString error;

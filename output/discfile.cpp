@@ -1,5 +1,6 @@
 #include "discfile.h"
 
+#include "filelayout.h"
 #include "paintersurface.h"
 #include "strobedisc.h"
 
@@ -217,6 +218,10 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
 bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
                QString *reason, const DiscFileOptions &options)
 {
+    if (const QString refusal = discFileRefusal(disc, options); !refusal.isEmpty()) {
+        *reason = refusal;
+        return false;
+    }
     switch (kind.format) {
     case FileFormat::Pdf:
         return writePdf(device, disc, options, reason);

@@ -1,0 +1,50 @@
+#include "filelayout.h"
+
+#include "checkrings.h"
+#include "paintersurface.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace output {
+
+namespace {
+
+// Text on a file is laid out at this logical resolution, as the image's frames draw it.
+constexpr int kTextDpi = 96;
+constexpr double kMetresPerInch = 0.0254;
+
+// Runs `work` on a surface that measures text as a file's frames do.
+template<typename Work> auto withFileSurface(Work work)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(qRound(kTextDpi / kMetresPerInch));
+    probe.setDotsPerMeterY(qRound(kTextDpi / kMetresPerInch));
+    QPainter painter(&probe);
+    painter.setFont(surface::discFont());
+    surface::PainterSurface canvas(painter);
+    return work(canvas);
+}
+
+} // namespace
+
+QString discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptions &options)
+{
+    return withFileSurface([&](strobe::DrawSurface &canvas) {
+        return strobe::checkRingsRefusal(
+            canvas, options.size, options.dpi, disc,
+            QStringLiteral("on a disc of %1 pixels at %2 dpi").arg(options.size).arg(options.dpi));
+    });
+}
+
+strobe::DiscPlan discFilePlan(const strobe::DiscDescription &disc, const DiscFileOptions &options)
+{
+    strobe::DiscPlan plan = strobe::planDisc(disc.selection, disc.customRpm);
+    withFileSurface([&](strobe::DrawSurface &canvas) {
+        strobe::layOutCheckRings(canvas, options.size, options.dpi, plan);
+        return 0;
+    });
+    return plan;
+}
+
+} // namespace output

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "discfile.h"
+#include "ringplan.h"
+#include "selection.h"
+
+#include <QString>
+
+namespace output {
+
+// The disc as a file of these options draws it, measured with the file's own font.
+
+// Why the disc cannot be drawn on such a file (its speed-check rings do not fit); empty
+// when it can.
+QString discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptions &options = {});
+// The disc's rings as the file draws them: speed-check rings with the gaps of their labels.
+strobe::DiscPlan discFilePlan(const strobe::DiscDescription &disc,
+                              const DiscFileOptions &options = {});
+
+} // namespace output
