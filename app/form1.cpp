@@ -1,8 +1,11 @@
 #include "form1.h"
 
+#include "checkrings.h"
+#include "checkringsdialog.h"
 #include "customentry.h"
 #include "discfile.h"
 #include "discprint.h"
+#include "driftmeter.h"
 #include "identity.h"
 #include "lamp.h"
 #include "paintersurface.h"
@@ -10,6 +13,7 @@
 #include "titles.h"
 #include "ui_form1.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QIcon>
@@ -85,6 +89,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     sdMain->setNameFilter(QStringLiteral("Bitmap files (*.bmp)"));
     sdMain->setOption(QFileDialog::DontConfirmOverwrite); // saving again replaces the file
 
+    m_checkListText = strobe::defaultCheckListText();
+    m_checkAction = new QAction(QStringLiteral("Speed-check rings\u2026"), this);
+    m_checkAction->setObjectName(QStringLiteral("actionCheckRings"));
+    connect(m_checkAction, &QAction::triggered, this, &TForm1::chooseCheckRings);
+    m_driftAction = new QAction(QStringLiteral("Speed from drift\u2026"), this);
+    m_driftAction->setObjectName(QStringLiteral("actionSpeedFromDrift"));
+    connect(m_driftAction, &QAction::triggered, this, &TForm1::showDriftMeter);
+
     FormCreate();
 }
 
@@ -92,8 +104,12 @@ TForm1::~TForm1() = default;
 
 strobe::Selection TForm1::selection() const
 {
-    return {ui->cbType->currentIndex(), mainsHz(), ui->cbDoubleRing->isChecked(), m_lamp,
-            m_fineRings};
+    return {ui->cbType->currentIndex(),
+            mainsHz(),
+            ui->cbDoubleRing->isChecked(),
+            m_lamp,
+            m_fineRings,
+            m_checkRings};
 }
 
 strobe::DiscDescription TForm1::description() const
@@ -227,6 +243,52 @@ void TForm1::setFineRings(bool on)
     redrawDisc();
 }
 
+void TForm1::setCheckRings(const std::vector<double> &deviations)
+{
+    m_checkRings = deviations;
+    redrawDisc();
+}
+
+QString TForm1::checkRingsRefusal(const std::vector<double> &deviations) const
+{
+    strobe::DiscDescription disc = description();
+    disc.selection.checkRings = deviations;
+    // The drawing area's text, measured as its paint event will draw it.
+    const QWidget *area = ui->PaintBox1;
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(qRound(area->logicalDpiX() / 0.0254));
+    probe.setDotsPerMeterY(qRound(area->logicalDpiY() / 0.0254));
+    QPainter painter(&probe);
+    painter.setFont(area->font());
+    surface::PainterSurface canvas(painter);
+    return strobe::checkRingsRefusal(canvas, discSize(), 0, disc, QStringLiteral("on this disc"));
+}
+
+bool TForm1::chooseCheckRings()
+{
+    CheckRingsDialog dialog(
+        this, !m_checkRings.empty(), m_checkListText,
+        [this](const std::vector<double> &deviations) { return checkRingsRefusal(deviations); });
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_checkListText = dialog.listText();
+    setCheckRings(dialog.ringsOn() ? dialog.deviations() : std::vector<double>());
+    return true;
+}
+
+void TForm1::showDriftMeter()
+{
+    if (!m_driftMeter) {
+        m_driftMeter = new DriftMeter(this);
+        m_driftMeter->setObjectName(QStringLiteral("driftMeter"));
+        connect(this, &TForm1::discPlanned, m_driftMeter, &DriftMeter::setDisc);
+        redrawDisc(); // feeds it the disc shown
+    }
+    m_driftMeter->show();
+    m_driftMeter->raise();
+    m_driftMeter->activateWindow();
+}
+
 void TForm1::cbDoubleRingClick()
 {
     redrawDisc();
@@ -266,9 +328,11 @@ void TForm1::redrawDisc()
     const strobe::Selection chosen = selection();
     const std::optional<strobe::RingPlan> bad =
         chosen.hasType() ? strobe::outOfRangeRing(chosen, m_disc.fRpm) : std::nullopt;
-    if (bad) {
+    const QString unfit = chosen.hasType() && !bad ? checkRingsRefusal(m_checkRings) : QString();
+    m_checkAction->setEnabled(strobe::offersCheckRings(chosen.type));
+    if (bad || !unfit.isEmpty()) {
         // As for a refused entry: a beep, no disc and no commands, and here the reason.
-        m_refusal = strobe::outOfRangeText(*bad, chosen, m_disc.sTitle);
+        m_refusal = bad ? strobe::outOfRangeText(*bad, chosen, m_disc.sTitle) : unfit;
         QApplication::beep();
         ui->btnPrint->setEnabled(false);
         ui->btnSave->setEnabled(false);
@@ -280,6 +344,8 @@ void TForm1::redrawDisc()
         emit statusMessage({});
     }
     ui->PaintBox1->repaint();
+    emit discPlanned(m_refusal.isEmpty() ? strobe::planDisc(chosen, m_disc.fRpm)
+                                         : strobe::DiscPlan());
 }
 
 void TForm1::PaintBox1Paint(QPainter *painter)

@@ -8,6 +8,8 @@
 namespace Ui {
 class TForm1;
 }
+class DriftMeter;
+class QAction;
 class QFileDialog;
 class QPainter;
 
@@ -31,6 +33,8 @@ public:
     strobe::Lamp lamp() const { return m_lamp; }
     // Whether inexact rings are drawn as exact fine rings: off at start-up.
     bool fineRings() const { return m_fineRings; }
+    // Deviations of the speed-check rings in percent; empty while they are off, as at start-up.
+    const std::vector<double> &checkRings() const { return m_checkRings; }
     // Why the selection cannot be drawn under the lamp; empty while the disc can be.
     QString refusal() const { return m_refusal; }
 
@@ -45,6 +49,13 @@ public slots:
     bool chooseFixedRateLamp();
     // Draws inexact rings as exact fine rings where one exists, and redraws.
     void setFineRings(bool on);
+    // Draws speed-check rings for these deviations instead of the speed's own rings (none:
+    // off), and redraws.
+    void setCheckRings(const std::vector<double> &deviations);
+    // Asks for the speed-check rings in their dialog; false when it is cancelled.
+    bool chooseCheckRings();
+    // Shows the drift meter, a tool window of its own, fed with the disc shown.
+    void showDriftMeter();
 
 signals:
     // A typed custom value was refused: the window beeped and shows no disc.
@@ -54,6 +65,8 @@ signals:
     void statusMessage(const QString &text);
     // The lamp has changed (or stayed as it was after a cancelled rate).
     void lampChanged(const strobe::Lamp &lamp);
+    // The rings of the disc drawn last; none while no disc is shown.
+    void discPlanned(const strobe::DiscPlan &plan);
 
 private:
     void FormCreate();
@@ -74,6 +87,9 @@ private:
     void redrawDisc();
     int discSize() const;
     int mainsHz() const;
+    // Why the window's drawing area cannot hold the disc's speed-check rings, for
+    // `deviations` in place of the present ones; empty when it can.
+    QString checkRingsRefusal(const std::vector<double> &deviations) const;
     // cbHz as the handlers leave it, and disabled while a fixed-rate lamp holds.
     void enableMains(bool enabled);
 
@@ -84,4 +100,9 @@ private:
     bool m_fineRings = false;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     QString m_refusal;
+    std::vector<double> m_checkRings;
+    QString m_checkListText;          // the list as last typed, offered again
+    QAction *m_checkAction = nullptr; // "Speed-check rings…": not for two speeds
+    QAction *m_driftAction = nullptr; // "Speed from drift…"
+    DriftMeter *m_driftMeter = nullptr;
 };
