@@ -17,6 +17,7 @@
 #include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -28,10 +29,13 @@ QString number(double value, int decimals)
     return QLocale::system().toString(value, 'f', decimals);
 }
 
+// A sign on all but what rounds to zero.
 QString signedNumber(double value, int decimals)
 {
-    const QString text = number(value, decimals);
-    return value > 0 ? QLatin1Char('+') + text : text;
+    const QString text = number(std::abs(value), decimals);
+    if (text == number(0, decimals))
+        return text;
+    return (value < 0 ? QLatin1Char('-') : QLatin1Char('+')) + text;
 }
 
 // "Ring 2 (+0.50 %): 132.67 bands, 45.225 rpm": what the ring is and the speed it shows.

@@ -27,6 +27,7 @@ QByteArray discInfo(const strobe::DiscDescription &disc, const strobe::DiscPlan 
             entry["deviationPercent"] = *ring.checkDeviation;
             entry["gap"] = true;
             entry["label"] = strobe::checkLabel(*ring.checkDeviation);
+            entry["gapPitches"] = ring.gapBands;
         }
         rings.append(entry);
     }

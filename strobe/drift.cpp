@@ -14,6 +14,15 @@ using Real = long double;
 constexpr double kOnSpeedPercent = 0.05; // below this the advice is to leave the pitch
 constexpr Real kCentsPerOctave = 1200;
 
+// "+0.250", "-4.35", "0.000": a sign on all but what rounds to zero.
+QString signedFixed(double value, int decimals)
+{
+    const QString text = QString::number(std::abs(value), 'f', decimals);
+    if (text.count(u'0') + text.count(u'.') == text.size())
+        return text;
+    return (value < 0 ? QLatin1Char('-') : QLatin1Char('+')) + text;
+}
+
 } // namespace
 
 SpeedReading readDrift(const RingPlan &ring, double drift)
@@ -89,10 +98,9 @@ std::optional<double> parseDrift(QStringView text)
 
 QString readingLine(const SpeedReading &reading)
 {
-    return QStringLiteral("%1 rpm, %2%3 %, %4%5 cents")
-        .arg(QString::number(reading.platterRpm, 'f', 3), reading.errorPercent >= 0 ? "+" : "",
-             QString::number(reading.errorPercent, 'f', 3), reading.cents >= 0 ? "+" : "",
-             QString::number(reading.cents, 'f', 2));
+    return QStringLiteral("%1 rpm, %2 %, %3 cents")
+        .arg(QString::number(reading.platterRpm, 'f', 3), signedFixed(reading.errorPercent, 3),
+             signedFixed(reading.cents, 2));
 }
 
 } // namespace strobe

@@ -42,7 +42,8 @@ std::optional<TapRate> tapRate(std::span<const double> times);
 // not read.
 std::optional<double> parseDrift(QStringView text);
 
-// The reading as one line: "44.887 rpm, -0.251 %, -4.35 cents", in ASCII.
+// The reading as one line: "44.887 rpm, -0.251 %, -4.35 cents", in ASCII, with a sign on
+// all but what rounds to zero.
 QString readingLine(const SpeedReading &reading);
 
 } // namespace strobe
