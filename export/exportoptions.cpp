@@ -1,6 +1,8 @@
 #include "exportoptions.h"
 
 #include "customentry.h"
+#include "discfit.h"
+#include "strobedisc.h"
 #include "titles.h"
 
 #include <QCommandLineParser>
@@ -77,6 +79,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
                                  "DPI", QString::number(output::kFileDpi));
     parser.addOptions({type, hz, dual, rpm, bands, size, dpi});
     parser.addPositionalArgument("FILE", "The file to write.");
+    // "-xyz" is one unknown option, named as typed, not three.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     *helpText = parser.helpText();
 
     if (!parser.parse(arguments))
@@ -141,8 +145,34 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
                               ? QStringLiteral("FILE: missing; name the file to write")
                               : QStringLiteral("FILE: one file only, not %1").arg(files.size())};
     request.file = files.first();
-    if (!output::fileKindFor(request.file))
+    const std::optional<output::FileKind> fileKind = output::fileKindFor(request.file);
+    if (!fileKind)
         return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
                               .arg(quoted(request.file), output::writableExtensions())};
+    if (const auto problem = output::sizeProblem(*fileKind, request.options.size))
+        return UsageError{QStringLiteral("--size: %1; use --size %2 or less for %3")
+                              .arg(*problem)
+                              .arg(fileKind->maxSide)
+                              .arg(quoted(request.file))};
+
+    strobe::StrobeDisc disc;
+    disc.sTitle = request.title;
+    disc.fRpm = request.customRpm;
+    if (!output::discHolds(disc, request.selection, request.options)) {
+        const std::optional<int> smallest = output::smallestHoldingSize(
+            disc, request.selection, request.options.dpi, kMinSize, kMaxSize);
+        const QString problem =
+            QStringLiteral("--size: %1 pixels at --dpi %2 is too small for this disc: its "
+                           "rings would cover the spindle circle or the text")
+                .arg(request.options.size)
+                .arg(request.options.dpi);
+        if (!smallest)
+            return UsageError{problem +
+                              QStringLiteral("; no size up to %1 holds it at this dpi, so "
+                                             "use a lower --dpi")
+                                  .arg(kMaxSize)};
+        return UsageError{problem +
+                          QStringLiteral("; use --size %1 or more at this dpi").arg(*smallest)};
+    }
     return request;
 }

@@ -1,20 +1,24 @@
 #include "discfile.h"
 
+#include "atomicwrite.h"
 #include "paintersurface.h"
 #include "strobedisc.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <mutex>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -79,6 +83,18 @@ void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selecti
     disc.DrawDisc(canvas, options.size, options.dpi, selection);
 }
 
+// Draws the disc once where nothing shows, so that this thread has the fonts of its text
+// loaded before it draws for real.
+void loadFonts(strobe::StrobeDisc &disc, const strobe::Selection &selection,
+               const DiscFileOptions &options)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(dotsPerMetre(kTextDpi));
+    probe.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+    QPainter painter(&probe);
+    drawDisc(painter, disc, selection, options, 1.0);
+}
+
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
 {
     QImageWriter writer(&file, format);
@@ -130,8 +146,49 @@ bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
         return false;
     }
     drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
-    painter.end();
+    if (!painter.end()) {
+        *reason = QStringLiteral("the SVG writer could not finish the drawing");
+        return false;
+    }
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// Every format offered, each one proven to hold the disc at every size the exporter takes,
+// read back by a decoder of its own. Qt writes more, but not faithfully: WBMP's header
+// breaks at widths that are multiples of 128, ICO, CUR and ICNS shrink the disc, XPM and
+// the grey and colour netpbm files grow to hundreds of megabytes.
+struct FormatEntry
+{
+    const char *extension;
+    FileFormat format;
+    const char *imageFormat; // Qt's image writer, for the raster kinds
+    const char *name;        // for messages
+    int maxSide;             // pixels, 0 for no limit of the format's own
+};
+
+constexpr FormatEntry kFormats[] = {
+    {"bmp", FileFormat::Bmp, "bmp", "BMP", 0},
+    {"png", FileFormat::Png, "png", "PNG", 0},
+    {"pdf", FileFormat::Pdf, "", "PDF", 0},
+    {"svg", FileFormat::Svg, "", "SVG", 0},
+    {"tif", FileFormat::Image, "tif", "TIFF", 0},
+    {"tiff", FileFormat::Image, "tiff", "TIFF", 0},
+    {"jpg", FileFormat::Image, "jpg", "JPEG", 0},
+    {"jpeg", FileFormat::Image, "jpeg", "JPEG", 0},
+    {"webp", FileFormat::Image, "webp", "WebP", 16383},
+    {"pbm", FileFormat::Image, "pbm", "PBM", 0},
+};
+
+// An entry is offered only where this machine's Qt has its writer (TIFF and WebP come
+// from the image format plug-ins).
+bool available(const FormatEntry &entry)
+{
+    return entry.format == FileFormat::Pdf || entry.format == FileFormat::Svg ||
+           QImageWriter::supportedImageFormats().contains(entry.imageFormat);
 }
 
 } // namespace
@@ -139,28 +196,30 @@ bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
 std::optional<FileKind> fileKindFor(const QString &path)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    if (suffix == "bmp")
-        return FileKind{FileFormat::Bmp, "bmp"};
-    if (suffix == "png")
-        return FileKind{FileFormat::Png, "png"};
-    if (suffix == "pdf")
-        return FileKind{FileFormat::Pdf, {}};
-    if (suffix == "svg")
-        return FileKind{FileFormat::Svg, {}};
-    if (!suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix))
-        return FileKind{FileFormat::Image, suffix};
+    for (const FormatEntry &entry : kFormats)
+        if (suffix == entry.extension && available(entry))
+            return FileKind{entry.format, entry.imageFormat, QString::fromLatin1(entry.name),
+                            entry.maxSide};
     return std::nullopt;
 }
 
 QString writableExtensions()
 {
-    QStringList extensions{".bmp", ".png", ".pdf", ".svg"};
-    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
-        const QString extension = QLatin1Char('.') + QString::fromLatin1(format);
-        if (!extensions.contains(extension))
-            extensions.append(extension);
-    }
+    QStringList extensions;
+    for (const FormatEntry &entry : kFormats)
+        if (available(entry))
+            extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
     return extensions.join(QStringLiteral(", "));
+}
+
+std::optional<QString> sizeProblem(const FileKind &kind, int size)
+{
+    if (kind.maxSide > 0 && size > kind.maxSide)
+        return QStringLiteral("%1 holds at most %2 pixels a side, not %3")
+            .arg(kind.name)
+            .arg(kind.maxSide)
+            .arg(size);
+    return std::nullopt;
 }
 
 QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
@@ -178,16 +237,19 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     const int bandRows = std::min(kBandRows, options.size);
     const int bands = (options.size + bandRows - 1) / bandRows;
     std::atomic<int> nextBand = 0;
-    std::atomic<bool> outOfMemory = false;
+    // Each thread loads its own font engines; fontconfig is asked one thread at a time.
+    std::mutex fontLock;
     const auto drawBands = [&](strobe::StrobeDisc &working) {
         QImage frame(options.size, bandRows, QImage::Format_RGB32);
-        if (frame.isNull()) {
-            outOfMemory = true;
-            return;
-        }
+        if (frame.isNull())
+            return false;
         frame.setDotsPerMeterX(dotsPerMetre(kTextDpi));
         frame.setDotsPerMeterY(dotsPerMetre(kTextDpi));
-        for (int band; (band = nextBand++) < bands && !outOfMemory;) {
+        {
+            const std::scoped_lock lock(fontLock);
+            loadFonts(working, selection, options);
+        }
+        for (int band; (band = nextBand++) < bands;) {
             const int top = band * bandRows;
             {
                 QPainter painter(&frame);
@@ -197,17 +259,28 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
             packRows(frame, std::min(bandRows, options.size - top), bits + top * bytesPerLine,
                      bytesPerLine);
         }
+        return true;
     };
+    bool drawn = false;
     {
+        // Fonts are found before any helper starts; a helper that cannot start leaves its
+        // bands to the others, down to this thread alone.
+        loadFonts(disc, selection, options);
         const int helpers =
             std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
         std::vector<strobe::StrobeDisc> copies(helpers, disc);
         std::vector<std::jthread> threads;
-        for (strobe::StrobeDisc &copy : copies)
-            threads.emplace_back([&drawBands, &copy] { drawBands(copy); });
-        drawBands(disc);
+        threads.reserve(copies.size());
+        for (strobe::StrobeDisc &copy : copies) {
+            try {
+                threads.emplace_back([&drawBands, &copy] { drawBands(copy); });
+            } catch (const std::system_error &) {
+                break;
+            }
+        }
+        drawn = drawBands(disc);
     }
-    if (outOfMemory)
+    if (!drawn)
         return {};
 
     // Recorded only now, so that the text was sized at kTextDpi.
@@ -246,25 +319,37 @@ bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
                                    .arg(writableExtensions()));
         return false;
     }
+    std::optional<QString> problem = sizeProblem(*kind, options.size);
+    if (!problem)
+        problem = unwritableTarget(path);
+    if (problem) {
+        *error = failure(path, *problem);
+        return false;
+    }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = failure(path, file.errorString());
-        return false;
-    }
-    QString reason;
-    const bool written = writeDisc(file, *kind, disc, selection, &reason, options);
-    // A failed write leaves the temporary file to QSaveFile, which removes it.
-    if (!written) {
-        if (file.error() != QFileDevice::NoError) {
-            file.flush(); // a failed buffered write learns the system's reason only here
-            reason = file.errorString();
+    // The whole file is made in memory first: an encoder then never meets a full disk
+    // halfway, and the disk gets the bytes in one checked write.
+    std::optional<WriteFailure> failed;
+    try {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString reason;
+        if (!writeDisc(buffer, *kind, disc, selection, &reason, options)) {
+            *error = failure(path, reason);
+            return false;
         }
-        *error = failure(path, reason);
+        buffer.close();
+        failed = writeFileAtomically(path, buffer.data());
+    } catch (const std::bad_alloc &) {
+        *error = failure(path, QStringLiteral("there is not enough memory for the image"));
         return false;
     }
-    if (!file.commit()) {
-        *error = failure(path, file.errorString());
+    if (failed) {
+        *error =
+            failure(path, failed->damagedInPlace
+                              ? failed->reason + QStringLiteral("; the file was being rewritten in "
+                                                                "place and may now be incomplete")
+                              : failed->reason);
         return false;
     }
     return true;
