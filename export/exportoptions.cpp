@@ -145,15 +145,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
                               ? QStringLiteral("FILE: missing; name the file to write")
                               : QStringLiteral("FILE: one file only, not %1").arg(files.size())};
     request.file = files.first();
-    const std::optional<output::FileKind> fileKind = output::fileKindFor(request.file);
-    if (!fileKind)
+    if (!output::fileKindFor(request.file))
         return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
                               .arg(quoted(request.file), output::writableExtensions())};
-    if (const auto problem = output::sizeProblem(*fileKind, request.options.size))
-        return UsageError{QStringLiteral("--size: %1; use --size %2 or less for %3")
-                              .arg(*problem)
-                              .arg(fileKind->maxSide)
-                              .arg(quoted(request.file))};
 
     strobe::StrobeDisc disc;
     disc.sTitle = request.title;

@@ -159,32 +159,30 @@ namespace {
 
 // Every format offered, each one proven to hold the disc at every size the exporter takes,
 // read back by a decoder of its own. Qt writes more, but not faithfully: WBMP's header
-// breaks at widths that are multiples of 128, ICO, CUR and ICNS shrink the disc, XPM and
-// the grey and colour netpbm files grow to hundreds of megabytes.
+// breaks at widths that are multiples of 128, ICO, CUR and ICNS shrink the disc, WebP
+// stops at 16383 pixels and takes minutes and gigabytes below that, XPM and the grey and
+// colour netpbm files grow to hundreds of megabytes.
 struct FormatEntry
 {
     const char *extension;
     FileFormat format;
     const char *imageFormat; // Qt's image writer, for the raster kinds
-    const char *name;        // for messages
-    int maxSide;             // pixels, 0 for no limit of the format's own
 };
 
 constexpr FormatEntry kFormats[] = {
-    {"bmp", FileFormat::Bmp, "bmp", "BMP", 0},
-    {"png", FileFormat::Png, "png", "PNG", 0},
-    {"pdf", FileFormat::Pdf, "", "PDF", 0},
-    {"svg", FileFormat::Svg, "", "SVG", 0},
-    {"tif", FileFormat::Image, "tif", "TIFF", 0},
-    {"tiff", FileFormat::Image, "tiff", "TIFF", 0},
-    {"jpg", FileFormat::Image, "jpg", "JPEG", 0},
-    {"jpeg", FileFormat::Image, "jpeg", "JPEG", 0},
-    {"webp", FileFormat::Image, "webp", "WebP", 16383},
-    {"pbm", FileFormat::Image, "pbm", "PBM", 0},
+    {"bmp", FileFormat::Bmp, "bmp"},
+    {"png", FileFormat::Png, "png"},
+    {"pdf", FileFormat::Pdf, ""},
+    {"svg", FileFormat::Svg, ""},
+    {"tif", FileFormat::Image, "tif"},
+    {"tiff", FileFormat::Image, "tiff"},
+    {"jpg", FileFormat::Image, "jpg"},
+    {"jpeg", FileFormat::Image, "jpeg"},
+    {"pbm", FileFormat::Image, "pbm"},
 };
 
-// An entry is offered only where this machine's Qt has its writer (TIFF and WebP come
-// from the image format plug-ins).
+// An entry is offered only where this machine's Qt has its writer (TIFF comes from the
+// image format plug-ins).
 bool available(const FormatEntry &entry)
 {
     return entry.format == FileFormat::Pdf || entry.format == FileFormat::Svg ||
@@ -198,8 +196,7 @@ std::optional<FileKind> fileKindFor(const QString &path)
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     for (const FormatEntry &entry : kFormats)
         if (suffix == entry.extension && available(entry))
-            return FileKind{entry.format, entry.imageFormat, QString::fromLatin1(entry.name),
-                            entry.maxSide};
+            return FileKind{entry.format, entry.imageFormat};
     return std::nullopt;
 }
 
@@ -210,16 +207,6 @@ QString writableExtensions()
         if (available(entry))
             extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
     return extensions.join(QStringLiteral(", "));
-}
-
-std::optional<QString> sizeProblem(const FileKind &kind, int size)
-{
-    if (kind.maxSide > 0 && size > kind.maxSide)
-        return QStringLiteral("%1 holds at most %2 pixels a side, not %3")
-            .arg(kind.name)
-            .arg(kind.maxSide)
-            .arg(size);
-    return std::nullopt;
 }
 
 QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
@@ -319,10 +306,7 @@ bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
                                    .arg(writableExtensions()));
         return false;
     }
-    std::optional<QString> problem = sizeProblem(*kind, options.size);
-    if (!problem)
-        problem = unwritableTarget(path);
-    if (problem) {
+    if (const std::optional<QString> problem = unwritableTarget(path)) {
         *error = failure(path, *problem);
         return false;
     }

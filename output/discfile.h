@@ -37,16 +37,12 @@ struct FileKind
 {
     FileFormat format;
     QByteArray imageFormat; // Qt's name of the image format, for the raster kinds
-    QString name;           // the format's name, for messages: "WebP"
-    int maxSide = 0;        // the most pixels a side the format holds, 0 for no limit
 };
 
 // The kind of file a name asks for, from its extension; nothing for one nothing here writes.
 std::optional<FileKind> fileKindFor(const QString &path);
 // The extensions that can be written, for messages: ".bmp, .png, .pdf, .svg, …".
 QString writableExtensions();
-// Why a disc of `size` pixels cannot be written in that kind; nothing when it can.
-std::optional<QString> sizeProblem(const FileKind &kind, int size);
 
 // The disc as a black and white image that records its resolution.
 QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
