@@ -1,8 +1,10 @@
 // ringlume-export: writes one stroboscope disc to a file, without a window.
 #include "exportoptions.h"
+#include "paintersurface.h"
 #include "strobedisc.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <cstdio>
 #include <new>
@@ -91,6 +93,8 @@ int run(int argc, char *argv[])
     QGuiApplication app(qtArgc, qtArgv);
     QGuiApplication::setApplicationName(QStringLiteral("ringlume-export"));
     QGuiApplication::setApplicationVersion(QStringLiteral(RINGLUME_VERSION));
+    // Fonts before anything else takes memory: fontconfig copes badly with a shortage.
+    QFontMetrics(surface::discFont()).height();
 
     QString help;
     const ParsedCommandLine parsed = parseCommandLine(arguments, &help);

@@ -1,6 +1,7 @@
 #include "discfile.h"
 
 #include "atomicwrite.h"
+#include "measuredtext.h"
 #include "paintersurface.h"
 #include "strobedisc.h"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <mutex>
 #include <new>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -73,26 +75,34 @@ QString failure(const QString &path, const QString &reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Draws the disc on a white square of `size` through the one drawing path.
+// Draws the disc on a white square of `size` through the one drawing path; with a record,
+// its text is measured into it or, replaying, from it.
 void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-              const DiscFileOptions &options, double pointScale)
+              const DiscFileOptions &options, double pointScale,
+              MeasuredText::Record *record = nullptr, bool replay = false)
 {
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter, pointScale);
     canvas.FillRect(0, 0, options.size, options.size);
-    disc.DrawDisc(canvas, options.size, options.dpi, selection);
+    if (!record) {
+        disc.DrawDisc(canvas, options.size, options.dpi, selection);
+        return;
+    }
+    MeasuredText measured(canvas, *record, replay);
+    disc.DrawDisc(measured, options.size, options.dpi, selection);
 }
 
-// Draws the disc once where nothing shows, so that this thread has the fonts of its text
-// loaded before it draws for real.
-void loadFonts(strobe::StrobeDisc &disc, const strobe::Selection &selection,
-               const DiscFileOptions &options)
+// Measures the disc's text once, where nothing shows.
+MeasuredText::Record measureText(strobe::StrobeDisc &disc, const strobe::Selection &selection,
+                                 const DiscFileOptions &options)
 {
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.setDotsPerMeterX(dotsPerMetre(kTextDpi));
     probe.setDotsPerMeterY(dotsPerMetre(kTextDpi));
     QPainter painter(&probe);
-    drawDisc(painter, disc, selection, options, 1.0);
+    MeasuredText::Record record;
+    drawDisc(painter, disc, selection, options, 1.0, &record);
+    return record;
 }
 
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
@@ -170,14 +180,10 @@ struct FormatEntry
 };
 
 constexpr FormatEntry kFormats[] = {
-    {"bmp", FileFormat::Bmp, "bmp"},
-    {"png", FileFormat::Png, "png"},
-    {"pdf", FileFormat::Pdf, ""},
-    {"svg", FileFormat::Svg, ""},
-    {"tif", FileFormat::Image, "tif"},
-    {"tiff", FileFormat::Image, "tiff"},
-    {"jpg", FileFormat::Image, "jpg"},
-    {"jpeg", FileFormat::Image, "jpeg"},
+    {"bmp", FileFormat::Bmp, "bmp"},   {"png", FileFormat::Png, "png"},
+    {"pdf", FileFormat::Pdf, ""},      {"svg", FileFormat::Svg, ""},
+    {"tif", FileFormat::Image, "tif"}, {"tiff", FileFormat::Image, "tiff"},
+    {"jpg", FileFormat::Image, "jpg"}, {"jpeg", FileFormat::Image, "jpeg"},
     {"pbm", FileFormat::Image, "pbm"},
 };
 
@@ -212,61 +218,104 @@ QString writableExtensions()
 QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
                  const DiscFileOptions &options)
 {
+    // The text is measured here, before anything large is allocated and before any helper
+    // starts; helpers then draw only the bands without text, and load no fonts.
+    const MeasuredText::Record text = measureText(disc, selection, options);
     QImage image(options.size, options.size, QImage::Format_Mono);
     if (image.isNull())
         return {};
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    uchar *const bits = image.bits(); // taken once: the workers write disjoint rows
+    uchar *const bits = image.bits(); // taken once: the threads write disjoint rows
     const qsizetype bytesPerLine = image.bytesPerLine();
 
     // The disc is drawn a band of rows at a time, each band on a small frame that stays in
     // the cache, on as many threads as the machine has cores.
     const int bandRows = std::min(kBandRows, options.size);
     const int bands = (options.size + bandRows - 1) / bandRows;
+    std::vector<bool> hasText(bands, false);
+    for (const QRect &cell : text.cells) {
+        // With a margin for glyphs that reach past their cell.
+        const int margin = cell.height() / 2 + 1;
+        for (int band = std::max(0, (cell.top() - margin) / bandRows);
+             band <= std::min(bands - 1, (cell.bottom() + margin) / bandRows); ++band)
+            hasText[band] = true;
+    }
+
     std::atomic<int> nextBand = 0;
-    // Each thread loads its own font engines; fontconfig is asked one thread at a time.
-    std::mutex fontLock;
-    const auto drawBands = [&](strobe::StrobeDisc &working) {
+    // Draws bands from the shared count; the thread that measured the text also draws the
+    // bands that hold it.
+    // Bands a helper could not finish, for this thread to draw after the helpers.
+    std::mutex leftLock;
+    std::vector<int> left;
+    // Draws the bands with text (for the thread that measured it), then bands from the
+    // shared count, then the bands in `extra`. A helper that runs out of memory hands its
+    // band back and stops; this thread's failure ends the drawing.
+    const auto drawBands = [&](strobe::StrobeDisc &working, bool helper,
+                               const std::vector<int> &extra) {
         QImage frame(options.size, bandRows, QImage::Format_RGB32);
         if (frame.isNull())
             return false;
         frame.setDotsPerMeterX(dotsPerMetre(kTextDpi));
         frame.setDotsPerMeterY(dotsPerMetre(kTextDpi));
-        {
-            const std::scoped_lock lock(fontLock);
-            loadFonts(working, selection, options);
-        }
-        for (int band; (band = nextBand++) < bands;) {
+        MeasuredText::Record replayed = text;
+        const auto drawBand = [&](int band) {
             const int top = band * bandRows;
             {
                 QPainter painter(&frame);
                 painter.translate(0, -top);
-                drawDisc(painter, working, selection, options, 1.0);
+                const bool replay = !hasText[band];
+                drawDisc(painter, working, selection, options, 1.0, replay ? &replayed : nullptr,
+                         replay);
             }
             packRows(frame, std::min(bandRows, options.size - top), bits + top * bytesPerLine,
                      bytesPerLine);
+        };
+        for (int band = 0; !helper && band < bands; ++band)
+            if (hasText[band])
+                drawBand(band);
+        for (int band; (band = nextBand++) < bands;) {
+            if (hasText[band])
+                continue;
+            try {
+                drawBand(band);
+            } catch (const std::bad_alloc &) {
+                if (!helper)
+                    throw;
+                const std::scoped_lock lock(leftLock);
+                left.push_back(band);
+                return false;
+            }
         }
+        for (const int band : extra)
+            drawBand(band);
         return true;
     };
     bool drawn = false;
     {
-        // Fonts are found before any helper starts; a helper that cannot start leaves its
-        // bands to the others, down to this thread alone.
-        loadFonts(disc, selection, options);
+        // A helper that cannot start leaves its bands to the others, down to this thread.
+        // Under a limit on address space, where each helper's stack and malloc arena take
+        // 72 MiB of it, this thread draws alone: Qt's rasterizer does not survive a failed
+        // allocation.
+        rlimit space{};
+        const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
         const int helpers =
-            std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
+            limited ? 0
+                    : std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
         std::vector<strobe::StrobeDisc> copies(helpers, disc);
         std::vector<std::jthread> threads;
         threads.reserve(copies.size());
         for (strobe::StrobeDisc &copy : copies) {
             try {
-                threads.emplace_back([&drawBands, &copy] { drawBands(copy); });
+                threads.emplace_back([&drawBands, &copy] { drawBands(copy, true, {}); });
             } catch (const std::system_error &) {
                 break;
             }
         }
-        drawn = drawBands(disc);
+        drawn = drawBands(disc, false, {});
     }
+    // The helpers have ended: what they handed back is this thread's.
+    if (drawn && !left.empty())
+        drawn = drawBands(disc, false, left);
     if (!drawn)
         return {};
 
