@@ -1,4 +1,5 @@
 // ringlume-export: writes one stroboscope disc to a file, without a window.
+#include "discinfo.h"
 #include "exportoptions.h"
 #include "paintersurface.h"
 #include "strobedisc.h"
@@ -114,11 +115,12 @@ int run(int argc, char *argv[])
     }
 
     const auto &request = std::get<ExportRequest>(parsed);
-    strobe::StrobeDisc disc;
-    disc.sTitle = request.title;
-    disc.fRpm = request.customRpm;
+    if (request.info)
+        printLine(stdout, QString::fromUtf8(discInfo(request.disc())));
+    if (request.file.isEmpty())
+        return Success;
     QString error;
-    if (!output::writeDiscFile(request.file, disc, request.selection, &error, request.options)) {
+    if (!output::writeDiscFile(request.file, request.disc(), &error, request.options)) {
         printLine(stderr, QStringLiteral("ringlume-export: ") + error);
         return WriteFailed;
     }

@@ -77,7 +77,7 @@ QString failure(const QString &path, const QString &reason)
 
 // Draws the disc on a white square of `size` through the one drawing path; with a record,
 // its text is measured into it or, replaying, from it.
-void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selection &selection,
+void drawDisc(QPainter &painter, const strobe::DiscDescription &disc,
               const DiscFileOptions &options, double pointScale,
               MeasuredText::Record *record = nullptr, bool replay = false)
 {
@@ -85,15 +85,15 @@ void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selecti
     surface::PainterSurface canvas(painter, pointScale);
     canvas.FillRect(0, 0, options.size, options.size);
     if (!record) {
-        disc.DrawDisc(canvas, options.size, options.dpi, selection);
+        strobe::drawDisc(canvas, options.size, options.dpi, disc);
         return;
     }
     MeasuredText measured(canvas, *record, replay);
-    disc.DrawDisc(measured, options.size, options.dpi, selection);
+    strobe::drawDisc(measured, options.size, options.dpi, disc);
 }
 
 // Measures the disc's text once, where nothing shows.
-MeasuredText::Record measureText(strobe::StrobeDisc &disc, const strobe::Selection &selection,
+MeasuredText::Record measureText(const strobe::DiscDescription &disc,
                                  const DiscFileOptions &options)
 {
     QImage probe(1, 1, QImage::Format_RGB32);
@@ -101,7 +101,7 @@ MeasuredText::Record measureText(strobe::StrobeDisc &disc, const strobe::Selecti
     probe.setDotsPerMeterY(dotsPerMetre(kTextDpi));
     QPainter painter(&probe);
     MeasuredText::Record record;
-    drawDisc(painter, disc, selection, options, 1.0, &record);
+    drawDisc(painter, disc, options, 1.0, &record);
     return record;
 }
 
@@ -116,12 +116,12 @@ bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, 
 
 // A vector page the physical size of the image; its text matches the image's, which is
 // drawn at kTextDpi.
-bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-              const DiscFileOptions &options, QString *reason)
+bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
+              QString *reason)
 {
     QPdfWriter pdf(&file);
     pdf.setCreator(QStringLiteral("Ringlume"));
-    pdf.setTitle(disc.sTitle);
+    pdf.setTitle(disc.title);
     pdf.setResolution(options.dpi);
     // Qt's PDF pages measure whole points: round the page up and keep the disc at its
     // true size in the top-left corner.
@@ -133,7 +133,7 @@ bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
         *reason = QStringLiteral("the PDF writer could not start");
         return false;
     }
-    drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
+    drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
     if (!painter.end()) {
         *reason = QStringLiteral("the PDF writer could not finish the page");
         return false;
@@ -141,12 +141,12 @@ bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
     return true;
 }
 
-bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-              const DiscFileOptions &options, QString *reason)
+bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
+              QString *reason)
 {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
-    svg.setTitle(disc.sTitle);
+    svg.setTitle(disc.title);
     svg.setResolution(options.dpi);
     svg.setSize(QSize(options.size, options.size));
     svg.setViewBox(QRect(0, 0, options.size, options.size));
@@ -155,7 +155,7 @@ bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
         *reason = QStringLiteral("the SVG writer could not start");
         return false;
     }
-    drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
+    drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
     if (!painter.end()) {
         *reason = QStringLiteral("the SVG writer could not finish the drawing");
         return false;
@@ -215,12 +215,11 @@ QString writableExtensions()
     return extensions.join(QStringLiteral(", "));
 }
 
-QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
-                 const DiscFileOptions &options)
+QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     // The text is measured here, before anything large is allocated and before any helper
     // starts; helpers then draw only the bands without text, and load no fonts.
-    const MeasuredText::Record text = measureText(disc, selection, options);
+    const MeasuredText::Record text = measureText(disc, options);
     QImage image(options.size, options.size, QImage::Format_Mono);
     if (image.isNull())
         return {};
@@ -250,8 +249,7 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     // Draws the bands with text (for the thread that measured it), then bands from the
     // shared count, then the bands in `extra`. A helper that runs out of memory hands its
     // band back and stops; this thread's failure ends the drawing.
-    const auto drawBands = [&](strobe::StrobeDisc &working, bool helper,
-                               const std::vector<int> &extra) {
+    const auto drawBands = [&](bool helper, const std::vector<int> &extra) {
         QImage frame(options.size, bandRows, QImage::Format_RGB32);
         if (frame.isNull())
             return false;
@@ -264,8 +262,7 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
                 QPainter painter(&frame);
                 painter.translate(0, -top);
                 const bool replay = !hasText[band];
-                drawDisc(painter, working, selection, options, 1.0, replay ? &replayed : nullptr,
-                         replay);
+                drawDisc(painter, disc, options, 1.0, replay ? &replayed : nullptr, replay);
             }
             packRows(frame, std::min(bandRows, options.size - top), bits + top * bytesPerLine,
                      bytesPerLine);
@@ -301,21 +298,20 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
         const int helpers =
             limited ? 0
                     : std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
-        std::vector<strobe::StrobeDisc> copies(helpers, disc);
         std::vector<std::jthread> threads;
-        threads.reserve(copies.size());
-        for (strobe::StrobeDisc &copy : copies) {
+        threads.reserve(helpers);
+        for (int i = 0; i < helpers; ++i) {
             try {
-                threads.emplace_back([&drawBands, &copy] { drawBands(copy, true, {}); });
+                threads.emplace_back([&drawBands] { drawBands(true, {}); });
             } catch (const std::system_error &) {
                 break;
             }
         }
-        drawn = drawBands(disc, false, {});
+        drawn = drawBands(false, {});
     }
     // The helpers have ended: what they handed back is this thread's.
     if (drawn && !left.empty())
-        drawn = drawBands(disc, false, left);
+        drawn = drawBands(false, left);
     if (!drawn)
         return {};
 
@@ -325,18 +321,18 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     return image;
 }
 
-bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc,
-               const strobe::Selection &selection, QString *reason, const DiscFileOptions &options)
+bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+               QString *reason, const DiscFileOptions &options)
 {
     switch (kind.format) {
     case FileFormat::Pdf:
-        return writePdf(device, disc, selection, options, reason);
+        return writePdf(device, disc, options, reason);
     case FileFormat::Svg:
-        return writeSvg(device, disc, selection, options, reason);
+        return writeSvg(device, disc, options, reason);
     default:
         break;
     }
-    const QImage image = discImage(disc, selection, options);
+    const QImage image = discImage(disc, options);
     if (image.isNull()) {
         *reason = QStringLiteral("there is not enough memory for the image");
         return false;
@@ -344,8 +340,7 @@ bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc
     return writeImage(device, kind.imageFormat, image, reason);
 }
 
-bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
-                   const strobe::Selection &selection, QString *error,
+bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
                    const DiscFileOptions &options)
 {
     const std::optional<FileKind> kind = fileKindFor(path);
@@ -367,7 +362,7 @@ bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
         QBuffer buffer;
         buffer.open(QIODevice::WriteOnly);
         QString reason;
-        if (!writeDisc(buffer, *kind, disc, selection, &reason, options)) {
+        if (!writeDisc(buffer, *kind, disc, &reason, options)) {
             *error = failure(path, reason);
             return false;
         }

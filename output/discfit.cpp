@@ -82,8 +82,7 @@ bool holdsRect(const QRect &centre, const QRect &rect)
 
 } // namespace
 
-bool discHolds(const strobe::StrobeDisc &disc, const strobe::Selection &selection,
-               const DiscFileOptions &options)
+bool discHolds(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     QImage device(1, 1, QImage::Format_RGB32);
     device.setDotsPerMeterX(qRound(kTextDotsPerMetre));
@@ -92,8 +91,7 @@ bool discHolds(const strobe::StrobeDisc &disc, const strobe::Selection &selectio
     painter.setFont(surface::discFont());
     surface::PainterSurface metrics(painter);
     FitProbe probe(metrics);
-    strobe::StrobeDisc working = disc;
-    working.DrawDisc(probe, options.size, options.dpi, selection);
+    strobe::drawDisc(probe, options.size, options.dpi, disc);
 
     if (probe.centres.empty())
         return false;
@@ -110,11 +108,10 @@ bool discHolds(const strobe::StrobeDisc &disc, const strobe::Selection &selectio
     return true;
 }
 
-std::optional<int> smallestHoldingSize(const strobe::StrobeDisc &disc,
-                                       const strobe::Selection &selection, int dpi, int minSize,
+std::optional<int> smallestHoldingSize(const strobe::DiscDescription &disc, int dpi, int minSize,
                                        int maxSize)
 {
-    const auto holds = [&](int size) { return discHolds(disc, selection, {size, dpi}); };
+    const auto holds = [&](int size) { return discHolds(disc, {size, dpi}); };
     if (!holds(maxSize))
         return std::nullopt;
     if (holds(minSize))
