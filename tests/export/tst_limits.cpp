@@ -182,7 +182,7 @@ void TestLimits::memoryLimits()
     QSKIP("AddressSanitizer reserves more address space than any limit here");
 #endif
     constexpr int kMaxMiB = 700;
-    constexpr int kStepMiB = 25;
+    constexpr int kStepMiB = 15;
     // The lowest limit that the probe starts in, found by halving.
     int low = 1;
     int high = kMaxMiB;
