@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
 #include <new>
 #include <sys/resource.h>
 #include <system_error>
@@ -243,13 +242,11 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
     std::atomic<int> nextBand = 0;
     // Draws bands from the shared count; the thread that measured the text also draws the
     // bands that hold it.
-    // Bands a helper could not finish, for this thread to draw after the helpers.
-    std::mutex leftLock;
-    std::vector<int> left;
     // Draws the bands with text (for the thread that measured it), then bands from the
-    // shared count, then the bands in `extra`. A helper that runs out of memory hands its
-    // band back and stops; this thread's failure ends the drawing.
-    const auto drawBands = [&](bool helper, const std::vector<int> &extra) {
+    // shared count. A helper without memory for its frame takes no band; one that runs out
+    // while drawing spoils the image, which is then given up.
+    std::atomic<bool> spoilt = false;
+    const auto drawBands = [&](bool helper) {
         QImage frame(options.size, bandRows, QImage::Format_RGB32);
         if (frame.isNull())
             return false;
@@ -277,14 +274,11 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
                 drawBand(band);
             } catch (const std::bad_alloc &) {
                 if (!helper)
-                    throw;
-                const std::scoped_lock lock(leftLock);
-                left.push_back(band);
+                    throw; // to the caller, once the helpers have ended
+                spoilt = true;
                 return false;
             }
         }
-        for (const int band : extra)
-            drawBand(band);
         return true;
     };
     bool drawn = false;
@@ -302,17 +296,14 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
         threads.reserve(helpers);
         for (int i = 0; i < helpers; ++i) {
             try {
-                threads.emplace_back([&drawBands] { drawBands(true, {}); });
+                threads.emplace_back([&drawBands] { drawBands(true); });
             } catch (const std::system_error &) {
                 break;
             }
         }
-        drawn = drawBands(false, {});
+        drawn = drawBands(false);
     }
-    // The helpers have ended: what they handed back is this thread's.
-    if (drawn && !left.empty())
-        drawn = drawBands(false, left);
-    if (!drawn)
+    if (!drawn || spoilt)
         return {};
 
     // Recorded only now, so that the text was sized at kTextDpi.
