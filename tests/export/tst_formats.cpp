@@ -9,9 +9,9 @@
 
 namespace {
 
-// The disc of every format test: four rings of 180, 133 and 134 wedges.
+// The disc of every format test: three rings of 180, 133 and 134 wedges, and no fourth.
 const QStringList kDisc{"--type", "33.3 and 45 rpm", "--dual"};
-const QList<int> kWedges{180, 133, 134};
+const QList<int> kWedges{180, 133, 134, 0};
 constexpr int kDpi = 600;
 
 } // namespace
