@@ -119,6 +119,15 @@ int main(int argc, char *argv[])
     char target[80];
     std::snprintf(target, sizeof target, "<= 2 ms: %s", verdict(redraw <= 2));
     row("DrawDisc into the 472-pixel paint box", redraw, "ms", target);
+    // Five speed-check rings: their gaps and labels are laid out on every draw.
+    const std::vector<double> checkRings{-1, -0.5, 0, 0.5, 1};
+    form.setCheckRings(checkRings);
+    row("  the same with five speed-check rings", timeMs(200, [box] { box->repaint(); }), "ms");
+    form.setCheckRings({});
+    strobe::DiscDescription checkDisc = form.description();
+    checkDisc.selection.checkRings = checkRings;
+    row("  4096-pixel image of those five rings",
+        timeMs(runs, [&checkDisc] { (void)output::discImage(checkDisc); }), "ms");
 
     // The 4096-pixel, 600-dpi disc: drawing, encoding and writing apart, per format.
     QTemporaryDir dir;
