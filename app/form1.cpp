@@ -38,6 +38,7 @@ const QString kRatePrompt = QStringLiteral("Flashes per second: ");
 const QString kDefaultRate = QStringLiteral("100");
 const QString kSaveTitle = QStringLiteral("Save bitmap file");
 const QString kPrintTitle = QStringLiteral("Print");
+constexpr double kMetresPerInch = 0.0254;
 
 // Runs a command's work; anything it throws is shown to the user instead of ending the
 // program.
@@ -92,10 +93,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     m_checkListText = strobe::defaultCheckListText();
     m_checkAction = new QAction(QStringLiteral("Speed-check rings\u2026"), this);
     m_checkAction->setObjectName(QStringLiteral("actionCheckRings"));
-    connect(m_checkAction, &QAction::triggered, this, &TForm1::chooseCheckRings);
+    connect(m_checkAction, &QAction::triggered, this, [this] {
+        guarded(this, QStringLiteral("Speed-check rings"), [this] { chooseCheckRings(); });
+    });
     m_driftAction = new QAction(QStringLiteral("Speed from drift\u2026"), this);
     m_driftAction->setObjectName(QStringLiteral("actionSpeedFromDrift"));
-    connect(m_driftAction, &QAction::triggered, this, &TForm1::showDriftMeter);
+    connect(m_driftAction, &QAction::triggered, this, [this] {
+        guarded(this, QStringLiteral("Speed from drift"), [this] { showDriftMeter(); });
+    });
 
     FormCreate();
 }
@@ -256,8 +261,8 @@ QString TForm1::checkRingsRefusal(const std::vector<double> &deviations) const
     // The drawing area's text, measured as its paint event will draw it.
     const QWidget *area = ui->PaintBox1;
     QImage probe(1, 1, QImage::Format_RGB32);
-    probe.setDotsPerMeterX(qRound(area->logicalDpiX() / 0.0254));
-    probe.setDotsPerMeterY(qRound(area->logicalDpiY() / 0.0254));
+    probe.setDotsPerMeterX(qRound(area->logicalDpiX() / kMetresPerInch));
+    probe.setDotsPerMeterY(qRound(area->logicalDpiY() / kMetresPerInch));
     QPainter painter(&probe);
     painter.setFont(area->font());
     surface::PainterSurface canvas(painter);
