@@ -1,8 +1,10 @@
 #include "discprint.h"
 
+#include "checkrings.h"
 #include "paintersurface.h"
 #include "strobedisc.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 
@@ -22,6 +24,20 @@ QString printerLabel(const QPrinter &printer)
 PrintResult error(const QString &text)
 {
     return {PrintResult::Kind::Error, text};
+}
+
+// Why the disc's speed-check rings do not fit the printer's page of `size` pixels, measured
+// at its resolution before a document is begun; empty when they fit.
+QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc, int size)
+{
+    constexpr double kMetresPerInch = 0.0254;
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(qRound(printer.logicalDpiX() / kMetresPerInch));
+    probe.setDotsPerMeterY(qRound(printer.logicalDpiY() / kMetresPerInch));
+    QPainter painter(&probe);
+    painter.setFont(surface::discFont());
+    surface::PainterSurface canvas(painter);
+    return strobe::checkRingsRefusal(canvas, size, 0, disc, QStringLiteral("on this page"));
 }
 
 } // namespace
@@ -52,6 +68,11 @@ PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc)
     if (!printer.isValid())
         return error(
             QStringLiteral("Could not print: %1 is not available.").arg(printerLabel(printer)));
+    if (QString unfit = pageRefusal(printer, disc, qMin(printer.width(), printer.height()));
+        !unfit.isEmpty()) {
+        unfit[0] = unfit[0].toLower();
+        return error(QStringLiteral("Could not print: %1.").arg(unfit));
+    }
     QPainter painter;
     if (!painter.begin(&printer))
         return error(QStringLiteral("Could not print: %1 could not start the document.")

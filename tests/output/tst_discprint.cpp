@@ -23,6 +23,7 @@ private slots:
     void queueStates();
     void pageHoldsTheDiscAtThePrintableSide();
     void documentThatCannotStartIsReported();
+    void checkRingsThatDoNotFitThePage();
 };
 
 void TestDiscPrint::queueStates_data()
@@ -116,6 +117,29 @@ void TestDiscPrint::documentThatCannotStartIsReported()
     QCOMPARE(result.text, QStringLiteral("Could not print: the file "
                                          "\u201c/no/such/folder/disc.pdf\u201d could not start "
                                          "the document."));
+}
+
+// A page two inches square holds no check ring under the title: nothing is printed.
+void TestDiscPrint::checkRingsThatDoNotFitThePage()
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("page.pdf"));
+    printer.setPageSize(QPageSize(QSizeF(2, 2), QPageSize::Inch));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    strobe::DiscDescription disc{{strobe::Rpm45, 50, false}, 0, QStringLiteral("45 rpm @ 50 Hz")};
+    disc.selection.checkRings = {-1, 0, 1};
+    const output::PrintResult result = output::printDisc(printer, disc);
+    QCOMPARE(result.kind, output::PrintResult::Kind::Error);
+    QCOMPARE(result.text, QStringLiteral("Could not print: no speed-check ring fits on this page "
+                                         "with the title \u201c45 rpm @ 50 Hz\u201d."));
+    QVERIFY(!QFile::exists(dir.filePath("page.pdf")));
+
+    // On a letter page they fit, and print.
+    printer.setPageSize(QPageSize(QPageSize::Letter));
+    QCOMPARE(output::printDisc(printer, disc).kind, output::PrintResult::Kind::Done);
+    QVERIFY(QFile::exists(dir.filePath("page.pdf")));
 }
 
 QTEST_MAIN(TestDiscPrint)
