@@ -116,7 +116,10 @@ int run(int argc, char *argv[])
     }
 
     const auto &request = std::get<ExportRequest>(parsed);
-    const strobe::DiscPlan plan = output::discFilePlan(request.disc(), request.options);
+    // The rings as the file draws them, for the description and the drift only.
+    const strobe::DiscPlan plan = request.info || request.drift
+                                      ? output::discFilePlan(request.disc(), request.options)
+                                      : strobe::DiscPlan();
     std::optional<DriftInfo> drift;
     if (request.drift) {
         const strobe::RingPlan &watched = plan.rings.at(std::size_t(request.driftRing - 1));

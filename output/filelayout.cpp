@@ -40,6 +40,8 @@ QString discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptio
 strobe::DiscPlan discFilePlan(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     strobe::DiscPlan plan = strobe::planDisc(disc.selection, disc.customRpm);
+    if (strobe::checkRingsOf(disc.selection).empty())
+        return plan; // nothing there depends on the file's text
     withFileSurface([&](strobe::DrawSurface &canvas) {
         strobe::layOutCheckRings(canvas, options.size, options.dpi, plan);
         return 0;

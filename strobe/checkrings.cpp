@@ -158,6 +158,9 @@ void applyCheckGap(RingPlan &plan, int pitches)
 std::vector<CheckLabel> layOutCheckRings(DrawSurface &surface, int size, int dpi, DiscPlan &plan)
 {
     std::vector<CheckLabel> labels;
+    if (std::none_of(plan.rings.begin(), plan.rings.end(),
+                     [](const RingPlan &ring) { return ring.checkDeviation.has_value(); }))
+        return labels; // nothing to measure: the surface is left alone
     const int ux = resolution(surface, dpi, false) / kUnitsPerInch;
     const int uy = resolution(surface, dpi, true) / kUnitsPerInch;
     const int before = surface.FontSize();
