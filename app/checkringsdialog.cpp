@@ -13,6 +13,7 @@
 namespace {
 
 constexpr double kHintScale = 0.85; // the hint's type size against the dialog's
+constexpr int kLineCharacters = 64; // width of the wrapped lines
 
 } // namespace
 
@@ -21,6 +22,8 @@ CheckRingsDialog::CheckRingsDialog(QWidget *parent, bool on, const QString &list
 {
     setWindowTitle(QStringLiteral("Speed-check rings"));
     auto *column = new QVBoxLayout(this);
+    // The dialog takes the height its wrapped lines need, also once a problem shows.
+    column->setSizeConstraint(QLayout::SetFixedSize);
 
     m_draw = new QCheckBox(QStringLiteral("&Draw speed-check rings"), this);
     m_draw->setObjectName(QStringLiteral("draw"));
@@ -32,6 +35,7 @@ CheckRingsDialog::CheckRingsDialog(QWidget *parent, bool on, const QString &list
                                               "still names the platter's speed."),
                                this);
     explain->setWordWrap(true);
+    explain->setFixedWidth(explain->fontMetrics().averageCharWidth() * kLineCharacters);
     column->addWidget(explain);
 
     auto *form = new QFormLayout;
@@ -52,6 +56,7 @@ CheckRingsDialog::CheckRingsDialog(QWidget *parent, bool on, const QString &list
     m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("problem"));
     m_problem->setWordWrap(true);
+    m_problem->setFixedWidth(explain->width());
     m_problem->hide();
     column->addWidget(m_problem);
 
