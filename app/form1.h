@@ -2,6 +2,7 @@
 
 #include "strobedisc.h"
 
+#include <QImage>
 #include <QWidget>
 #include <memory>
 
@@ -34,7 +35,7 @@ private:
     void cbTypeChange();
     void cbHzChange();
     void cbDoubleRingClick();
-    void PaintBox1Paint(QPainter *painter);
+    void PaintBox1Paint(QPainter &painter);
 
     void btnPrintClick();
     void btnSaveClick();
@@ -52,4 +53,5 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     QFileDialog *sdMain = nullptr;
     strobe::StrobeDisc m_disc;
+    QImage m_frame; // the drawing area's picture, kept between paints
 };

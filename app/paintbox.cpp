@@ -11,7 +11,10 @@ void PaintBox::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    // The area shows the window's colour wherever nothing is drawn.
-    painter.fillRect(rect(), palette().window());
-    emit paint(&painter);
+    if (!m_paint) {
+        // The area shows the window's colour wherever nothing is drawn.
+        painter.fillRect(rect(), palette().window());
+        return;
+    }
+    m_paint(painter);
 }

@@ -1,6 +1,8 @@
 #include "discfile.h"
 
+#include "bmpwriter.h"
 #include "paintersurface.h"
+#include "rastersurface.h"
 #include "strobedisc.h"
 
 #include <QDir>
@@ -11,12 +13,8 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <QSvgGenerator>
-#include <QThread>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
-#include <vector>
 
 namespace output {
 
@@ -31,36 +29,6 @@ constexpr double kPointsPerInch = 72;
 int dotsPerMetre(int dpi)
 {
     return qRound(dpi / kMetresPerInch);
-}
-
-// Rows of the off-screen frame the disc is drawn in, one band at a time, and the most
-// threads that draw bands at once.
-constexpr int kBandRows = 256;
-constexpr int kMaxThreads = 8;
-
-// Packs `rows` rows of a frame into 1-bit rows of `bytesPerLine` bytes at `out`: bit set,
-// index 1, black, where a pixel is darker than middle grey. The frame holds only black,
-// white and the greys of text edges, so the green channel alone decides.
-void packRows(const QImage &frame, int rows, uchar *out, qsizetype bytesPerLine)
-{
-    const int width = frame.width();
-    const auto dark = [](QRgb pixel) { return uchar(~pixel >> 15 & 1); };
-    for (int y = 0; y < rows; ++y, out += bytesPerLine) {
-        const auto *in = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-        int x = 0;
-        for (; x + 8 <= width; x += 8) {
-            uchar bits = 0;
-            for (int k = 0; k < 8; ++k)
-                bits = uchar(bits << 1 | dark(in[x + k]));
-            out[x / 8] = bits;
-        }
-        if (x < width) {
-            uchar bits = 0;
-            for (int k = 0; k < 8; ++k)
-                bits = uchar(bits << 1 | (x + k < width ? dark(in[x + k]) : 0));
-            out[x / 8] = bits;
-        }
-    }
 }
 
 QString failure(const QString &path, const QString &reason)
@@ -170,46 +138,13 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     if (image.isNull())
         return {};
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    uchar *const bits = image.bits(); // taken once: the workers write disjoint rows
-    const qsizetype bytesPerLine = image.bytesPerLine();
-
-    // The disc is drawn a band of rows at a time, each band on a small frame that stays in
-    // the cache, on as many threads as the machine has cores.
-    const int bandRows = std::min(kBandRows, options.size);
-    const int bands = (options.size + bandRows - 1) / bandRows;
-    std::atomic<int> nextBand = 0;
-    std::atomic<bool> outOfMemory = false;
-    const auto drawBands = [&](strobe::StrobeDisc &working) {
-        QImage frame(options.size, bandRows, QImage::Format_RGB32);
-        if (frame.isNull()) {
-            outOfMemory = true;
-            return;
-        }
-        frame.setDotsPerMeterX(dotsPerMetre(kTextDpi));
-        frame.setDotsPerMeterY(dotsPerMetre(kTextDpi));
-        for (int band; (band = nextBand++) < bands && !outOfMemory;) {
-            const int top = band * bandRows;
-            {
-                QPainter painter(&frame);
-                painter.translate(0, -top);
-                drawDisc(painter, working, selection, options, 1.0);
-            }
-            packRows(frame, std::min(bandRows, options.size - top), bits + top * bytesPerLine,
-                     bytesPerLine);
-        }
-    };
+    image.fill(0);
+    image.setDotsPerMeterX(dotsPerMetre(kTextDpi));
+    image.setDotsPerMeterY(dotsPerMetre(kTextDpi));
     {
-        const int helpers =
-            std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
-        std::vector<strobe::StrobeDisc> copies(helpers, disc);
-        std::vector<std::jthread> threads;
-        for (strobe::StrobeDisc &copy : copies)
-            threads.emplace_back([&drawBands, &copy] { drawBands(copy); });
-        drawBands(disc);
+        surface::RasterSurface canvas(image, surface::discFont());
+        disc.DrawDisc(canvas, options.size, options.dpi, selection);
     }
-    if (outOfMemory)
-        return {};
-
     // Recorded only now, so that the text was sized at kTextDpi.
     image.setDotsPerMeterX(dotsPerMetre(options.dpi));
     image.setDotsPerMeterY(dotsPerMetre(options.dpi));
@@ -232,6 +167,8 @@ bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc
         *reason = QStringLiteral("there is not enough memory for the image");
         return false;
     }
+    if (kind.format == FileFormat::Bmp)
+        return writeMonoBmp(device, image, reason);
     return writeImage(device, kind.imageFormat, image, reason);
 }
 

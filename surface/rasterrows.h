@@ -1,0 +1,100 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The exact pixel rules of the raster surface, one row at a time.
+//
+// Coordinates are doubled and taken from the centre of the shape's box, so that every
+// quantity is an integer: pixel (i, j) has its centre at (i + 0.5, j + 0.5); with
+// S = x1 + x2 and T = y1 + y2 its doubled offset from the box's centre is
+// (u, v) = (2i + 1 - S, 2j + 1 - T). A box covers the pixels x1 to x2 - 1 and y1 to y2 - 1;
+// its ellipse is the one inscribed in the centres of those pixels, with the doubled
+// semi-axes A = x2 - x1 - 1 and B = y2 - y1 - 1, and a pixel is inside it when
+// u^2 B^2 + v^2 A^2 <= A^2 B^2. A pie is the part of that ellipse between the rays from the
+// box's centre toward its two direction points, counter-clockwise on the screen from the
+// first to the second, both rays included. The one-pixel pen covers every pixel whose centre
+// lies within half a pixel of the shape's outline.
+namespace surface::raster {
+
+using Int = std::int64_t;
+inline constexpr Int kMaxSide = Int(1) << 20;
+
+// Pixel columns `from` to `to`, both included; empty when from > to.
+struct Span
+{
+    Int from;
+    Int to;
+    bool empty() const { return from > to; }
+};
+
+// A box with its right and bottom edges excluded, in the pixels of the image, x1 <= x2 and
+// y1 <= y2. Sides up to kMaxSide pixels keep every product within 128 bits.
+struct Box
+{
+    Int x1, y1, x2, y2;
+    bool operator==(const Box &) const = default;
+};
+
+// Receives a shape row by row: each row's fill first, then its outline.
+class RowSink
+{
+public:
+    virtual void fill(Int y, Span span) = 0;
+    virtual void outline(Int y, Span span) = 0;
+
+protected:
+    ~RowSink() = default;
+};
+
+// The rows of one box's ellipse, worked out once and shared by every shape on that box.
+class EllipseRows
+{
+public:
+    explicit EllipseRows(const Box &box);
+
+    const Box &box() const { return m_box; }
+    bool isEmpty() const { return m_a < 0 || m_b < 0; }
+    bool isCircle() const { return m_a == m_b; }
+    Int a() const { return m_a; } // doubled semi-axes
+    Int b() const { return m_b; }
+    Int s() const { return m_s; } // x1 + x2
+    Int t() const { return m_t; } // y1 + y2
+    // First and last image row that the ellipse or its outline touches.
+    Int firstRow() const { return m_firstRow; }
+    Int lastRow() const { return m_lastRow; }
+
+    // Largest |u| inside the ellipse on row y; -1 when none is.
+    Int fillReach(Int y) const;
+    // Pixels that may lie within half a pixel of the outline on row y: |u| from
+    // nearReach(y).first to nearReach(y).second. For a circle these are exactly the
+    // outline's pixels; for other ellipses each is tested on its own.
+    std::pair<Int, Int> nearReach(Int y) const;
+
+    // Row y as a span of columns from the offsets -reach to reach (parity taken care of).
+    Span columns(Int reachFrom, Int reachTo) const;
+
+private:
+    Box m_box;
+    Int m_a, m_b, m_s, m_t;
+    Int m_firstRow = 0, m_lastRow = -1;
+    std::vector<Int> m_fill;                 // by row from m_firstRow
+    std::vector<std::pair<Int, Int>> m_near; // by row from m_firstRow
+};
+
+// The whole ellipse: its inside as fill, its outline as outline.
+void ellipseRows(const EllipseRows &ellipse, Int firstRow, Int lastRow, RowSink &sink);
+
+// A direction from the box's centre, doubled like (u, v): (2 x3 - S, 2 y3 - T) for the
+// point (x3, y3) of the pixel grid. Only its direction matters; (0, 0) points along +x.
+struct Direction
+{
+    Int x, y;
+};
+
+// A pie of the ellipse from direction `first` counter-clockwise (on the screen) to `second`.
+// Equal directions give the whole ellipse.
+void pieRows(const EllipseRows &ellipse, Direction first, Direction second, Int firstRow,
+             Int lastRow, RowSink &sink);
+
+} // namespace surface::raster
