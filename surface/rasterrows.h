@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -36,15 +37,49 @@ struct Box
     bool operator==(const Box &) const = default;
 };
 
-// Receives a shape row by row: each row's fill first, then its outline.
+// Writes a shape's spans into an image's rows, clipped to the image: the fill in one value,
+// the outline in another. A 1-bit image takes the values 0 and 1 (most significant bit
+// first), a 32-bit one the pixel values themselves.
 class RowSink
 {
 public:
-    virtual void fill(Int y, Span span) = 0;
-    virtual void outline(Int y, Span span) = 0;
+    RowSink(unsigned char *bits, std::ptrdiff_t stride, Int width, Int height, bool oneBit,
+            std::uint32_t fillValue, std::uint32_t outlineValue)
+        : m_bits(bits), m_stride(stride), m_width(width), m_height(height), m_oneBit(oneBit),
+          m_fill(fillValue), m_outline(outlineValue)
+    {
+    }
 
-protected:
-    ~RowSink() = default;
+    void fill(Int y, Span span) { put(y, span, m_fill); }
+    void outline(Int y, Span span) { put(y, span, m_outline); }
+
+private:
+    void put(Int y, Span span, std::uint32_t value)
+    {
+        if (y < 0 || y >= m_height)
+            return;
+        const Int from = span.from > 0 ? span.from : 0;
+        const Int to = span.to < m_width - 1 ? span.to : m_width - 1;
+        if (from > to)
+            return;
+        unsigned char *row = m_bits + y * m_stride;
+        if (!m_oneBit) {
+            auto *pixels = reinterpret_cast<std::uint32_t *>(row);
+            for (Int x = from; x <= to; ++x)
+                pixels[x] = value;
+            return;
+        }
+        putBits(row, from, to, value != 0);
+    }
+    static void putBits(unsigned char *row, Int from, Int to, bool set);
+
+    unsigned char *m_bits;
+    std::ptrdiff_t m_stride;
+    Int m_width;
+    Int m_height;
+    bool m_oneBit;
+    std::uint32_t m_fill;
+    std::uint32_t m_outline;
 };
 
 // The rows of one box's ellipse, worked out once and shared by every shape on that box.
@@ -65,14 +100,27 @@ public:
     Int lastRow() const { return m_lastRow; }
 
     // Largest |u| inside the ellipse on row y; -1 when none is.
-    Int fillReach(Int y) const;
+    Int fillReach(Int y) const
+    {
+        return y < m_firstRow || y > m_lastRow ? -1 : m_fill[std::size_t(y - m_firstRow)];
+    }
     // Pixels that may lie within half a pixel of the outline on row y: |u| from
     // nearReach(y).first to nearReach(y).second. For a circle these are exactly the
     // outline's pixels; for other ellipses each is tested on its own.
-    std::pair<Int, Int> nearReach(Int y) const;
+    std::pair<Int, Int> nearReach(Int y) const
+    {
+        if (y < m_firstRow || y > m_lastRow)
+            return {0, -1};
+        return m_near[std::size_t(y - m_firstRow)];
+    }
 
     // Row y as a span of columns from the offsets -reach to reach (parity taken care of).
-    Span columns(Int reachFrom, Int reachTo) const;
+    // u = 2i + 1 - S, so i runs from ceil((from + S - 1) / 2) to floor((to + S - 1) / 2);
+    // an arithmetic shift floors.
+    Span columns(Int reachFrom, Int reachTo) const
+    {
+        return {-((-(reachFrom + m_s - 1)) >> 1), (reachTo + m_s - 1) >> 1};
+    }
 
 private:
     Box m_box;
@@ -93,8 +141,10 @@ struct Direction
 };
 
 // A pie of the ellipse from direction `first` counter-clockwise (on the screen) to `second`.
-// Equal directions give the whole ellipse.
+// Equal directions give the whole ellipse. When `cover` is given, the pixels inside that
+// ellipse are left out (it is drawn next and paints over them), and on the same centre so
+// are the rows that only they would touch.
 void pieRows(const EllipseRows &ellipse, Direction first, Direction second, Int firstRow,
-             Int lastRow, RowSink &sink);
+             Int lastRow, RowSink &sink, const EllipseRows *cover = nullptr);
 
 } // namespace surface::raster

@@ -27,71 +27,6 @@ QRgb argb(strobe::Colour colour)
 
 } // namespace
 
-// Writes the spans of a shape into the image, clipped to it: fill in the brush colour,
-// outline in the pen colour.
-class RasterSurface::Rows final : public raster::RowSink
-{
-public:
-    Rows(RasterSurface &surface, strobe::Colour fillColour, strobe::Colour outlineColour)
-        : m_bits(surface.m_image.bits()), m_stride(surface.m_image.bytesPerLine()),
-          m_width(surface.m_image.width()), m_height(surface.m_image.height()),
-          m_mono(surface.m_mono), m_fill(value(surface, fillColour)),
-          m_outline(value(surface, outlineColour))
-    {
-    }
-
-    void fill(Int y, Span span) override { put(y, span, m_fill); }
-    void outline(Int y, Span span) override { put(y, span, m_outline); }
-
-    static QRgb value(const RasterSurface &surface, strobe::Colour colour)
-    {
-        if (!surface.m_mono)
-            return argb(colour);
-        return (colour == strobe::Colour::Black) == (surface.m_blackIndex == 1) ? 1 : 0;
-    }
-
-    void put(Int y, Span span, QRgb value)
-    {
-        if (y < 0 || y >= m_height)
-            return;
-        const Int from = std::max<Int>(span.from, 0);
-        const Int to = std::min<Int>(span.to, m_width - 1);
-        if (from > to)
-            return;
-        uchar *row = m_bits + y * m_stride;
-        if (!m_mono) {
-            std::fill(reinterpret_cast<QRgb *>(row) + from, reinterpret_cast<QRgb *>(row) + to + 1,
-                      value);
-            return;
-        }
-        // Most significant bit first.
-        const Int first = from >> 3;
-        const Int last = to >> 3;
-        const auto leftMask = uchar(0xFFu >> (from & 7));
-        const auto rightMask = uchar(0xFFu << (7 - (to & 7)));
-        const auto apply = [value](uchar &byte, uchar mask) {
-            byte = value ? uchar(byte | mask) : uchar(byte & ~mask);
-        };
-        if (first == last) {
-            apply(row[first], uchar(leftMask & rightMask));
-            return;
-        }
-        apply(row[first], leftMask);
-        if (last > first + 1)
-            std::memset(row + first + 1, value ? 0xFF : 0x00, std::size_t(last - first - 1));
-        apply(row[last], rightMask);
-    }
-
-private:
-    uchar *m_bits;
-    qsizetype m_stride;
-    Int m_width;
-    Int m_height;
-    bool m_mono;
-    QRgb m_fill;
-    QRgb m_outline;
-};
-
 RasterSurface::RasterSurface(QImage &image, const QFont &font)
     : m_image(image), m_font(font), m_scale(image.devicePixelRatio()),
       m_mono(isMono(image.format()))
@@ -101,25 +36,43 @@ RasterSurface::RasterSurface(QImage &image, const QFont &font)
         m_blackIndex = qGray(image.color(1)) < qGray(image.color(0)) ? 1 : 0;
 }
 
+raster::RowSink RasterSurface::sink(strobe::Colour fill, strobe::Colour outline)
+{
+    const auto value = [this](strobe::Colour colour) -> std::uint32_t {
+        if (!m_mono)
+            return argb(colour);
+        return (colour == strobe::Colour::Black) == (m_blackIndex == 1) ? 1 : 0;
+    };
+    return {m_image.bits(), m_image.bytesPerLine(), m_image.width(), m_image.height(), m_mono,
+            value(fill),    value(outline)};
+}
+
+RasterSurface::~RasterSurface()
+{
+    flush();
+}
+
 Int RasterSurface::device(int coordinate) const
 {
     return m_scale == 1.0 ? coordinate : std::llround(coordinate * m_scale);
 }
 
-const raster::EllipseRows &RasterSurface::ellipseFor(int x1, int y1, int x2, int y2)
+raster::Box RasterSurface::deviceBox(int x1, int y1, int x2, int y2) const
 {
     const auto [left, right] = std::minmax({device(x1), device(x2)});
     const auto [top, bottom] = std::minmax({device(y1), device(y2)});
-    const raster::Box box{left, top, right, bottom};
-    if (!m_ellipse || m_ellipse->box() != box)
-        m_ellipse.emplace(box);
-    return *m_ellipse;
+    return {left, top, right, bottom};
 }
 
 void RasterSurface::Ellipse(int x1, int y1, int x2, int y2)
 {
-    Rows rows(*this, m_brush, m_pen);
-    raster::ellipseRows(ellipseFor(x1, y1, x2, y2), 0, m_image.height() - 1, rows);
+    const raster::Box box = deviceBox(x1, y1, x2, y2);
+    if (!m_ellipse || m_ellipse->box() != box)
+        m_ellipse.emplace(box);
+    // The waiting pies leave out what this ellipse paints over.
+    flush(&*m_ellipse);
+    raster::RowSink rows = sink(m_brush, m_pen);
+    raster::ellipseRows(*m_ellipse, 0, m_image.height() - 1, rows);
 }
 
 void RasterSurface::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
@@ -130,21 +83,47 @@ void RasterSurface::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, 
     const Int t = Int(y1) + y2;
     const raster::Direction first{2 * Int(x3) - s, 2 * Int(y3) - t};
     const raster::Direction second{2 * Int(x4) - s, 2 * Int(y4) - t};
-    Rows rows(*this, m_brush, m_pen);
-    raster::pieRows(ellipseFor(x1, y1, x2, y2), first, second, 0, m_image.height() - 1, rows);
+    const raster::Box box = deviceBox(x1, y1, x2, y2);
+    if (!m_pies.empty() &&
+        (m_pieEllipse->box() != box || m_pieFill != m_brush || m_pieOutline != m_pen))
+        flush();
+    if (m_pies.empty()) {
+        if (!m_pieEllipse || m_pieEllipse->box() != box)
+            m_pieEllipse.emplace(box);
+        m_pieFill = m_brush;
+        m_pieOutline = m_pen;
+    }
+    m_pies.push_back({first, second});
+}
+
+void RasterSurface::flush(const raster::EllipseRows *cover)
+{
+    if (m_pies.empty())
+        return;
+    raster::RowSink rows = sink(m_pieFill, m_pieOutline);
+    for (const auto &[first, second] : m_pies)
+        raster::pieRows(*m_pieEllipse, first, second, 0, m_image.height() - 1, rows, cover);
+    m_pies.clear();
+}
+
+void RasterSurface::flush()
+{
+    flush(nullptr);
 }
 
 void RasterSurface::FillRect(int left, int top, int right, int bottom)
 {
+    flush();
     const auto [x1, x2] = std::minmax({device(left), device(right)});
     const auto [y1, y2] = std::minmax({device(top), device(bottom)});
-    Rows rows(*this, m_brush, m_brush);
+    raster::RowSink rows = sink(m_brush, m_brush);
     for (Int y = std::max<Int>(y1, 0); y < std::min<Int>(y2, m_image.height()); ++y)
         rows.fill(y, {x1, x2 - 1});
 }
 
 void RasterSurface::TextOut(int x, int y, const QString &text)
 {
+    flush();
     if (m_mono) {
         textOnMono(x, y, text);
         return;

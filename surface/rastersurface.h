@@ -5,6 +5,7 @@
 
 #include <QFont>
 #include <optional>
+#include <vector>
 
 class QColor;
 class QImage;
@@ -24,6 +25,14 @@ public:
     // draws every shape at twice as many pixels. The image's dots per metre are the
     // surface's resolution; `font` is its starting font.
     RasterSurface(QImage &image, const QFont &font);
+    // Draws what is still waiting.
+    ~RasterSurface() override;
+    RasterSurface(const RasterSurface &) = delete;
+    RasterSurface &operator=(const RasterSurface &) = delete;
+
+    // Pies wait until the next call that is not a pie of the same box and colours: an
+    // ellipse then paints over their inside, which they leave out. Draws them now.
+    void flush();
 
     void Ellipse(int x1, int y1, int x2, int y2) override;
     void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
@@ -39,9 +48,9 @@ public:
     void SetBrushColour(strobe::Colour colour) override;
 
 private:
-    class Rows;
-    // The ellipse of a box in device pixels, kept while shapes share that box.
-    const raster::EllipseRows &ellipseFor(int x1, int y1, int x2, int y2);
+    raster::RowSink sink(strobe::Colour fill, strobe::Colour outline);
+    raster::Box deviceBox(int x1, int y1, int x2, int y2) const;
+    void flush(const raster::EllipseRows *cover);
     raster::Int device(int coordinate) const;
     void textOnMono(int x, int y, const QString &text);
 
@@ -52,7 +61,15 @@ private:
     uint m_blackIndex = 1; // colour-table index of black in a 1-bit image
     strobe::Colour m_pen = strobe::Colour::Black;
     strobe::Colour m_brush = strobe::Colour::White;
-    std::optional<raster::EllipseRows> m_ellipse;
+    std::optional<raster::EllipseRows> m_ellipse; // of the last ellipse, kept for the next
+    struct WaitingPie
+    {
+        raster::Direction first, second;
+    };
+    std::vector<WaitingPie> m_pies;
+    std::optional<raster::EllipseRows> m_pieEllipse;
+    strobe::Colour m_pieFill = strobe::Colour::Black;
+    strobe::Colour m_pieOutline = strobe::Colour::White;
 };
 
 // Makes `image` a 32-bit picture of the device's own pixels (its size times its device pixel
