@@ -38,13 +38,13 @@ QString failure(const QString &path, const QString &reason)
 }
 
 // Draws the disc on a white square of `size` through the one drawing path.
-void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selection &selection,
+void drawDisc(QPainter &painter, const strobe::DiscDescription &disc,
               const DiscFileOptions &options, double pointScale)
 {
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter, pointScale);
     canvas.FillRect(0, 0, options.size, options.size);
-    disc.DrawDisc(canvas, options.size, options.dpi, selection);
+    strobe::drawDisc(canvas, options.size, options.dpi, disc);
 }
 
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
@@ -58,12 +58,12 @@ bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, 
 
 // A vector page the physical size of the image; its text matches the image's, which is
 // drawn at kTextDpi.
-bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-              const DiscFileOptions &options, QString *reason)
+bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
+              QString *reason)
 {
     QPdfWriter pdf(&file);
     pdf.setCreator(QStringLiteral("Ringlume"));
-    pdf.setTitle(disc.sTitle);
+    pdf.setTitle(disc.title);
     pdf.setResolution(options.dpi);
     // Qt's PDF pages measure whole points: round the page up and keep the disc at its
     // true size in the top-left corner.
@@ -75,7 +75,7 @@ bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
         *reason = QStringLiteral("the PDF writer could not start");
         return false;
     }
-    drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
+    drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
     if (!painter.end()) {
         *reason = QStringLiteral("the PDF writer could not finish the page");
         return false;
@@ -83,12 +83,12 @@ bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
     return true;
 }
 
-bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-              const DiscFileOptions &options, QString *reason)
+bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
+              QString *reason)
 {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
-    svg.setTitle(disc.sTitle);
+    svg.setTitle(disc.title);
     svg.setResolution(options.dpi);
     svg.setSize(QSize(options.size, options.size));
     svg.setViewBox(QRect(0, 0, options.size, options.size));
@@ -97,7 +97,7 @@ bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
         *reason = QStringLiteral("the SVG writer could not start");
         return false;
     }
-    drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
+    drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
     painter.end();
     return true;
 }
@@ -131,8 +131,7 @@ QString writableExtensions()
     return extensions.join(QStringLiteral(", "));
 }
 
-QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
-                 const DiscFileOptions &options)
+QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     QImage image(options.size, options.size, QImage::Format_Mono);
     if (image.isNull())
@@ -143,7 +142,7 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     image.setDotsPerMeterY(dotsPerMetre(kTextDpi));
     {
         surface::RasterSurface canvas(image, surface::discFont());
-        disc.DrawDisc(canvas, options.size, options.dpi, selection);
+        strobe::drawDisc(canvas, options.size, options.dpi, disc);
     }
     // Recorded only now, so that the text was sized at kTextDpi.
     image.setDotsPerMeterX(dotsPerMetre(options.dpi));
@@ -151,18 +150,18 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     return image;
 }
 
-bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc,
-               const strobe::Selection &selection, QString *reason, const DiscFileOptions &options)
+bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+               QString *reason, const DiscFileOptions &options)
 {
     switch (kind.format) {
     case FileFormat::Pdf:
-        return writePdf(device, disc, selection, options, reason);
+        return writePdf(device, disc, options, reason);
     case FileFormat::Svg:
-        return writeSvg(device, disc, selection, options, reason);
+        return writeSvg(device, disc, options, reason);
     default:
         break;
     }
-    const QImage image = discImage(disc, selection, options);
+    const QImage image = discImage(disc, options);
     if (image.isNull()) {
         *reason = QStringLiteral("there is not enough memory for the image");
         return false;
@@ -172,8 +171,7 @@ bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc
     return writeImage(device, kind.imageFormat, image, reason);
 }
 
-bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
-                   const strobe::Selection &selection, QString *error,
+bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
                    const DiscFileOptions &options)
 {
     const std::optional<FileKind> kind = fileKindFor(path);
@@ -190,7 +188,7 @@ bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
         return false;
     }
     QString reason;
-    const bool written = writeDisc(file, *kind, disc, selection, &reason, options);
+    const bool written = writeDisc(file, *kind, disc, &reason, options);
     // A failed write leaves the temporary file to QSaveFile, which removes it.
     if (!written) {
         if (file.error() != QFileDevice::NoError) {

@@ -57,10 +57,10 @@ void TestBmpFile::layoutAndPixels()
     const output::DiscFileOptions options{size, dpi};
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("disc.bmp"));
-    strobe::StrobeDisc disc;
-    disc.sTitle = strobe::withMains(strobe::strobeTypeTexts().value(selection.type), 50);
+    const strobe::DiscDescription disc{
+        selection, 0, strobe::withMains(strobe::strobeTypeTexts().value(selection.type), 50)};
     QString error;
-    QVERIFY2(output::writeDiscFile(path, disc, selection, &error, options), qPrintable(error));
+    QVERIFY2(output::writeDiscFile(path, disc, &error, options), qPrintable(error));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -83,8 +83,7 @@ void TestBmpFile::layoutAndPixels()
     QCOMPARE(bytes.mid(54, 8), QByteArray::fromHex("ffffff0000000000")); // white, black
 
     // The rows are the drawn image's, bottom up.
-    strobe::StrobeDisc again = disc;
-    const QImage image = output::discImage(again, selection, options);
+    const QImage image = output::discImage(disc, options);
     qint64 black = 0;
     for (int y = 0; y < size; ++y) {
         const QByteArray row = bytes.mid(62 + qsizetype(size - 1 - y) * rowBytes, rowBytes);
