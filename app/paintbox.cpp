@@ -11,10 +11,14 @@ void PaintBox::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event);
     QPainter painter(this);
-    if (!m_paint) {
-        // The area shows the window's colour wherever nothing is drawn.
-        painter.fillRect(rect(), palette().window());
-        return;
+    try {
+        if (m_paint) {
+            m_paint(painter);
+            return;
+        }
+    } catch (...) {
+        // Nothing may leave an event handler: the area then shows no picture.
     }
-    m_paint(painter);
+    // The area shows the window's colour wherever nothing is drawn.
+    painter.fillRect(rect(), palette().window());
 }
