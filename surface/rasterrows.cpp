@@ -305,7 +305,8 @@ public:
             return;
         // Everything inside the cover's fill is painted over later: leave it out.
         Span covered = kNothing;
-        const auto put = [&](Int y, Span span, bool fill) {
+        const auto put = [&](Int y, Span span, bool fill) __attribute__((always_inline))
+        {
             const auto emit = [&](Span piece) {
                 if (piece.empty())
                     return;
@@ -579,6 +580,16 @@ EllipseRows::EllipseRows(const Box &box)
     for (std::size_t row = 0; row < rows; ++row) {
         const Int v = 2 * (m_firstRow + Int(row)) + 1 - m_t;
         const Wide v2 = Wide(v) * v;
+        if (isCircle() && m > 0) {
+            // The same bounds with the common factors taken out: u^2 + v^2 <= A^2 inside,
+            // (A - 1)^2 <= u^2 + v^2 <= (A + 1)^2 near the outline.
+            const Int w2 = v * v;
+            m_fill[row] = isqrt(Wide(m_a * m_a - w2));
+            const Int innerLimit = (m_a - 1) * (m_a - 1) - 1 - w2;
+            m_near[row] = {innerLimit < 0 ? 0 : isqrt(Wide(innerLimit)) + 1,
+                           isqrt(Wide((m_a + 1) * (m_a + 1) - w2))};
+            continue;
+        }
         if (v2 > b2)
             m_fill[row] = -1;
         else

@@ -163,10 +163,15 @@ void RasterSurface::textOnMono(int x, int y, const QString &text)
     const qsizetype stride = m_image.bytesPerLine();
     const int left = x - margin;
     const int top = y - margin;
-    for (int cy = std::max(0, -top); cy < cell.height() && top + cy < m_image.height(); ++cy) {
+    const int cellWidth = cell.width();
+    const int cellHeight = cell.height();
+    const int imageWidth = m_image.width();
+    const int imageHeight = m_image.height();
+    const bool blackIsSet = m_blackIndex == 1;
+    for (int cy = std::max(0, -top); cy < cellHeight && top + cy < imageHeight; ++cy) {
         const auto *in = reinterpret_cast<const QRgb *>(cell.constScanLine(cy));
         uchar *row = bits + qsizetype(top + cy) * stride;
-        for (int cx = std::max(0, -left); cx < cell.width() && left + cx < m_image.width(); ++cx) {
+        for (int cx = std::max(0, -left); cx < cellWidth && left + cx < imageWidth; ++cx) {
             const QRgb pixel = in[cx];
             const int alpha = qAlpha(pixel);
             if (alpha == 0)
@@ -174,10 +179,10 @@ void RasterSurface::textOnMono(int x, int y, const QString &text)
             const int px = left + cx;
             uchar &byte = row[px >> 3];
             const auto mask = uchar(0x80u >> (px & 7));
-            const bool wasBlack = ((byte & mask) != 0) == (m_blackIndex == 1);
+            const bool wasBlack = ((byte & mask) != 0) == blackIsSet;
             const int green = qGreen(pixel) + (wasBlack ? 0 : 255 - alpha);
             const bool black = green < 128;
-            byte = black == (m_blackIndex == 1) ? uchar(byte | mask) : uchar(byte & ~mask);
+            byte = black == blackIsSet ? uchar(byte | mask) : uchar(byte & ~mask);
         }
     }
 }
