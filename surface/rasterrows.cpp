@@ -269,7 +269,6 @@ public:
         return true;
     }
 
-    // Rows that the pie and its outline can touch.
     // Rows that the pie and its outline can touch outside `cover`, a later ellipse on the
     // same centre that paints over the pie's inside.
     std::pair<Int, Int> rows(const EllipseRows *cover) const
