@@ -1,20 +1,22 @@
 #include "discfile.h"
 
+#include "atomicwrite.h"
 #include "bmpwriter.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
 #include "strobedisc.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace output {
 
@@ -98,8 +100,43 @@ bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
         return false;
     }
     drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
-    painter.end();
+    if (!painter.end()) {
+        *reason = QStringLiteral("the SVG writer could not finish the drawing");
+        return false;
+    }
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// Every format offered, each one proven to hold the disc at every size the exporter takes,
+// read back by a decoder of its own. Qt writes more, but not faithfully: WBMP's header
+// breaks at widths that are multiples of 128, ICO, CUR and ICNS shrink the disc, WebP
+// stops at 16383 pixels and takes minutes and gigabytes below that, XPM and the grey and
+// colour netpbm files grow to hundreds of megabytes.
+struct FormatEntry
+{
+    const char *extension;
+    FileFormat format;
+    const char *imageFormat; // Qt's image writer, for the raster kinds
+};
+
+constexpr FormatEntry kFormats[] = {
+    {"bmp", FileFormat::Bmp, "bmp"},   {"png", FileFormat::Png, "png"},
+    {"pdf", FileFormat::Pdf, ""},      {"svg", FileFormat::Svg, ""},
+    {"tif", FileFormat::Image, "tif"}, {"tiff", FileFormat::Image, "tiff"},
+    {"jpg", FileFormat::Image, "jpg"}, {"jpeg", FileFormat::Image, "jpeg"},
+    {"pbm", FileFormat::Image, "pbm"},
+};
+
+// An entry is offered only where this machine's Qt has its writer (TIFF comes from the
+// image format plug-ins).
+bool available(const FormatEntry &entry)
+{
+    return entry.format == FileFormat::Pdf || entry.format == FileFormat::Svg ||
+           QImageWriter::supportedImageFormats().contains(entry.imageFormat);
 }
 
 } // namespace
@@ -107,27 +144,18 @@ bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
 std::optional<FileKind> fileKindFor(const QString &path)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    if (suffix == "bmp")
-        return FileKind{FileFormat::Bmp, "bmp"};
-    if (suffix == "png")
-        return FileKind{FileFormat::Png, "png"};
-    if (suffix == "pdf")
-        return FileKind{FileFormat::Pdf, {}};
-    if (suffix == "svg")
-        return FileKind{FileFormat::Svg, {}};
-    if (!suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix))
-        return FileKind{FileFormat::Image, suffix};
+    for (const FormatEntry &entry : kFormats)
+        if (suffix == entry.extension && available(entry))
+            return FileKind{entry.format, entry.imageFormat};
     return std::nullopt;
 }
 
 QString writableExtensions()
 {
-    QStringList extensions{".bmp", ".png", ".pdf", ".svg"};
-    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
-        const QString extension = QLatin1Char('.') + QString::fromLatin1(format);
-        if (!extensions.contains(extension))
-            extensions.append(extension);
-    }
+    QStringList extensions;
+    for (const FormatEntry &entry : kFormats)
+        if (available(entry))
+            extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
     return extensions.join(QStringLiteral(", "));
 }
 
@@ -181,25 +209,34 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
                                    .arg(writableExtensions()));
         return false;
     }
+    if (const std::optional<QString> problem = unwritableTarget(path)) {
+        *error = failure(path, *problem);
+        return false;
+    }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = failure(path, file.errorString());
-        return false;
-    }
-    QString reason;
-    const bool written = writeDisc(file, *kind, disc, &reason, options);
-    // A failed write leaves the temporary file to QSaveFile, which removes it.
-    if (!written) {
-        if (file.error() != QFileDevice::NoError) {
-            file.flush(); // a failed buffered write learns the system's reason only here
-            reason = file.errorString();
+    // The whole file is made in memory first: an encoder then never meets a full disk
+    // halfway, and the disk gets the bytes in one checked write.
+    std::optional<WriteFailure> failed;
+    try {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString reason;
+        if (!writeDisc(buffer, *kind, disc, &reason, options)) {
+            *error = failure(path, reason);
+            return false;
         }
-        *error = failure(path, reason);
+        buffer.close();
+        failed = writeFileAtomically(path, buffer.data());
+    } catch (const std::bad_alloc &) {
+        *error = failure(path, QStringLiteral("there is not enough memory for the image"));
         return false;
     }
-    if (!file.commit()) {
-        *error = failure(path, file.errorString());
+    if (failed) {
+        *error =
+            failure(path, failed->damagedInPlace
+                              ? failed->reason + QStringLiteral("; the file was being rewritten in "
+                                                                "place and may now be incomplete")
+                              : failed->reason);
         return false;
     }
     return true;
