@@ -159,6 +159,17 @@ QString writableExtensions()
     return extensions.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// Draws the disc on a white 1-bit image at kTextDpi, which sizes its text.
+void drawOnImage(QImage &image, const strobe::DiscDescription &disc, const DiscFileOptions &options)
+{
+    surface::RasterSurface canvas(image, surface::discFont());
+    strobe::drawDisc(canvas, options.size, options.dpi, disc);
+}
+
+} // namespace
+
 QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     QImage image(options.size, options.size, QImage::Format_Mono);
@@ -168,10 +179,7 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
     image.fill(0);
     image.setDotsPerMeterX(dotsPerMetre(kTextDpi));
     image.setDotsPerMeterY(dotsPerMetre(kTextDpi));
-    {
-        surface::RasterSurface canvas(image, surface::discFont());
-        strobe::drawDisc(canvas, options.size, options.dpi, disc);
-    }
+    drawOnImage(image, disc, options);
     // Recorded only now, so that the text was sized at kTextDpi.
     image.setDotsPerMeterX(dotsPerMetre(options.dpi));
     image.setDotsPerMeterY(dotsPerMetre(options.dpi));
@@ -218,15 +226,22 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
     // halfway, and the disk gets the bytes in one checked write.
     std::optional<WriteFailure> failed;
     try {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QString reason;
-        if (!writeDisc(buffer, *kind, disc, &reason, options)) {
-            *error = failure(path, reason);
-            return false;
+        if (kind->format == FileFormat::Bmp) {
+            // Drawn straight into the file's memory: no image beside it.
+            failed = writeFileAtomically(
+                path, monoBmpFile(options.size, dotsPerMetre(kTextDpi), dotsPerMetre(options.dpi),
+                                  [&](QImage &image) { drawOnImage(image, disc, options); }));
+        } else {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QString reason;
+            if (!writeDisc(buffer, *kind, disc, &reason, options)) {
+                *error = failure(path, reason);
+                return false;
+            }
+            buffer.close();
+            failed = writeFileAtomically(path, buffer.data());
         }
-        buffer.close();
-        failed = writeFileAtomically(path, buffer.data());
     } catch (const std::bad_alloc &) {
         *error = failure(path, QStringLiteral("there is not enough memory for the image"));
         return false;
