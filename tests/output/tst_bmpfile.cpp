@@ -82,16 +82,18 @@ void TestBmpFile::layoutAndPixels()
     QCOMPARE(at<quint32>(bytes, 46), 2u);
     QCOMPARE(bytes.mid(54, 8), QByteArray::fromHex("ffffff0000000000")); // white, black
 
-    // The rows are the drawn image's, bottom up.
+    // The rows are the drawn image's, bottom up, and the padding after each row is zero.
     const QImage image = output::discImage(disc, options);
     qint64 black = 0;
     for (int y = 0; y < size; ++y) {
         const QByteArray row = bytes.mid(62 + qsizetype(size - 1 - y) * rowBytes, rowBytes);
-        QVERIFY2(std::equal(row.cbegin(), row.cend(),
-                            reinterpret_cast<const char *>(image.constScanLine(y))),
-                 qPrintable(QStringLiteral("row %1").arg(y)));
-        for (int x = 0; x < size; ++x)
-            black += image.pixelIndex(x, y);
+        for (int x = 0; x < rowBytes * 8; ++x) {
+            const int bit = row.at(x >> 3) >> (7 - (x & 7)) & 1;
+            const int expected = x < size ? image.pixelIndex(x, y) : 0;
+            if (bit != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1, %2 is %3").arg(x).arg(y).arg(bit)));
+            black += bit;
+        }
     }
     QVERIFY(black > 0);
 
