@@ -132,10 +132,12 @@ constexpr FormatEntry kFormats[] = {
 };
 
 // An entry is offered only where this machine's Qt has its writer (TIFF comes from the
-// image format plug-ins).
+// image format plug-ins). The bitmap has a writer of its own, so a BMP save loads no
+// image plug-ins at all.
 bool available(const FormatEntry &entry)
 {
-    return entry.format == FileFormat::Pdf || entry.format == FileFormat::Svg ||
+    return entry.format == FileFormat::Bmp || entry.format == FileFormat::Pdf ||
+           entry.format == FileFormat::Svg ||
            QImageWriter::supportedImageFormats().contains(entry.imageFormat);
 }
 
