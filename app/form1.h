@@ -2,6 +2,7 @@
 
 #include "strobedisc.h"
 
+#include <QImage>
 #include <QWidget>
 #include <memory>
 
@@ -73,7 +74,7 @@ private:
     void cbTypeChange();
     void cbHzChange();
     void cbDoubleRingClick();
-    void PaintBox1Paint(QPainter *painter);
+    void PaintBox1Paint(QPainter &painter);
 
     void btnPrintClick();
     void btnSaveClick();
@@ -105,4 +106,5 @@ private:
     QAction *m_checkAction = nullptr; // "Speed-check rings…": not for two speeds
     QAction *m_driftAction = nullptr; // "Speed from drift…"
     DriftMeter *m_driftMeter = nullptr;
+    QImage m_frame; // the drawing area's picture, kept between paints
 };

@@ -2,15 +2,15 @@
 
 #include "checkrings.h"
 #include "paintersurface.h"
+#include "rastersurface.h"
 
 #include <QImage>
-#include <QPainter>
 
 namespace output {
 
 namespace {
 
-// Text on a file is laid out at this logical resolution, as the image's frames draw it.
+// Text on a file is laid out at this logical resolution, as its image draws it.
 constexpr int kTextDpi = 96;
 constexpr double kMetresPerInch = 0.0254;
 
@@ -20,9 +20,7 @@ template<typename Work> auto withFileSurface(Work work)
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.setDotsPerMeterX(qRound(kTextDpi / kMetresPerInch));
     probe.setDotsPerMeterY(qRound(kTextDpi / kMetresPerInch));
-    QPainter painter(&probe);
-    painter.setFont(surface::discFont());
-    surface::PainterSurface canvas(painter);
+    surface::RasterSurface canvas(probe, surface::discFont());
     return work(canvas);
 }
 
