@@ -1,22 +1,28 @@
 #include "form1.h"
 
+#include "aboutbox.h"
+#include "buttonaction.h"
 #include "customentry.h"
 #include "discfile.h"
 #include "discprint.h"
+#include "exportdialog.h"
+#include "guarded.h"
 #include "paintersurface.h"
 #include "printqueue.h"
 #include "titles.h"
 #include "ui_form1.h"
+#include "wheelguard.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QIcon>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <exception>
+#include <QStatusBar>
 
 namespace {
 
@@ -29,23 +35,11 @@ const QString kRpmPrompt = QStringLiteral("Rpm: ");
 const QString kBandsPrompt = QStringLiteral("No of bands: ");
 const QString kSaveTitle = QStringLiteral("Save bitmap file");
 const QString kPrintTitle = QStringLiteral("Print");
-
-// Runs a command's work; anything it throws is shown to the user instead of ending the
-// program.
-template<typename Work> void guarded(QWidget *window, const QString &title, Work work)
-{
-    try {
-        work();
-    } catch (const std::exception &e) {
-        QMessageBox::critical(window, title, QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        QMessageBox::critical(window, title, QStringLiteral("An unexpected error occurred."));
-    }
-}
+const QString kExportTitle = QStringLiteral("Export");
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
     setWindowTitle(kCaption);
@@ -53,11 +47,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     icon.addFile(QStringLiteral(":/icons/org.ringlume.Ringlume.png"), QSize(32, 32));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("org.ringlume.Ringlume"), icon));
 
-    setFont(surface::discFont());
-    QPalette white = palette();
+    // The form's client area below the menu bar keeps the form's font, colour and size; the
+    // bars keep the desktop's. The window is as large as they are together and cannot be
+    // resized.
+    ui->centralwidget->setFont(surface::discFont());
+    QPalette white = ui->centralwidget->palette();
     white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setFixedSize(size()); // the form gives the client size; the user cannot resize it
+    ui->centralwidget->setPalette(white);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(kStartPosition);
 
     ui->cbType->addItems(strobe::strobeTypeTexts());
@@ -80,6 +77,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     sdMain->setNameFilter(QStringLiteral("Bitmap files (*.bmp)"));
     sdMain->setOption(QFileDialog::DontConfirmOverwrite); // saving again replaces the file
 
+    setUpMenus();
     FormCreate();
 }
 
@@ -210,6 +208,45 @@ void TForm1::btnSaveClick()
                                    &error))
             QMessageBox::critical(this, kSaveTitle, error);
     });
+}
+
+void TForm1::setUpMenus()
+{
+    ui->actionSave->setShortcut(QKeySequence::Save);
+    ui->actionExport->setShortcut(Qt::CTRL | Qt::Key_E);
+    ui->actionPrint->setShortcut(QKeySequence::Print);
+    ui->actionQuit->setShortcut(QKeySequence::Quit);
+    shareCommand(ui->actionSave, ui->btnSave);
+    shareCommand(ui->actionPrint, ui->btnPrint);
+    followEnabled(ui->actionExport, ui->btnSave); // there is something to export
+    connect(ui->actionExport, &QAction::triggered, this, &TForm1::exportClick);
+    connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->actionAbout, &QAction::triggered, this, [this] { showAbout(this); });
+    connect(ui->actionAboutQt, &QAction::triggered, this, [this] { QMessageBox::aboutQt(this); });
+
+    // Scrolling over the lists changes them only once they have the focus.
+    guardWheel(ui->cbType);
+    guardWheel(ui->cbHz);
+}
+
+void TForm1::exportClick()
+{
+    guarded(this, kExportTitle, [this] {
+        if (!m_export)
+            m_export = new ExportDialog(this);
+        ExportRequest disc;
+        disc.selection = selection();
+        disc.customRpm = m_disc.fRpm;
+        disc.title = m_disc.sTitle;
+        m_export->setDisc(disc);
+        m_export->exec();
+    });
+}
+
+void TForm1::showStatus(const QString &text)
+{
+    statusBar()->showMessage(text);
+    statusBar()->setVisible(!text.isEmpty());
 }
 
 void TForm1::redrawDisc()

@@ -7,11 +7,6 @@
 
 namespace {
 
-constexpr int kMinSize = 64;
-constexpr int kMaxSize = 16384;
-constexpr int kMinDpi = 75; // the font factor Trunc(dpi / 75) stays at least 1
-constexpr int kMaxDpi = 4800;
-
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -101,11 +96,11 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
     request.selection.mainsHz = mains.toInt();
     request.selection.dualRing = parser.isSet(dual);
 
-    const auto side = boundedInt("size", parser.value(size), kMinSize, kMaxSize);
+    const auto side = boundedInt("size", parser.value(size), kMinExportSize, kMaxExportSize);
     if (const auto *error = std::get_if<UsageError>(&side))
         return *error;
     request.options.size = std::get<int>(side);
-    const auto resolution = boundedInt("dpi", parser.value(dpi), kMinDpi, kMaxDpi);
+    const auto resolution = boundedInt("dpi", parser.value(dpi), kMinExportDpi, kMaxExportDpi);
     if (const auto *error = std::get_if<UsageError>(&resolution))
         return *error;
     request.options.dpi = std::get<int>(resolution);

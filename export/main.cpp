@@ -1,6 +1,5 @@
 // ringlume-export: writes one stroboscope disc to a file, without a window.
 #include "exportoptions.h"
-#include "strobedisc.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -54,12 +53,8 @@ int main(int argc, char *argv[])
         return Success;
     }
 
-    const auto &request = std::get<ExportRequest>(parsed);
-    strobe::StrobeDisc disc;
-    disc.sTitle = request.title;
-    disc.fRpm = request.customRpm;
     QString error;
-    if (!output::writeDiscFile(request.file, disc, request.selection, &error, request.options)) {
+    if (!writeExport(std::get<ExportRequest>(parsed), &error)) {
         printLine(stderr, QStringLiteral("ringlume-export: ") + error);
         return WriteFailed;
     }

@@ -40,6 +40,8 @@ private:
     QProcess program;
     xsession::Window window;
     QRect client;
+    // The form's client area below the menu bar, in window pixels.
+    QPoint form;
 };
 
 void TestEndToEnd::initTestCase()
@@ -56,7 +58,11 @@ void TestEndToEnd::initTestCase()
     QVERIFY(program.waitForStarted());
     window = xsession::findWindow(kTitle);
     client = window.client;
-    QCOMPARE(client.size(), QSize(473, 529) * scale);
+    // The menu bar sits above the form's 473 x 529 client area, and the window grows by it.
+    const int bar = client.height() / scale - 529;
+    QVERIFY2(bar > 10 && bar < 60, qPrintable(QStringLiteral("menu bar %1 high").arg(bar)));
+    QCOMPARE(client.size(), QSize(473, 529 + bar) * scale);
+    form = QPoint(0, bar);
 }
 
 void TestEndToEnd::cleanupTestCase()
@@ -77,7 +83,8 @@ QImage TestEndToEnd::paintBox(const QString &name)
         xsession::screenshot(QStringLiteral(SHOT_DIR "/%1-x%2.png").arg(name).arg(scale));
     if (screen.isNull())
         return {};
-    return screen.copy(client.x(), client.y() + kPanelHeight * scale, 473 * scale, 472 * scale);
+    const QPoint box = client.topLeft() + (form + QPoint(0, kPanelHeight)) * scale;
+    return screen.copy(box.x(), box.y(), 473 * scale, 472 * scale);
 }
 
 QList<int> TestEndToEnd::wedgeCounts(const QImage &box, int rings) const
@@ -119,8 +126,8 @@ void TestEndToEnd::startUpShowsThe45RpmDisc()
 
 void TestEndToEnd::dualRingOptionAddsASecondRing()
 {
-    // The check box sits at (8, 32) in the window; click its box.
-    QVERIFY(xsession::click(client.topLeft() + QPoint(16, 41) * scale));
+    // The check box sits at (8, 32) in the form; click its box.
+    QVERIFY(xsession::click(client.topLeft() + (form + QPoint(16, 41)) * scale));
     QVERIFY(waitForWedges(QStringLiteral("dual"), {133, 134, 0}));
     const QImage box = paintBox(QStringLiteral("dual"));
     bool speeds = false;
@@ -132,7 +139,7 @@ void TestEndToEnd::dualRingOptionAddsASecondRing()
 void TestEndToEnd::mainsChangeFromTheKeyboard()
 {
     // Open the mains list with a click, move down to "60 Hz" and take it with Return.
-    QVERIFY(xsession::click(client.topLeft() + QPoint(251 + 30, 8 + 10) * scale));
+    QVERIFY(xsession::click(client.topLeft() + (form + QPoint(251 + 30, 8 + 10)) * scale));
     QTest::qWait(600);
     QVERIFY(xsession::key(QStringLiteral("Down")));
     QVERIFY(xsession::key(QStringLiteral("Return")));

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "discfile.h"
+#include "selection.h"
+
+#include <QString>
+
+// One disc to write to a file: what the command-line exporter and the window's Export
+// dialog both hand to writeExport.
+struct ExportRequest
+{
+    strobe::Selection selection{strobe::Rpm45, 50, false};
+    double customRpm = 0; // for the custom types: the speed the entry gave
+    QString title;        // with its mains, as the window would show it
+    QString file;
+    output::DiscFileOptions options;
+};
+
+// What a file may be asked to hold: the side in pixels, and the resolution it is drawn for
+// (at 75 dpi the font factor Trunc(dpi / 75) is still 1).
+inline constexpr int kMinExportSize = 64;
+inline constexpr int kMaxExportSize = 16384;
+inline constexpr int kMinExportDpi = 75;
+inline constexpr int kMaxExportDpi = 4800;
+
+// The side in pixels of a disc `mm` millimetres across drawn for `dpi`, truncated.
+int pixelsForDiameter(double mm, int dpi);
+// The diameter in millimetres of a disc `pixels` across drawn for `dpi`.
+double diameterForPixels(int pixels, int dpi);
+
+// Draws the requested disc and writes it to its file. On failure returns false and sets
+// `error` to a message naming the file and the reason.
+bool writeExport(const ExportRequest &request, QString *error);
