@@ -212,10 +212,15 @@ void TForm1::btnSaveClick()
 
 void TForm1::setUpMenus()
 {
-    ui->actionSave->setShortcut(QKeySequence::Save);
+    // The desktop's own keys where it has them (not every platform theme names one for Quit).
+    const auto keys = [](QKeySequence::StandardKey standard, QKeySequence fallback) {
+        const QList<QKeySequence> bindings = QKeySequence::keyBindings(standard);
+        return bindings.isEmpty() ? QList<QKeySequence>{fallback} : bindings;
+    };
+    ui->actionSave->setShortcuts(keys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
     ui->actionExport->setShortcut(Qt::CTRL | Qt::Key_E);
-    ui->actionPrint->setShortcut(QKeySequence::Print);
-    ui->actionQuit->setShortcut(QKeySequence::Quit);
+    ui->actionPrint->setShortcuts(keys(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
+    ui->actionQuit->setShortcuts(keys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
     shareCommand(ui->actionSave, ui->btnSave);
     shareCommand(ui->actionPrint, ui->btnPrint);
     followEnabled(ui->actionExport, ui->btnSave); // there is something to export
