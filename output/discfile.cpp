@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -172,6 +173,8 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     uchar *const bits = image.bits(); // taken once: the workers write disjoint rows
     const qsizetype bytesPerLine = image.bytesPerLine();
+    // The rows' padding goes into the files too; QImage::fill leaves it as it was.
+    std::memset(bits, 0, size_t(image.sizeInBytes()));
 
     // The disc is drawn a band of rows at a time, each band on a small frame that stays in
     // the cache, on as many threads as the machine has cores.
