@@ -7,8 +7,8 @@
 #include "discprint.h"
 #include "exportdialog.h"
 #include "guarded.h"
+#include "identity.h"
 #include "paintersurface.h"
-#include "printqueue.h"
 #include "titles.h"
 #include "ui_form1.h"
 #include "wheelguard.h"
@@ -28,7 +28,8 @@ namespace {
 
 constexpr int kStartMains = 0; // 50 Hz
 constexpr int kStartType = strobe::Rpm45;
-const QString kCaption = QStringLiteral("Ringlume v1.42  (https://ringlume.org)");
+const QString kCaption =
+    QStringLiteral(RINGLUME_NAME " v" RINGLUME_VERSION "  (" RINGLUME_HOMEPAGE ")");
 const QPoint kStartPosition(192, 114);
 const QString kCustomCaption = QStringLiteral("Custom strobe disc");
 const QString kRpmPrompt = QStringLiteral("Rpm: ");
@@ -172,29 +173,11 @@ void TForm1::btnPrintClick()
         if (pdMain.exec() != QDialog::Accepted)
             return;
 
-        const std::optional<output::QueueState> queue =
-            printer.outputFileName().isEmpty() ? output::queueState(printer.printerName())
-                                               : std::nullopt;
-        if (queue && !queue->accepting) {
-            QMessageBox::critical(
-                this, kPrintTitle,
-                QStringLiteral("Could not print: the printer \u201c%1\u201d is not accepting "
-                               "jobs.%2")
-                    .arg(printer.printerName(),
-                         queue->message.isEmpty() ? QString() : u' ' + queue->message));
-            return;
-        }
-        QString error;
-        if (!output::printDisc(printer, m_disc, selection(), &error)) {
-            QMessageBox::critical(this, kPrintTitle, error);
-            return;
-        }
-        if (queue && queue->stopped)
-            QMessageBox::warning(this, kPrintTitle,
-                                 QStringLiteral("The printer \u201c%1\u201d is stopped: the page "
-                                                "waits in its queue until the printer is "
-                                                "started again.")
-                                     .arg(printer.printerName()));
+        const output::PrintResult result = output::printDisc(printer, m_disc, selection());
+        if (result.kind == output::PrintResult::Kind::Error)
+            QMessageBox::critical(this, kPrintTitle, result.text);
+        else if (result.kind == output::PrintResult::Kind::Warning)
+            QMessageBox::warning(this, kPrintTitle, result.text);
     });
 }
 

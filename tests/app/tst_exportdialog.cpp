@@ -199,8 +199,9 @@ void TestExportDialog::writesWhatTheExporterWrites()
     script.then<ExportDialog>([&](ExportDialog *dialog) {
         if (naming == "list")
             pickFormat(dialog, suffix);
-        if (naming != "browse")
-            retype(field<QLineEdit>(dialog, "edFile"), naming == "typed" ? target : stem);
+        retype(field<QLineEdit>(dialog, "edFile"), naming == "typed"  ? target
+                                                   : naming == "list" ? stem
+                                                                      : dir->filePath("first"));
         if (!dpi.isEmpty())
             retype(field<QSpinBox>(dialog, "seDpi"), dpi);
         if (!pixels.isEmpty())
@@ -217,8 +218,15 @@ void TestExportDialog::writesWhatTheExporterWrites()
     if (naming == "browse") {
         script.then<QFileDialog>([&](QFileDialog *files) {
             auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            retype(edit, stem); // the file dialog adds the format's extension
-            QTest::keyClick(edit, Qt::Key_Return);
+            // It opens in the folder of the name it was given; a bare name needs no path
+            // typed (while a path is typed, the folder's listing can select a folder and turn
+            // the Save button into Open). The file dialog adds the format's extension.
+            QCOMPARE(files->directory().canonicalPath(), QDir(dir->path()).canonicalPath());
+            retype(edit, QStringLiteral("window"));
+            auto *box = files->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            for (QAbstractButton *button : box->buttons())
+                if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    QTest::mouseClick(button, Qt::LeftButton);
         });
         script.then<ExportDialog>([&](ExportDialog *dialog) {
             QCOMPARE(field<QLineEdit>(dialog, "edFile")->text(), target);

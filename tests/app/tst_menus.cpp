@@ -1,6 +1,7 @@
 #include "comboclick.h"
 #include "dialogdriver.h"
 #include "formtest.h"
+#include "identity.h"
 #include "modalscript.h"
 
 #include <QAction>
@@ -264,7 +265,7 @@ void TestMenus::aboutTellsVersionLicenceAndQt()
     choose("menuHelp", "actionAbout", Route::Mouse);
     QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 2000));
     for (const QString &part :
-         {QStringLiteral("Ringlume 1.42"), QStringLiteral("MIT licence"),
+         {QStringLiteral("Ringlume " RINGLUME_VERSION), QStringLiteral("MIT licence"),
           QStringLiteral("stand still"), QStringLiteral("Qt ") + QString::fromLatin1(qVersion())})
         QVERIFY2(text.contains(part), qPrintable(part + " is not in: " + text));
 }
