@@ -1,5 +1,6 @@
 #include "exportdialog.h"
 
+#include "discfit.h"
 #include "guarded.h"
 
 #include <QComboBox>
@@ -127,14 +128,17 @@ ExportDialog::ExportDialog(QWidget *parent)
     sizeChanged();
 }
 
-void ExportDialog::setDisc(const ExportRequest &disc)
+void ExportDialog::setDisc(const strobe::DiscDescription &disc)
 {
     m_disc = disc;
 }
 
 ExportRequest ExportDialog::request() const
 {
-    ExportRequest request = m_disc;
+    ExportRequest request;
+    request.selection = m_disc.selection;
+    request.customRpm = m_disc.customRpm;
+    request.title = m_disc.title;
     request.file = targetPath();
     request.options.size = sizeInPixels();
     request.options.dpi = seDpi->value();
@@ -158,8 +162,11 @@ int ExportDialog::sizeInPixels() const
 {
     if (rbPixels->isChecked())
         return sePixels->value();
-    return std::clamp(pixelsForDiameter(seDiameter->value(), seDpi->value()), kMinExportSize,
-                      kMaxExportSize);
+    // The field's range keeps the diameter within the sizes a file can have.
+    const double mm = seDiameter->value();
+    const int dpi = seDpi->value();
+    return pixelsForDiameter(mm, dpi).value_or(
+        mm < diameterForPixels(kMinExportSize, dpi) ? kMinExportSize : kMaxExportSize);
 }
 
 // A new format replaces the extension of the file name, when it has one the list knows.
@@ -221,10 +228,22 @@ void ExportDialog::sizeChanged()
 void ExportDialog::exportClicked()
 {
     guarded(this, kTitle, [this] {
+        const ExportRequest asked = request();
         QString error;
-        if (writeExport(request(), &error))
+        // The exporter's rule: a disc too small for its resolution is refused, not drawn.
+        if (!output::discHolds(asked.disc(), asked.options)) {
+            const std::optional<int> smallest = output::smallestHoldingSize(
+                asked.disc(), asked.options.dpi, kMinExportSize, kMaxExportSize);
+            error = QStringLiteral("At %1 dpi a disc %2 pixels across is too small: its rings "
+                                   "would cover the spindle circle or the text. %3")
+                        .arg(asked.options.dpi)
+                        .arg(asked.options.size)
+                        .arg(smallest ? QStringLiteral("Make it %1 pixels or more.").arg(*smallest)
+                                      : QStringLiteral("Choose a lower resolution."));
+        } else if (writeExport(asked, &error)) {
             accept();
-        else
-            QMessageBox::critical(this, kTitle, error);
+            return;
+        }
+        QMessageBox::critical(this, kTitle, error);
     });
 }

@@ -23,9 +23,8 @@ class ExportDialog : public QDialog
 public:
     explicit ExportDialog(QWidget *parent = nullptr);
 
-    // The disc to write (selection, title, custom speed); the file settings stay as the
-    // user left them.
-    void setDisc(const ExportRequest &disc);
+    // The disc to write; the file settings stay as the user left them.
+    void setDisc(const strobe::DiscDescription &disc);
     // The request the fields make now.
     ExportRequest request() const;
 
@@ -54,5 +53,5 @@ private:
     QDialogButtonBox *buttons;
     QFileDialog *sdExport;
     QString m_folder; // where a bare file name goes
-    ExportRequest m_disc;
+    strobe::DiscDescription m_disc;
 };

@@ -1,5 +1,6 @@
 // Measures Ringlume's redraw, its large-image path and the exporter as a whole, and prints
 // medians beside their targets. Not a test: figures depend on the machine.
+#include "atomicwrite.h"
 #include "discfile.h"
 #include "form1.h"
 #include "strobedisc.h"
@@ -9,7 +10,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -130,11 +130,9 @@ int main(int argc, char *argv[])
         const output::FileKind kind = *output::fileKindFor(QStringLiteral("x.") + name);
         const bool raster =
             kind.format == output::FileFormat::Bmp || kind.format == output::FileFormat::Png;
-        strobe::StrobeDisc disc;
-        disc.sTitle = QStringLiteral("45 rpm @ 50 Hz");
+        const strobe::DiscDescription disc{kDisc, 0, QStringLiteral("45 rpm @ 50 Hz")};
         QImage image;
-        const double draw =
-            raster ? timeMs(runs, [&] { image = output::discImage(disc, kDisc); }) : 0;
+        const double draw = raster ? timeMs(runs, [&] { image = output::discImage(disc); }) : 0;
         QByteArray bytes;
         const double encode = timeMs(runs, [&] {
             QBuffer buffer;
@@ -144,16 +142,13 @@ int main(int argc, char *argv[])
                 QImageWriter writer(&buffer, kind.imageFormat);
                 writer.write(image);
             } else {
-                output::writeDisc(buffer, kind, disc, kDisc, &reason);
+                output::writeDisc(buffer, kind, disc, &reason);
             }
             bytes = buffer.data();
         });
         const QString path = dir.filePath(QStringLiteral("disc.") + name);
         const double write = timeMs(runs, [&] {
-            QSaveFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(bytes);
-            file.commit(); // with its sync to the disk
+            output::writeFileAtomically(path, bytes); // with its sync to the disk
         });
         if (kind.format == output::FileFormat::Bmp)
             bmpBytes = bytes;

@@ -1,25 +1,23 @@
 #include "exportrequest.h"
 
-#include "strobedisc.h"
-
 namespace {
-constexpr long double kMillimetresPerInch = 25.4L;
+constexpr double kMillimetresPerInch = 25.4;
 } // namespace
 
-int pixelsForDiameter(double mm, int dpi)
+std::optional<int> pixelsForDiameter(double mm, int dpi)
 {
-    return static_cast<int>(mm / kMillimetresPerInch * dpi);
+    const long double pixels = mm / kMillimetresPerInch * dpi;
+    if (pixels >= kMinExportSize && pixels < kMaxExportSize + 1)
+        return static_cast<int>(pixels);
+    return std::nullopt;
 }
 
 double diameterForPixels(int pixels, int dpi)
 {
-    return static_cast<double>(pixels * kMillimetresPerInch / dpi);
+    return pixels * kMillimetresPerInch / dpi;
 }
 
 bool writeExport(const ExportRequest &request, QString *error)
 {
-    strobe::StrobeDisc disc;
-    disc.sTitle = request.title;
-    disc.fRpm = request.customRpm;
-    return output::writeDiscFile(request.file, disc, request.selection, error, request.options);
+    return output::writeDiscFile(request.file, request.disc(), error, request.options);
 }

@@ -1,21 +1,26 @@
 #include "discfile.h"
 
+#include "atomicwrite.h"
+#include "measuredtext.h"
 #include "paintersurface.h"
 #include "strobedisc.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <new>
+#include <sys/resource.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -70,14 +75,34 @@ QString failure(const QString &path, const QString &reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Draws the disc on a white square of `size` through the one drawing path.
-void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-              const DiscFileOptions &options, double pointScale)
+// Draws the disc on a white square of `size` through the one drawing path; with a record,
+// its text is measured into it or, replaying, from it.
+void drawDisc(QPainter &painter, const strobe::DiscDescription &disc,
+              const DiscFileOptions &options, double pointScale,
+              MeasuredText::Record *record = nullptr, bool replay = false)
 {
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter, pointScale);
     canvas.FillRect(0, 0, options.size, options.size);
-    disc.DrawDisc(canvas, options.size, options.dpi, selection);
+    if (!record) {
+        strobe::drawDisc(canvas, options.size, options.dpi, disc);
+        return;
+    }
+    MeasuredText measured(canvas, *record, replay);
+    strobe::drawDisc(measured, options.size, options.dpi, disc);
+}
+
+// Measures the disc's text once, where nothing shows.
+MeasuredText::Record measureText(const strobe::DiscDescription &disc,
+                                 const DiscFileOptions &options)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(dotsPerMetre(kTextDpi));
+    probe.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+    QPainter painter(&probe);
+    MeasuredText::Record record;
+    drawDisc(painter, disc, options, 1.0, &record);
+    return record;
 }
 
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
@@ -91,12 +116,12 @@ bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, 
 
 // A vector page the physical size of the image; its text matches the image's, which is
 // drawn at kTextDpi.
-bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-              const DiscFileOptions &options, QString *reason)
+bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
+              QString *reason)
 {
     QPdfWriter pdf(&file);
     pdf.setCreator(QStringLiteral("Ringlume"));
-    pdf.setTitle(disc.sTitle);
+    pdf.setTitle(disc.title);
     pdf.setResolution(options.dpi);
     // Qt's PDF pages measure whole points: round the page up and keep the disc at its
     // true size in the top-left corner.
@@ -108,7 +133,7 @@ bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
         *reason = QStringLiteral("the PDF writer could not start");
         return false;
     }
-    drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
+    drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
     if (!painter.end()) {
         *reason = QStringLiteral("the PDF writer could not finish the page");
         return false;
@@ -116,12 +141,12 @@ bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
     return true;
 }
 
-bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-              const DiscFileOptions &options, QString *reason)
+bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
+              QString *reason)
 {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
-    svg.setTitle(disc.sTitle);
+    svg.setTitle(disc.title);
     svg.setResolution(options.dpi);
     svg.setSize(QSize(options.size, options.size));
     svg.setViewBox(QRect(0, 0, options.size, options.size));
@@ -130,9 +155,44 @@ bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
         *reason = QStringLiteral("the SVG writer could not start");
         return false;
     }
-    drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
-    painter.end();
+    drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
+    if (!painter.end()) {
+        *reason = QStringLiteral("the SVG writer could not finish the drawing");
+        return false;
+    }
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// Every format offered, each one proven to hold the disc at every size the exporter takes,
+// read back by a decoder of its own. Qt writes more, but not faithfully: WBMP's header
+// breaks at widths that are multiples of 128, ICO, CUR and ICNS shrink the disc, WebP
+// stops at 16383 pixels and takes minutes and gigabytes below that, XPM and the grey and
+// colour netpbm files grow to hundreds of megabytes.
+struct FormatEntry
+{
+    const char *extension;
+    FileFormat format;
+    const char *imageFormat; // Qt's image writer, for the raster kinds
+};
+
+constexpr FormatEntry kFormats[] = {
+    {"bmp", FileFormat::Bmp, "bmp"},   {"png", FileFormat::Png, "png"},
+    {"pdf", FileFormat::Pdf, ""},      {"svg", FileFormat::Svg, ""},
+    {"tif", FileFormat::Image, "tif"}, {"tiff", FileFormat::Image, "tiff"},
+    {"jpg", FileFormat::Image, "jpg"}, {"jpeg", FileFormat::Image, "jpeg"},
+    {"pbm", FileFormat::Image, "pbm"},
+};
+
+// An entry is offered only where this machine's Qt has its writer (TIFF comes from the
+// image format plug-ins).
+bool available(const FormatEntry &entry)
+{
+    return entry.format == FileFormat::Pdf || entry.format == FileFormat::Svg ||
+           QImageWriter::supportedImageFormats().contains(entry.imageFormat);
 }
 
 } // namespace
@@ -140,38 +200,31 @@ bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
 std::optional<FileKind> fileKindFor(const QString &path)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    if (suffix == "bmp")
-        return FileKind{FileFormat::Bmp, "bmp"};
-    if (suffix == "png")
-        return FileKind{FileFormat::Png, "png"};
-    if (suffix == "pdf")
-        return FileKind{FileFormat::Pdf, {}};
-    if (suffix == "svg")
-        return FileKind{FileFormat::Svg, {}};
-    if (!suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix))
-        return FileKind{FileFormat::Image, suffix};
+    for (const FormatEntry &entry : kFormats)
+        if (suffix == entry.extension && available(entry))
+            return FileKind{entry.format, entry.imageFormat};
     return std::nullopt;
 }
 
 QString writableExtensions()
 {
-    QStringList extensions{".bmp", ".png", ".pdf", ".svg"};
-    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
-        const QString extension = QLatin1Char('.') + QString::fromLatin1(format);
-        if (!extensions.contains(extension))
-            extensions.append(extension);
-    }
+    QStringList extensions;
+    for (const FormatEntry &entry : kFormats)
+        if (available(entry))
+            extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
     return extensions.join(QStringLiteral(", "));
 }
 
-QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
-                 const DiscFileOptions &options)
+QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
+    // The text is measured here, before anything large is allocated and before any helper
+    // starts; helpers then draw only the bands without text, and load no fonts.
+    const MeasuredText::Record text = measureText(disc, options);
     QImage image(options.size, options.size, QImage::Format_Mono);
     if (image.isNull())
         return {};
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    uchar *const bits = image.bits(); // taken once: the workers write disjoint rows
+    uchar *const bits = image.bits(); // taken once: the threads write disjoint rows
     const qsizetype bytesPerLine = image.bytesPerLine();
     // The rows' padding goes into the files too; QImage::fill leaves it as it was.
     std::memset(bits, 0, size_t(image.sizeInBytes()));
@@ -180,37 +233,80 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     // the cache, on as many threads as the machine has cores.
     const int bandRows = std::min(kBandRows, options.size);
     const int bands = (options.size + bandRows - 1) / bandRows;
+    std::vector<bool> hasText(bands, false);
+    for (const QRect &cell : text.cells) {
+        // With a margin for glyphs that reach past their cell.
+        const int margin = cell.height() / 2 + 1;
+        for (int band = std::max(0, (cell.top() - margin) / bandRows);
+             band <= std::min(bands - 1, (cell.bottom() + margin) / bandRows); ++band)
+            hasText[band] = true;
+    }
+
     std::atomic<int> nextBand = 0;
-    std::atomic<bool> outOfMemory = false;
-    const auto drawBands = [&](strobe::StrobeDisc &working) {
+    // Draws bands from the shared count; the thread that measured the text also draws the
+    // bands that hold it.
+    // Draws the bands with text (for the thread that measured it), then bands from the
+    // shared count. A helper without memory for its frame takes no band; one that runs out
+    // while drawing spoils the image, which is then given up.
+    std::atomic<bool> spoilt = false;
+    const auto drawBands = [&](bool helper) {
         QImage frame(options.size, bandRows, QImage::Format_RGB32);
-        if (frame.isNull()) {
-            outOfMemory = true;
-            return;
-        }
+        if (frame.isNull())
+            return false;
         frame.setDotsPerMeterX(dotsPerMetre(kTextDpi));
         frame.setDotsPerMeterY(dotsPerMetre(kTextDpi));
-        for (int band; (band = nextBand++) < bands && !outOfMemory;) {
+        MeasuredText::Record replayed = text;
+        const auto drawBand = [&](int band) {
             const int top = band * bandRows;
             {
                 QPainter painter(&frame);
                 painter.translate(0, -top);
-                drawDisc(painter, working, selection, options, 1.0);
+                const bool replay = !hasText[band];
+                drawDisc(painter, disc, options, 1.0, replay ? &replayed : nullptr, replay);
             }
             packRows(frame, std::min(bandRows, options.size - top), bits + top * bytesPerLine,
                      bytesPerLine);
+        };
+        for (int band = 0; !helper && band < bands; ++band)
+            if (hasText[band])
+                drawBand(band);
+        for (int band; (band = nextBand++) < bands;) {
+            if (hasText[band])
+                continue;
+            try {
+                drawBand(band);
+            } catch (const std::bad_alloc &) {
+                if (!helper)
+                    throw; // to the caller, once the helpers have ended
+                spoilt = true;
+                return false;
+            }
         }
+        return true;
     };
+    bool drawn = false;
     {
+        // A helper that cannot start leaves its bands to the others, down to this thread.
+        // Under a limit on address space, where each helper's stack and malloc arena take
+        // 72 MiB of it, this thread draws alone: Qt's rasterizer does not survive a failed
+        // allocation.
+        rlimit space{};
+        const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
         const int helpers =
-            std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
-        std::vector<strobe::StrobeDisc> copies(helpers, disc);
+            limited ? 0
+                    : std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
         std::vector<std::jthread> threads;
-        for (strobe::StrobeDisc &copy : copies)
-            threads.emplace_back([&drawBands, &copy] { drawBands(copy); });
-        drawBands(disc);
+        threads.reserve(helpers);
+        for (int i = 0; i < helpers; ++i) {
+            try {
+                threads.emplace_back([&drawBands] { drawBands(true); });
+            } catch (const std::system_error &) {
+                break;
+            }
+        }
+        drawn = drawBands(false);
     }
-    if (outOfMemory)
+    if (!drawn || spoilt)
         return {};
 
     // Recorded only now, so that the text was sized at kTextDpi.
@@ -219,18 +315,18 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     return image;
 }
 
-bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc,
-               const strobe::Selection &selection, QString *reason, const DiscFileOptions &options)
+bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+               QString *reason, const DiscFileOptions &options)
 {
     switch (kind.format) {
     case FileFormat::Pdf:
-        return writePdf(device, disc, selection, options, reason);
+        return writePdf(device, disc, options, reason);
     case FileFormat::Svg:
-        return writeSvg(device, disc, selection, options, reason);
+        return writeSvg(device, disc, options, reason);
     default:
         break;
     }
-    const QImage image = discImage(disc, selection, options);
+    const QImage image = discImage(disc, options);
     if (image.isNull()) {
         *reason = QStringLiteral("there is not enough memory for the image");
         return false;
@@ -238,8 +334,7 @@ bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc
     return writeImage(device, kind.imageFormat, image, reason);
 }
 
-bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
-                   const strobe::Selection &selection, QString *error,
+bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
                    const DiscFileOptions &options)
 {
     const std::optional<FileKind> kind = fileKindFor(path);
@@ -249,25 +344,34 @@ bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
                                    .arg(writableExtensions()));
         return false;
     }
+    if (const std::optional<QString> problem = unwritableTarget(path)) {
+        *error = failure(path, *problem);
+        return false;
+    }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = failure(path, file.errorString());
-        return false;
-    }
-    QString reason;
-    const bool written = writeDisc(file, *kind, disc, selection, &reason, options);
-    // A failed write leaves the temporary file to QSaveFile, which removes it.
-    if (!written) {
-        if (file.error() != QFileDevice::NoError) {
-            file.flush(); // a failed buffered write learns the system's reason only here
-            reason = file.errorString();
+    // The whole file is made in memory first: an encoder then never meets a full disk
+    // halfway, and the disk gets the bytes in one checked write.
+    std::optional<WriteFailure> failed;
+    try {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString reason;
+        if (!writeDisc(buffer, *kind, disc, &reason, options)) {
+            *error = failure(path, reason);
+            return false;
         }
-        *error = failure(path, reason);
+        buffer.close();
+        failed = writeFileAtomically(path, buffer.data());
+    } catch (const std::bad_alloc &) {
+        *error = failure(path, QStringLiteral("there is not enough memory for the image"));
         return false;
     }
-    if (!file.commit()) {
-        *error = failure(path, file.errorString());
+    if (failed) {
+        *error =
+            failure(path, failed->damagedInPlace
+                              ? failed->reason + QStringLiteral("; the file was being rewritten in "
+                                                                "place and may now be incomplete")
+                              : failed->reason);
         return false;
     }
     return true;

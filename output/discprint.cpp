@@ -40,8 +40,7 @@ PrintResult judgeQueue(const QString &name, const QueueState &state)
     return {};
 }
 
-PrintResult printDisc(QPrinter &printer, strobe::StrobeDisc &disc,
-                      const strobe::Selection &selection)
+PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc)
 {
     // Qt's printer does not report whether the print system took a job, so ask first.
     const std::optional<QueueState> queue =
@@ -61,7 +60,7 @@ PrintResult printDisc(QPrinter &printer, strobe::StrobeDisc &disc,
     const int size = qMin(printer.width(), printer.height());
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter);
-    disc.DrawDisc(canvas, size, 0, selection);
+    strobe::drawDisc(canvas, size, 0, disc);
     if (!painter.end())
         return error(QStringLiteral("Could not print: %1 did not take the page.")
                          .arg(printerLabel(printer)));

@@ -7,9 +7,6 @@
 #include <optional>
 
 class QPrinter;
-namespace strobe {
-class StrobeDisc;
-}
 
 namespace output {
 
@@ -29,7 +26,6 @@ PrintResult judgeQueue(const QString &name, const QueueState &state);
 // Prints the disc on one page at the printer's own resolution, as large as the smaller
 // side of the printable area, from its top-left corner, after asking the print system
 // whether the chosen queue takes the job.
-PrintResult printDisc(QPrinter &printer, strobe::StrobeDisc &disc,
-                      const strobe::Selection &selection);
+PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc);
 
 } // namespace output

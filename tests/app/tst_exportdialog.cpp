@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -57,6 +58,13 @@ void clickLater(QAbstractButton *button)
     QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
 }
 
+// What a window manager does when a dialog over `window` closes, and the offscreen
+// platform does not: `window` is active again.
+void activateLater(QWidget *window)
+{
+    QTimer::singleShot(0, window, [window] { window->activateWindow(); });
+}
+
 QPushButton *exportButton(QWidget *dialog)
 {
     return field<QPushButton>(dialog, "btnExport");
@@ -91,7 +99,8 @@ private slots:
     void writesWhatTheExporterWrites();
     void formatAndFileNameAgree_data();
     void formatAndFileNameAgree();
-    void failedWriteKeepsTheDialogOpen();
+    void refusalKeepsTheDialogOpen_data();
+    void refusalKeepsTheDialogOpen();
 
 private:
     void openExport() const { QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_E)); }
@@ -127,44 +136,27 @@ void TestExportDialog::writesWhatTheExporterWrites_data()
     QTest::addColumn<int>("side"); // pixels, worked out by hand
     QTest::addColumn<QStringList>("exporter");
 
-    QTest::newRow("defaults, bmp by browsing") << 2 << "" << false << "browse"
-                                               << "bmp"
-                                               << ""
-                                               << ""
-                                               << "" << 4096 << QStringList{};
+    // clang-format off
+    QTest::newRow("defaults, bmp by browsing")
+        << 2 << "" << false << "browse" << "bmp" << "" << "" << "" << 4096 << QStringList{};
     QTest::newRow("png by its extension, 1000 px at 300 dpi")
-        << 2 << "" << false << "typed"
-        << "png"
-        << "1000"
-        << ""
-        << "300" << 1000 << QStringList{"--size", "1000", "--dpi", "300"};
+        << 2 << "" << false << "typed" << "png" << "1000" << "" << "300" << 1000
+        << QStringList{"--size", "1000", "--dpi", "300"};
     // 100 / 25.4 x 300 = 1181.1
     QTest::newRow("png from the list, 100 mm at 300 dpi")
-        << 2 << "" << false << "list"
-        << "png"
-        << ""
-        << "100"
-        << "300" << 1181 << QStringList{"--size", "1181", "--dpi", "300"};
-    // 50 / 25.4 x 1200 = 2362.2
-    QTest::newRow("svg from the list, 50 mm at 1200 dpi")
-        << 2 << "" << false << "list"
-        << "svg"
-        << ""
-        << "50"
-        << "1200" << 2362 << QStringList{"--size", "2362", "--dpi", "1200"};
-    QTest::newRow("both speeds with dual rings, bmp 600 px at 150 dpi")
-        << 4 << "" << true << "typed"
-        << "bmp"
-        << "600"
-        << ""
-        << "150" << 600 << QStringList{"--type", "4", "--dual", "--size", "600", "--dpi", "150"};
+        << 2 << "" << false << "list" << "png" << "" << "100" << "300" << 1181
+        << QStringList{"--diameter", "100", "--dpi", "300"};
+    // 150 / 25.4 x 1200 = 7086.6
+    QTest::newRow("svg from the list, 150 mm at 1200 dpi")
+        << 2 << "" << false << "list" << "svg" << "" << "150" << "1200" << 7086
+        << QStringList{"--diameter", "150", "--dpi", "1200"};
+    QTest::newRow("both speeds with dual rings, bmp 1000 px at 150 dpi")
+        << 4 << "" << true << "typed" << "bmp" << "1000" << "" << "150" << 1000
+        << QStringList{"--type", "4", "--dual", "--size", "1000", "--dpi", "150"};
     QTest::newRow("custom 78 rpm on 50 Hz, png 800 px at 200 dpi")
-        << 5 << "78" << false << "list"
-        << "png"
-        << "800"
-        << ""
-        << "200" << 800
+        << 5 << "78" << false << "list" << "png" << "800" << "" << "200" << 800
         << QStringList{"--type", "5", "--rpm", "78", "--size", "800", "--dpi", "200"};
+    // clang-format on
 }
 
 void TestExportDialog::writesWhatTheExporterWrites()
@@ -224,6 +216,7 @@ void TestExportDialog::writesWhatTheExporterWrites()
             QCOMPARE(files->directory().canonicalPath(), QDir(dir->path()).canonicalPath());
             retype(edit, QStringLiteral("window"));
             auto *box = files->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            activateLater(files->parentWidget());
             for (QAbstractButton *button : box->buttons())
                 if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
                     QTest::mouseClick(button, Qt::LeftButton);
@@ -306,18 +299,42 @@ void TestExportDialog::formatAndFileNameAgree()
     QVERIFY(QDir(dir->path()).isEmpty()); // cancelled: nothing written
 }
 
-void TestExportDialog::failedWriteKeepsTheDialogOpen()
+void TestExportDialog::refusalKeepsTheDialogOpen_data()
 {
-    const QString target = dir->filePath("missing/disc.png");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("pixels");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("exporter"); // the same request, whose refusal names a size
+
+    QTest::newRow("no such folder") << "missing/disc.png"
+                                    << ""
+                                    << "No such file or directory" << QStringList{};
+    QTest::newRow("too small for its resolution")
+        << "disc.png"
+        << "100"
+        << "too small" << QStringList{"--size", "100", "--dpi", "600"};
+}
+
+void TestExportDialog::refusalKeepsTheDialogOpen()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, pixels);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, exporter);
+
+    const QString target = dir->filePath(file);
     QString message;
     bool stillOpen = false;
     ModalScript script;
     script.then<ExportDialog>([&](ExportDialog *dialog) {
         retype(field<QLineEdit>(dialog, "edFile"), target);
+        if (!pixels.isEmpty())
+            retype(field<QSpinBox>(dialog, "sePixels"), pixels);
         clickLater(exportButton(dialog));
     });
     script.then<QMessageBox>([&](QMessageBox *box) {
         message = box->text();
+        activateLater(box->parentWidget());
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     script.then<ExportDialog>([&](ExportDialog *dialog) {
@@ -327,8 +344,19 @@ void TestExportDialog::failedWriteKeepsTheDialogOpen()
     });
     openExport();
     QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 5000));
-    QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
-    QVERIFY2(message.contains("No such file or directory"), qPrintable(message));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    if (exporter.isEmpty()) {
+        QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+    } else {
+        // The smallest size the exporter would take is the one the dialog offers.
+        const ToolRun run = runTool(QStringLiteral(EXPORTER), exporter + QStringList{target});
+        QVERIFY(!run);
+        const QRegularExpressionMatch size =
+            QRegularExpression(QStringLiteral("use --size (\\d+) or more")).match(run.err);
+        QVERIFY2(size.hasMatch(), qPrintable(run.err));
+        QVERIFY2(message.contains(size.captured(1) + QStringLiteral(" pixels or more")),
+                 qPrintable(message));
+    }
     QVERIFY(stillOpen);
     QVERIFY(QDir(dir->path()).isEmpty());
     QVERIFY(form->isVisible());

@@ -13,26 +13,25 @@
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
+#include <csignal>
 #include <numbers>
+#include <sys/resource.h>
 
 namespace {
 
 const strobe::Selection kDual45{strobe::Rpm45, 50, true};
 const strobe::Selection kSingle45{strobe::Rpm45, 50, false};
 
-strobe::StrobeDisc discFor(const strobe::Selection &selection)
+strobe::DiscDescription discFor(const strobe::Selection &selection)
 {
-    strobe::StrobeDisc disc;
-    disc.sTitle =
-        strobe::withMains(strobe::strobeTypeTexts().value(selection.type), selection.mainsHz);
-    return disc;
+    return {selection, 0,
+            strobe::withMains(strobe::strobeTypeTexts().value(selection.type), selection.mainsHz)};
 }
 
 QString write(const QString &path, const strobe::Selection &selection)
 {
-    strobe::StrobeDisc disc = discFor(selection);
     QString error;
-    if (!output::writeDiscFile(path, disc, selection, &error))
+    if (!output::writeDiscFile(path, discFor(selection), &error))
         return error;
     return {};
 }
@@ -78,6 +77,8 @@ private slots:
     void unknownExtension();
     void replacesAnExistingFile();
     void unwritablePlace();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -134,8 +135,7 @@ void TestDiscFile::bitmapAt600Dpi()
 // to the rounding of an edge pixel where a band boundary clips a shape.
 void TestDiscFile::bandsDrawTheWholeFrame()
 {
-    strobe::StrobeDisc disc = discFor(kDual45);
-    const QImage banded = output::discImage(disc, kDual45).convertToFormat(QImage::Format_RGB32);
+    const QImage banded = output::discImage(discFor(kDual45)).convertToFormat(QImage::Format_RGB32);
 
     QImage frame(4096, 4096, QImage::Format_RGB32);
     frame.setDotsPerMeterX(qRound(96 / 0.0254));
@@ -144,7 +144,8 @@ void TestDiscFile::bandsDrawTheWholeFrame()
         QPainter painter(&frame);
         surface::PainterSurface canvas(painter);
         canvas.FillRect(0, 0, 4096, 4096);
-        strobe::StrobeDisc whole = discFor(kDual45);
+        strobe::StrobeDisc whole;
+        whole.sTitle = discFor(kDual45).title;
         whole.DrawDisc(canvas, 4096, 600, kDual45);
     }
     int differing = 0;
@@ -260,6 +261,45 @@ void TestDiscFile::unwritablePlace()
                                   .arg(QDir::toNativeSeparators(missing))),
              qPrintable(error));
     QVERIFY(QDir(dir->path()).isEmpty());
+}
+
+void TestDiscFile::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"disc.bmp", "disc.png", "disc.pdf", "disc.svg", "disc.tif"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A write that fails once the new file has begun (here at a file-size limit of 4 KiB, far
+// below every disc) leaves the old file as it was and nothing beside it.
+void TestDiscFile::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, name);
+    const QByteArray old(1000, 'x');
+    {
+        QFile existing(path(name));
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write(old) == old.size());
+    }
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a signal
+    const rlimit small{4096, before.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    {
+        const auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        });
+        error = write(path(name), kDual45);
+    }
+    QCOMPARE(error, QStringLiteral("Could not save the disc to \u201c%1\u201d: File too large.")
+                        .arg(QDir::toNativeSeparators(path(name))));
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{name});
 }
 
 QTEST_MAIN(TestDiscFile)
