@@ -15,6 +15,7 @@
 #include "ui_form1.h"
 #include "wheelguard.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
 #include <QIcon>
@@ -24,6 +25,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QStatusBar>
+#include <array>
 
 namespace {
 
@@ -277,6 +279,28 @@ void TForm1::setUpMenus()
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(ui->actionAbout, &QAction::triggered, this, [this] { showAbout(this); });
     connect(ui->actionAboutQt, &QAction::triggered, this, [this] { QMessageBox::aboutQt(this); });
+
+    // The lamp as radio items that always show the lamp the window holds, also after a
+    // fixed rate was refused or its entry cancelled.
+    const std::array<QAction *, 3> lamps{ui->actionMainsLamp, ui->actionLedLamp,
+                                         ui->actionFixedRateLamp};
+    auto *lampGroup = new QActionGroup(this);
+    const QStringList lampTexts = strobe::lampChoiceTexts();
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+        lamps[i]->setText(lampTexts.value(qsizetype(i)));
+        lampGroup->addAction(lamps[i]);
+    }
+    lamps[std::size_t(m_lamp.kind)]->setChecked(true);
+    connect(ui->actionMainsLamp, &QAction::triggered, this, &TForm1::setMainsLamp);
+    connect(ui->actionLedLamp, &QAction::triggered, this, &TForm1::setLedLamp);
+    connect(ui->actionFixedRateLamp, &QAction::triggered, this,
+            [this] { guarded(this, kRateCaption, [this] { chooseFixedRateLamp(); }); });
+    connect(this, &TForm1::lampChanged, this,
+            [lamps](const strobe::Lamp &lamp) { lamps[std::size_t(lamp.kind)]->setChecked(true); });
+    ui->actionFineRings->setText(strobe::fineRingsText());
+    ui->actionFineRings->setChecked(m_fineRings);
+    connect(ui->actionFineRings, &QAction::triggered, this, &TForm1::setFineRings);
+    connect(this, &TForm1::statusMessage, this, &TForm1::showStatus);
 
     // Scrolling over the lists changes them only once they have the focus.
     guardWheel(ui->cbType);

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 
 using Answer = InputDialogDriver::Answer;
@@ -44,6 +45,11 @@ private slots:
     void quitClosesTheWindow_data();
     void quitClosesTheWindow();
     void aboutTellsVersionLicenceAndQt();
+    void lampFromTheMenu_data();
+    void lampFromTheMenu();
+    void refusedRingShowsInTheStatusBar();
+    void fineRingsFromTheMenu_data();
+    void fineRingsFromTheMenu();
 
 private:
     QMenu *menu(const char *name) const { return child<QMenu>(name); }
@@ -88,9 +94,17 @@ void TestMenus::choose(const char *menuName, const char *item, Route route) cons
     }
     if (route == Route::Mouse) {
         QTest::mouseClick(list, Qt::LeftButton, {}, list->actionGeometry(command).center());
-    } else {
-        const QString text = command->text();
+    } else if (const QString text = command->text(); text.contains(u'&')) {
         QTest::keyClick(list, text.at(text.indexOf(u'&') + 1).toLower().toLatin1());
+    } else { // no underlined letter: down the list from the first item, and Return
+        QTRY_VERIFY(list->activeAction() == list->actions().constFirst());
+        for (QAction *entry : list->actions()) {
+            if (entry == command)
+                break;
+            if (!entry->isSeparator())
+                QTest::keyClick(list, Qt::Key_Down);
+        }
+        QTest::keyClick(list, Qt::Key_Return);
     }
 }
 
@@ -107,6 +121,13 @@ void TestMenus::menuItems_data()
                                                  QKeySequence("Ctrl+P"),
                                                  {},
                                                  QKeySequence("Ctrl+Q")};
+    QTest::newRow("Lamp") << "&Lamp"
+                          << QStringList{"Mains lamp (2 flashes per cycle)",
+                                         "LED lamp (1 flash per cycle)",
+                                         "Strobe at a fixed rate\u2026"}
+                          << QList<QKeySequence>{{}, {}, {}};
+    QTest::newRow("Disc") << "&Disc" << QStringList{"Exact fine rings (for short-flash lamps)"}
+                          << QList<QKeySequence>{{}};
     QTest::newRow("Help") << "&Help" << QStringList{"&About Ringlume", "About &Qt"}
                           << QList<QKeySequence>{{}, {}};
 }
@@ -124,7 +145,7 @@ void TestMenus::menuItems()
         if (entry->text() == menu)
             found = entry->menu();
     }
-    QCOMPARE(titles, (QStringList{"&File", "&Help"}));
+    QCOMPARE(titles, (QStringList{"&File", "&Lamp", "&Disc", "&Help"}));
     QVERIFY(found);
     QStringList texts;
     QList<QKeySequence> keys;
@@ -268,6 +289,123 @@ void TestMenus::aboutTellsVersionLicenceAndQt()
          {QStringLiteral("Ringlume " RINGLUME_VERSION), QStringLiteral("MIT licence"),
           QStringLiteral("stand still"), QStringLiteral("Qt ") + QString::fromLatin1(qVersion())})
         QVERIFY2(text.contains(part), qPrintable(part + " is not in: " + text));
+}
+
+void TestMenus::lampFromTheMenu_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("mains");    // index of the mains item chosen first
+    QTest::addColumn<QString>("item"); // the lamp's menu item
+    QTest::addColumn<Route>("route");
+    QTest::addColumn<QString>("rate"); // typed into the rate entry; "cancel" to cancel it
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("checked"); // the lamp item that shows as chosen afterwards
+    QTest::addColumn<bool>("mainsEnabled");
+
+    // clang-format off
+    QTest::newRow("LED by mouse") << 2 << 0 << "actionLedLamp" << Route::Mouse << ""
+        << "45 rpm @ 50 flashes/s" << "actionLedLamp" << true;
+    QTest::newRow("LED on 60 Hz by keys") << 1 << 1 << "actionLedLamp" << Route::Keys << ""
+        << "33.3 rpm @ 60 flashes/s" << "actionLedLamp" << true;
+    QTest::newRow("fixed 300 by mouse") << 2 << 0 << "actionFixedRateLamp" << Route::Mouse
+        << "300" << "45 rpm @ 300 flashes/s" << "actionFixedRateLamp" << false;
+    QTest::newRow("fixed 62.5 by keys") << 4 << 1 << "actionFixedRateLamp" << Route::Keys
+        << "62.5" << "33.3 and 45 rpm @ 62.5 flashes/s" << "actionFixedRateLamp" << false;
+    QTest::newRow("fixed, cancelled") << 2 << 0 << "actionFixedRateLamp" << Route::Mouse
+        << "cancel" << "45 rpm @ 50 Hz" << "actionMainsLamp" << true;
+    QTest::newRow("fixed, refused rate") << 2 << 0 << "actionFixedRateLamp" << Route::Mouse
+        << "20000" << "45 rpm @ 50 Hz" << "actionMainsLamp" << true;
+    QTest::newRow("mains again") << 2 << 1 << "actionMainsLamp" << Route::Mouse << ""
+        << "45 rpm @ 60 Hz" << "actionMainsLamp" << true;
+    // clang-format on
+}
+
+void TestMenus::lampFromTheMenu()
+{
+    QFETCH(int, type);
+    QFETCH(int, mains);
+    QFETCH(QString, item);
+    QFETCH(Route, route);
+    QFETCH(QString, rate);
+    QFETCH(QString, title);
+    QFETCH(QString, checked);
+    QFETCH(bool, mainsEnabled);
+
+    if (type != strobe::Rpm45)
+        QVERIFY(chooseItem(child<QComboBox>("cbType"), type));
+    if (mains != 0)
+        QVERIFY(chooseItem(child<QComboBox>("cbHz"), mains));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+
+    InputDialogDriver driver;
+    if (rate == "cancel")
+        driver.answer(Answer::Cancel);
+    else if (!rate.isEmpty())
+        driver.answer(Answer::TypeThenOk, rate);
+    choose("menuLamp", qPrintable(item), route);
+    QVERIFY(QTest::qWaitFor([&] { return driver.answered(); }, 2000));
+
+    QCOMPARE(form->disc().sTitle, title);
+    QVERIFY(action(qPrintable(checked))->isChecked());
+    for (const char *other : {"actionMainsLamp", "actionLedLamp", "actionFixedRateLamp"})
+        QCOMPARE(action(other)->isChecked(), checked == QLatin1String(other));
+    QCOMPARE(child<QComboBox>("cbHz")->isEnabled(), mainsEnabled);
+    QCOMPARE(form->statusBar()->isVisible(), rate == "20000"); // says why the rate was refused
+}
+
+// A ring the lamp cannot show: no disc, no commands that need one, and the reason below.
+void TestMenus::refusedRingShowsInTheStatusBar()
+{
+    const int bar = form->menuBar()->height();
+    QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm16));
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    InputDialogDriver driver;
+    driver.answer(Answer::TypeThenOk, QStringLiteral("300"));
+    choose("menuLamp", "actionFixedRateLamp", Route::Mouse);
+    QVERIFY(QTest::qWaitFor([&] { return driver.answered(); }, 2000));
+
+    QVERIFY(form->statusBar()->isVisible());
+    QCOMPARE(form->statusBar()->currentMessage(),
+             QStringLiteral("16.66 rpm at 300 flashes/s needs 1080 bands; at most 1000 can be "
+                            "drawn"));
+    QVERIFY(!action("actionSave")->isEnabled());
+    QVERIFY(!action("actionPrint")->isEnabled());
+    QVERIFY(!action("actionExport")->isEnabled());
+    // The window grows below the drawing area; the form keeps its place under the menu bar.
+    QTRY_COMPARE(form->height(), bar + 529 + form->statusBar()->height());
+    QCOMPARE(child<QWidget>("PaintBox1")->mapTo(form.get(), QPoint(0, 0)), QPoint(0, bar + 57));
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    choose("menuLamp", "actionMainsLamp", Route::Keys);
+    QTRY_VERIFY(!form->statusBar()->isVisible());
+    QTRY_COMPARE(form->height(), bar + 529);
+    QVERIFY(action("actionSave")->isEnabled());
+    QCOMPARE(form->disc().sTitle, QStringLiteral("16.66 rpm @ 50 Hz"));
+}
+
+void TestMenus::fineRingsFromTheMenu_data()
+{
+    QTest::addColumn<Route>("route");
+    QTest::newRow("mouse") << Route::Mouse;
+    QTest::newRow("keys") << Route::Keys;
+}
+
+// 45 rpm under 100 flashes a second needs 133.33 bands; 400 move three pitches a flash.
+void TestMenus::fineRingsFromTheMenu()
+{
+    QFETCH(Route, route);
+    choose("menuDisc", "actionFineRings", route);
+    QTRY_VERIFY(action("actionFineRings")->isChecked());
+    QCOMPARE(form->disc().fBands, 400.0);
+    QCOMPARE(form->disc().iGapBands, 0);
+    QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 Hz"));
+
+    choose("menuDisc", "actionFineRings", route);
+    QTRY_VERIFY(!action("actionFineRings")->isChecked());
+    QCOMPARE(form->disc().iGapBands, 2);
 }
 
 QTEST_MAIN(TestMenus)
