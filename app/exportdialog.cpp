@@ -2,7 +2,11 @@
 
 #include "discfit.h"
 #include "guarded.h"
+#include "lamp.h"
+#include "ringplan.h"
+#include "titles.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -65,7 +69,9 @@ ExportDialog::ExportDialog(QWidget *parent)
       rbPixels(new QRadioButton(QStringLiteral("Size in &pixels:"), this)),
       sePixels(new QSpinBox(this)),
       rbDiameter(new QRadioButton(QStringLiteral("&Diameter in mm:"), this)),
-      seDiameter(new QDoubleSpinBox(this)), seDpi(new QSpinBox(this)),
+      seDiameter(new QDoubleSpinBox(this)), seDpi(new QSpinBox(this)), cbLamp(new QComboBox(this)),
+      edRate(new QLineEdit(QStringLiteral("100"), this)),
+      cbFine(new QCheckBox(strobe::fineRingsText(), this)),
       buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this)),
       sdExport(new QFileDialog(this, QStringLiteral("Export to file")))
 {
@@ -80,6 +86,13 @@ ExportDialog::ExportDialog(QWidget *parent)
     seDiameter->setObjectName(QStringLiteral("seDiameter"));
     seDpi->setObjectName(QStringLiteral("seDpi"));
     sdExport->setObjectName(QStringLiteral("sdExport"));
+    cbLamp->setObjectName(QStringLiteral("cbLamp"));
+    edRate->setObjectName(QStringLiteral("edRate"));
+    cbFine->setObjectName(QStringLiteral("cbFine"));
+    cbLamp->addItems(strobe::lampChoiceTexts());
+    edRate->setToolTip(QStringLiteral("%1 to %2, with a point as the decimal separator")
+                           .arg(strobe::kMinFlashRate)
+                           .arg(strobe::kMaxFlashRate));
 
     for (const auto &[suffix, text] : exportFormats())
         cbFormat->addItem(text, suffix);
@@ -106,6 +119,9 @@ ExportDialog::ExportDialog(QWidget *parent)
     form->addRow(rbPixels, sePixels);
     form->addRow(rbDiameter, seDiameter);
     form->addRow(QStringLiteral("&Resolution:"), seDpi);
+    form->addRow(QStringLiteral("La&mp:"), cbLamp);
+    form->addRow(QStringLiteral("Flashes per &second:"), edRate);
+    form->addRow(cbFine);
     form->addRow(buttons);
     QPushButton *exportButton = buttons->addButton(kTitle, QDialogButtonBox::AcceptRole);
     exportButton->setObjectName(QStringLiteral("btnExport"));
@@ -123,22 +139,44 @@ ExportDialog::ExportDialog(QWidget *parent)
     connect(sePixels, &QSpinBox::valueChanged, this, &ExportDialog::sizeChanged);
     connect(seDiameter, &QDoubleSpinBox::valueChanged, this, &ExportDialog::sizeChanged);
     connect(seDpi, &QSpinBox::valueChanged, this, &ExportDialog::sizeChanged);
+    connect(cbLamp, &QComboBox::currentIndexChanged, this, &ExportDialog::lampChosen);
     connect(buttons, &QDialogButtonBox::accepted, this, &ExportDialog::exportClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     sizeChanged();
+    lampChosen();
 }
 
 void ExportDialog::setDisc(const strobe::DiscDescription &disc)
 {
     m_disc = disc;
+    const strobe::Lamp &lamp = disc.selection.lamp;
+    cbLamp->setCurrentIndex(int(lamp.kind));
+    if (lamp.kind == strobe::LampKind::FixedRate)
+        edRate->setText(QString::number(lamp.rate, 'g', 17));
+    cbFine->setChecked(disc.selection.fineRings);
 }
 
-ExportRequest ExportDialog::request() const
+void ExportDialog::lampChosen()
+{
+    edRate->setEnabled(cbLamp->currentIndex() == int(strobe::LampKind::FixedRate));
+}
+
+std::optional<ExportRequest> ExportDialog::request() const
 {
     ExportRequest request;
     request.selection = m_disc.selection;
+    request.selection.lamp.kind = strobe::LampKind(cbLamp->currentIndex());
+    request.selection.lamp.rate = 0;
+    if (request.selection.lamp.kind == strobe::LampKind::FixedRate) {
+        const std::optional<double> rate = strobe::parseFlashRate(edRate->text());
+        if (!rate)
+            return std::nullopt;
+        request.selection.lamp.rate = *rate;
+    }
+    request.selection.fineRings = cbFine->isChecked();
     request.customRpm = m_disc.customRpm;
-    request.title = m_disc.title;
+    // Another lamp rewrites the title's end as choosing it in the window would.
+    request.title = strobe::titleForLamp(m_disc.title, request.selection);
     request.file = targetPath();
     request.options.size = sizeInPixels();
     request.options.dpi = seDpi->value();
@@ -228,10 +266,24 @@ void ExportDialog::sizeChanged()
 void ExportDialog::exportClicked()
 {
     guarded(this, kTitle, [this] {
-        const ExportRequest asked = request();
+        const std::optional<ExportRequest> request = this->request();
+        if (!request) {
+            QMessageBox::critical(this, kTitle,
+                                  QStringLiteral("\u201c%1\u201d is not a flash rate; use %2 to "
+                                                 "%3 flashes a second.")
+                                      .arg(edRate->text())
+                                      .arg(strobe::kMinFlashRate)
+                                      .arg(strobe::kMaxFlashRate));
+            return;
+        }
+        const ExportRequest &asked = *request;
         QString error;
-        // The exporter's rule: a disc too small for its resolution is refused, not drawn.
-        if (!output::discHolds(asked.disc(), asked.options)) {
+        // The exporter's rules: a ring the lamp cannot show, and a disc too small for its
+        // resolution, are refused, not drawn.
+        if (const std::optional<strobe::RingPlan> bad =
+                strobe::outOfRangeRing(asked.selection, asked.customRpm)) {
+            error = strobe::outOfRangeText(*bad, asked.selection, asked.title) + u'.';
+        } else if (!output::discHolds(asked.disc(), asked.options)) {
             const std::optional<int> smallest = output::smallestHoldingSize(
                 asked.disc(), asked.options.dpi, kMinExportSize, kMaxExportSize);
             error = QStringLiteral("At %1 dpi a disc %2 pixels across is too small: its rings "

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
@@ -25,14 +26,15 @@ public:
 
     // The disc to write; the file settings stay as the user left them.
     void setDisc(const strobe::DiscDescription &disc);
-    // The request the fields make now.
-    ExportRequest request() const;
+    // The request the fields make now; nothing while the typed flash rate is not one.
+    std::optional<ExportRequest> request() const;
 
 private:
     void formatChosen();
     void fileEdited(const QString &text);
     void browse();
     void sizeChanged();
+    void lampChosen();
     void exportClicked();
 
     // The extension of the chosen format, without its dot.
@@ -50,6 +52,9 @@ private:
     QRadioButton *rbDiameter;
     QDoubleSpinBox *seDiameter;
     QSpinBox *seDpi;
+    QComboBox *cbLamp;
+    QLineEdit *edRate;
+    QCheckBox *cbFine;
     QDialogButtonBox *buttons;
     QFileDialog *sdExport;
     QString m_folder; // where a bare file name goes

@@ -5,6 +5,7 @@
 #include "modalscript.h"
 #include "runtool.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDoubleSpinBox>
@@ -133,29 +134,39 @@ void TestExportDialog::writesWhatTheExporterWrites_data()
     QTest::addColumn<QString>("pixels");   // typed, or empty to keep
     QTest::addColumn<QString>("diameter"); // typed in millimetres, or empty for pixels
     QTest::addColumn<QString>("dpi");
-    QTest::addColumn<int>("side"); // pixels, worked out by hand
+    QTest::addColumn<int>("lamp");     // the lamp item chosen, -1 to keep the window's
+    QTest::addColumn<QString>("rate"); // typed for a fixed rate
+    QTest::addColumn<bool>("fine");    // the fine-ring box clicked
+    QTest::addColumn<int>("side");     // pixels, worked out by hand
     QTest::addColumn<QStringList>("exporter");
 
     // clang-format off
     QTest::newRow("defaults, bmp by browsing")
-        << 2 << "" << false << "browse" << "bmp" << "" << "" << "" << 4096 << QStringList{};
+        << 2 << "" << false << "browse" << "bmp" << "" << "" << "" << -1 << "" << false << 4096
+        << QStringList{};
     QTest::newRow("png by its extension, 1000 px at 300 dpi")
-        << 2 << "" << false << "typed" << "png" << "1000" << "" << "300" << 1000
-        << QStringList{"--size", "1000", "--dpi", "300"};
+        << 2 << "" << false << "typed" << "png" << "1000" << "" << "300" << -1 << "" << false
+        << 1000 << QStringList{"--size", "1000", "--dpi", "300"};
     // 100 / 25.4 x 300 = 1181.1
     QTest::newRow("png from the list, 100 mm at 300 dpi")
-        << 2 << "" << false << "list" << "png" << "" << "100" << "300" << 1181
-        << QStringList{"--diameter", "100", "--dpi", "300"};
+        << 2 << "" << false << "list" << "png" << "" << "100" << "300" << -1 << "" << false
+        << 1181 << QStringList{"--diameter", "100", "--dpi", "300"};
     // 150 / 25.4 x 1200 = 7086.6
     QTest::newRow("svg from the list, 150 mm at 1200 dpi")
-        << 2 << "" << false << "list" << "svg" << "" << "150" << "1200" << 7086
-        << QStringList{"--diameter", "150", "--dpi", "1200"};
+        << 2 << "" << false << "list" << "svg" << "" << "150" << "1200" << -1 << "" << false
+        << 7086 << QStringList{"--diameter", "150", "--dpi", "1200"};
     QTest::newRow("both speeds with dual rings, bmp 1000 px at 150 dpi")
-        << 4 << "" << true << "typed" << "bmp" << "1000" << "" << "150" << 1000
-        << QStringList{"--type", "4", "--dual", "--size", "1000", "--dpi", "150"};
+        << 4 << "" << true << "typed" << "bmp" << "1000" << "" << "150" << -1 << "" << false
+        << 1000 << QStringList{"--type", "4", "--dual", "--size", "1000", "--dpi", "150"};
     QTest::newRow("custom 78 rpm on 50 Hz, png 800 px at 200 dpi")
-        << 5 << "78" << false << "list" << "png" << "800" << "" << "200" << 800
-        << QStringList{"--type", "5", "--rpm", "78", "--size", "800", "--dpi", "200"};
+        << 5 << "78" << false << "list" << "png" << "800" << "" << "200" << -1 << "" << false
+        << 800 << QStringList{"--type", "5", "--rpm", "78", "--size", "800", "--dpi", "200"};
+    QTest::newRow("LED lamp and fine rings, png 2000 px")
+        << 2 << "" << false << "typed" << "png" << "2000" << "" << "" << 1 << "" << true << 2000
+        << QStringList{"--lamp", "led", "--fine", "--size", "2000"};
+    QTest::newRow("both speeds at 300 flashes/s, bmp")
+        << 4 << "" << false << "typed" << "bmp" << "" << "" << "" << 2 << "300" << false << 4096
+        << QStringList{"--type", "4", "--lamp", "300"};
     // clang-format on
 }
 
@@ -169,6 +180,9 @@ void TestExportDialog::writesWhatTheExporterWrites()
     QFETCH(QString, pixels);
     QFETCH(QString, diameter);
     QFETCH(QString, dpi);
+    QFETCH(int, lamp);
+    QFETCH(QString, rate);
+    QFETCH(bool, fine);
     QFETCH(int, side);
     QFETCH(QStringList, exporter);
 
@@ -202,6 +216,19 @@ void TestExportDialog::writesWhatTheExporterWrites()
             auto *byDiameter = field<QRadioButton>(dialog, "rbDiameter");
             QTest::mouseClick(byDiameter, Qt::LeftButton, {}, QPoint(6, byDiameter->height() / 2));
             retype(field<QDoubleSpinBox>(dialog, "seDiameter"), diameter);
+        }
+        if (lamp >= 0) {
+            auto *lamps = field<QComboBox>(dialog, "cbLamp");
+            lamps->setFocus();
+            QTest::keyClick(lamps, Qt::Key_Home);
+            for (int i = 0; i < lamp; ++i)
+                QTest::keyClick(lamps, Qt::Key_Down);
+        }
+        if (!rate.isEmpty())
+            retype(field<QLineEdit>(dialog, "edRate"), rate);
+        if (fine) {
+            auto *box = field<QCheckBox>(dialog, "cbFine");
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
         }
         shownPixels = field<QSpinBox>(dialog, "sePixels")->value();
         clickLater(naming == "browse" ? field<QPushButton>(dialog, "btnBrowse")
@@ -291,7 +318,7 @@ void TestExportDialog::formatAndFileNameAgree()
             pickFormat(dialog, listed);
         QCOMPARE(edit->text(), dir->filePath(shown));
         QCOMPARE(field<QComboBox>(dialog, "cbFormat")->currentData().toString(), format);
-        QCOMPARE(dialog->request().file, dir->filePath(written));
+        QCOMPARE(dialog->request().value_or(ExportRequest{}).file, dir->filePath(written));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     openExport();
@@ -303,24 +330,35 @@ void TestExportDialog::refusalKeepsTheDialogOpen_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("pixels");
+    QTest::addColumn<QString>("rate"); // a fixed rate typed, if any
     QTest::addColumn<QString>("reason");
-    QTest::addColumn<QStringList>("exporter"); // the same request, whose refusal names a size
+    // The same request to the exporter, what its refusal says, and how the dialog says it.
+    QTest::addColumn<QStringList>("exporter");
+    QTest::addColumn<QString>("exporterSays");
+    QTest::addColumn<QString>("dialogSays");
 
-    QTest::newRow("no such folder") << "missing/disc.png"
-                                    << ""
-                                    << "No such file or directory" << QStringList{};
-    QTest::newRow("too small for its resolution")
-        << "disc.png"
-        << "100"
-        << "too small" << QStringList{"--size", "100", "--dpi", "600"};
+    // clang-format off
+    QTest::newRow("no such folder") << "missing/disc.png" << "" << "" << "No such file or directory"
+        << QStringList{} << "" << "";
+    QTest::newRow("too small for its resolution") << "disc.png" << "100" << "" << "too small"
+        << QStringList{"--size", "100", "--dpi", "600"} << "use --size (\\d+) or more"
+        << "%1 pixels or more";
+    QTest::newRow("a ring the lamp cannot show") << "disc.png" << "" << "1" << "bands"
+        << QStringList{"--lamp", "1"} << "ringlume-export: (.*)" << "%1";
+    QTest::newRow("not a flash rate") << "disc.png" << "" << "1e5" << "is not a flash rate"
+        << QStringList{} << "" << "";
+    // clang-format on
 }
 
 void TestExportDialog::refusalKeepsTheDialogOpen()
 {
     QFETCH(QString, file);
     QFETCH(QString, pixels);
+    QFETCH(QString, rate);
     QFETCH(QString, reason);
     QFETCH(QStringList, exporter);
+    QFETCH(QString, exporterSays);
+    QFETCH(QString, dialogSays);
 
     const QString target = dir->filePath(file);
     QString message;
@@ -330,6 +368,12 @@ void TestExportDialog::refusalKeepsTheDialogOpen()
         retype(field<QLineEdit>(dialog, "edFile"), target);
         if (!pixels.isEmpty())
             retype(field<QSpinBox>(dialog, "sePixels"), pixels);
+        if (!rate.isEmpty()) {
+            auto *lamps = field<QComboBox>(dialog, "cbLamp");
+            lamps->setFocus();
+            QTest::keyClick(lamps, Qt::Key_End); // the fixed rate
+            retype(field<QLineEdit>(dialog, "edRate"), rate);
+        }
         clickLater(exportButton(dialog));
     });
     script.then<QMessageBox>([&](QMessageBox *box) {
@@ -345,17 +389,16 @@ void TestExportDialog::refusalKeepsTheDialogOpen()
     openExport();
     QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 5000));
     QVERIFY2(message.contains(reason), qPrintable(message));
-    if (exporter.isEmpty()) {
+    if (file.contains(u'/'))
         QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
-    } else {
-        // The smallest size the exporter would take is the one the dialog offers.
+    if (!exporter.isEmpty()) {
+        // The exporter refuses the same request and says the same.
         const ToolRun run = runTool(QStringLiteral(EXPORTER), exporter + QStringList{target});
         QVERIFY(!run);
-        const QRegularExpressionMatch size =
-            QRegularExpression(QStringLiteral("use --size (\\d+) or more")).match(run.err);
-        QVERIFY2(size.hasMatch(), qPrintable(run.err));
-        QVERIFY2(message.contains(size.captured(1) + QStringLiteral(" pixels or more")),
-                 qPrintable(message));
+        const QRegularExpressionMatch said =
+            QRegularExpression(exporterSays).match(run.err.trimmed());
+        QVERIFY2(said.hasMatch(), qPrintable(run.err));
+        QVERIFY2(message.contains(dialogSays.arg(said.captured(1))), qPrintable(message));
     }
     QVERIFY(stillOpen);
     QVERIFY(QDir(dir->path()).isEmpty());
