@@ -30,6 +30,7 @@ private slots:
     void startUpShowsThe45RpmDisc();
     void dualRingOptionAddsASecondRing();
     void mainsChangeFromTheKeyboard();
+    void lampFromTheMenuBar();
     void drawnAtTheScreensOwnPixels();
 
 private:
@@ -146,6 +147,26 @@ void TestEndToEnd::mainsChangeFromTheKeyboard()
     QVERIFY(xsession::key(QStringLiteral("Return")));
     // 45 rpm on 60 Hz is exact: one ring of 160, even with the dual-ring option on.
     QVERIFY(waitForWedges(QStringLiteral("60hz"), {160, 0, 0}));
+}
+
+// The lamp from the menu bar, by mouse and by keyboard, as a user picks it.
+void TestEndToEnd::lampFromTheMenuBar()
+{
+    // Alt+L opens the Lamp menu on its first item; one down is the LED lamp. 45 rpm under
+    // 60 flashes a second is exact: one ring of 80, even with the dual-ring option on.
+    QVERIFY(xsession::key(QStringLiteral("alt+l")));
+    QTest::qWait(600);
+    QVERIFY(xsession::key(QStringLiteral("Down")));
+    QVERIFY(xsession::key(QStringLiteral("Return")));
+    QVERIFY(waitForWedges(QStringLiteral("led"), {80, 0, 0}));
+
+    // A click on "Lamp" (the second title of the bar) and on its first item, the mains
+    // lamp, brings the 160 bands back.
+    QVERIFY(xsession::click(client.topLeft() + QPoint(55, form.y() / 2) * scale));
+    QTest::qWait(600);
+    QVERIFY(xsession::key(QStringLiteral("Down")));
+    QVERIFY(xsession::key(QStringLiteral("Return")));
+    QVERIFY(waitForWedges(QStringLiteral("mainslamp"), {160, 0, 0}));
 }
 
 // Under scaling the disc is drawn at the screen's pixels, not enlarged from a picture of
