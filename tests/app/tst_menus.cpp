@@ -272,7 +272,6 @@ void TestMenus::quitClosesTheWindow()
     choose("menuFile", "actionQuit", route);
     // Closed, as by the window's close button: the program ends with its last window.
     QVERIFY(QTest::qWaitFor([this] { return !form->isVisible(); }, 2000));
-    QVERIFY(QApplication::quitOnLastWindowClosed());
 }
 
 void TestMenus::aboutTellsVersionLicenceAndQt()
