@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QIcon>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -291,6 +292,8 @@ void TForm1::setUpMenus()
         lampGroup->addAction(lamps[i]);
     }
     lamps[std::size_t(m_lamp.kind)]->setChecked(true);
+    for (QAction *lamp : lamps) // a new choice ends what was said of the last one
+        connect(lamp, &QAction::triggered, this, [this] { showStatus(refusal()); });
     connect(ui->actionMainsLamp, &QAction::triggered, this, &TForm1::setMainsLamp);
     connect(ui->actionLedLamp, &QAction::triggered, this, &TForm1::setLedLamp);
     connect(ui->actionFixedRateLamp, &QAction::triggered, this,
@@ -319,7 +322,13 @@ void TForm1::exportClick()
 
 void TForm1::showStatus(const QString &text)
 {
-    statusBar()->showMessage(text);
+    // A label, not a status message: hovering a menu item clears the bar's message.
+    if (!m_status) {
+        m_status = new QLabel(statusBar());
+        m_status->setObjectName(QStringLiteral("lblStatus"));
+        statusBar()->addWidget(m_status, 1);
+    }
+    m_status->setText(text);
     statusBar()->setVisible(!text.isEmpty());
 }
 

@@ -9,6 +9,7 @@ namespace Ui {
 class TForm1;
 }
 class ExportDialog;
+class QLabel;
 class QFileDialog;
 class QPainter;
 
@@ -88,6 +89,7 @@ private:
     std::unique_ptr<Ui::TForm1> ui;
     QFileDialog *sdMain = nullptr;
     ExportDialog *m_export = nullptr; // made when first asked for; keeps the user's settings
+    QLabel *m_status = nullptr;       // the status bar's line
     strobe::StrobeDisc m_disc;
     strobe::Lamp m_lamp;
     bool m_fineRings = false;

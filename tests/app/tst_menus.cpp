@@ -5,6 +5,7 @@
 #include "modalscript.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -48,6 +49,7 @@ private slots:
     void lampFromTheMenu_data();
     void lampFromTheMenu();
     void refusedRingShowsInTheStatusBar();
+    void refusedRateGoesWithTheNextLamp();
     void fineRingsFromTheMenu_data();
     void fineRingsFromTheMenu();
 
@@ -366,9 +368,15 @@ void TestMenus::refusedRingShowsInTheStatusBar()
     QVERIFY(QTest::qWaitFor([&] { return driver.answered(); }, 2000));
 
     QVERIFY(form->statusBar()->isVisible());
-    QCOMPARE(form->statusBar()->currentMessage(),
-             QStringLiteral("16.66 rpm at 300 flashes/s needs 1080 bands; at most 1000 can be "
-                            "drawn"));
+    const QString reason =
+        QStringLiteral("16.66 rpm at 300 flashes/s needs 1080 bands; at most 1000 can be drawn");
+    QCOMPARE(child<QLabel>("lblStatus")->text(), reason);
+    // Hovering a menu item sends the window the item's status tip, empty here: the reason
+    // stays.
+    QStatusTipEvent tip{QString()};
+    QApplication::sendEvent(form.get(), &tip);
+    QCOMPARE(child<QLabel>("lblStatus")->text(), reason);
+    QVERIFY(child<QLabel>("lblStatus")->isVisible());
     QVERIFY(!action("actionSave")->isEnabled());
     QVERIFY(!action("actionPrint")->isEnabled());
     QVERIFY(!action("actionExport")->isEnabled());
@@ -383,6 +391,23 @@ void TestMenus::refusedRingShowsInTheStatusBar()
     QTRY_COMPARE(form->height(), bar + 529);
     QVERIFY(action("actionSave")->isEnabled());
     QCOMPARE(form->disc().sTitle, QStringLiteral("16.66 rpm @ 50 Hz"));
+}
+
+void TestMenus::refusedRateGoesWithTheNextLamp()
+{
+    InputDialogDriver driver;
+    driver.answer(Answer::TypeThenOk, QStringLiteral("0"));
+    choose("menuLamp", "actionFixedRateLamp", Route::Mouse);
+    QVERIFY(QTest::qWaitFor([&] { return driver.answered(); }, 2000));
+    QTRY_VERIFY(form->statusBar()->isVisible());
+    QVERIFY2(child<QLabel>("lblStatus")->text().contains("is not a flash rate"),
+             qPrintable(child<QLabel>("lblStatus")->text()));
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    choose("menuLamp", "actionLedLamp", Route::Mouse);
+    QTRY_VERIFY(!form->statusBar()->isVisible());
+    QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 flashes/s"));
 }
 
 void TestMenus::fineRingsFromTheMenu_data()
