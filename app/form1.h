@@ -2,6 +2,7 @@
 
 #include "strobedisc.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <memory>
 
@@ -63,7 +64,7 @@ private:
     void cbTypeChange();
     void cbHzChange();
     void cbDoubleRingClick();
-    void PaintBox1Paint(QPainter *painter);
+    void PaintBox1Paint(QPainter &painter);
 
     void btnPrintClick();
     void btnSaveClick();
@@ -95,4 +96,5 @@ private:
     bool m_fineRings = false;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     QString m_refusal;
+    QImage m_frame; // the drawing area's picture, kept between paints
 };
