@@ -3,19 +3,21 @@
 #include "strobedisc.h"
 
 #include <QImage>
-#include <QWidget>
+#include <QMainWindow>
 #include <memory>
 
 namespace Ui {
 class TForm1;
 }
 class DriftMeter;
-class QAction;
+class ExportDialog;
+class QLabel;
 class QFileDialog;
 class QPainter;
 
-// The main window: the user's selection in its controls, the disc in its drawing area.
-class TForm1 : public QWidget
+// The main window: the user's selection in its controls, the disc in its drawing area, the
+// commands in its menu bar.
+class TForm1 : public QMainWindow
 {
     Q_OBJECT
 
@@ -79,6 +81,12 @@ private:
     void btnPrintClick();
     void btnSaveClick();
 
+    // The menu bar's commands; Save and Print run the buttons.
+    void setUpMenus();
+    void exportClick();
+    // Shows `text` in the status bar, which is hidden while there is nothing to say.
+    void showStatus(const QString &text);
+
     // Asks for the value of a custom type; sets the speed and title when it is accepted.
     bool CustomEntry(int type, int mainsHz);
     // Leaves the window with no type selected, no disc and the buttons disabled.
@@ -96,15 +104,15 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;
     QFileDialog *sdMain = nullptr;
+    ExportDialog *m_export = nullptr; // made when first asked for; keeps the user's settings
+    QLabel *m_status = nullptr;       // the status bar's line
     strobe::StrobeDisc m_disc;
     strobe::Lamp m_lamp;
     bool m_fineRings = false;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     QString m_refusal;
     std::vector<double> m_checkRings;
-    QString m_checkListText;          // the list as last typed, offered again
-    QAction *m_checkAction = nullptr; // "Speed-check rings…": not for two speeds
-    QAction *m_driftAction = nullptr; // "Speed from drift…"
+    QString m_checkListText; // the list as last typed, offered again
     DriftMeter *m_driftMeter = nullptr;
     QImage m_frame; // the drawing area's picture, kept between paints
 };

@@ -1,29 +1,11 @@
 #pragma once
 
-#include "discfile.h"
-#include "selection.h"
+#include "exportrequest.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <variant>
-
-// One disc to write, as the command line asks for it.
-struct ExportRequest
-{
-    strobe::Selection selection{strobe::Rpm45, 50, false};
-    double customRpm = 0; // for the custom types: the speed the entry gave
-    QString title;        // with its lamp, as the window would show it
-    QString file;         // empty when only --info is asked for
-    bool info = false;    // describe the disc on standard output
-    // Bands a second a ring is seen drifting (negative against the rotation), and the ring,
-    // 1 for the outermost: the platter's speed is worked out from them.
-    std::optional<double> drift;
-    int driftRing = 1;
-    output::DiscFileOptions options;
-
-    strobe::DiscDescription disc() const { return {selection, customRpm, title}; }
-};
 
 // What the command line asks for instead of a disc.
 enum class ExportAction { Help, Version };

@@ -3,7 +3,6 @@
 #include "exportoptions.h"
 #include "filelayout.h"
 #include "paintersurface.h"
-#include "strobedisc.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -133,7 +132,7 @@ int run(int argc, char *argv[])
     if (request.file.isEmpty())
         return Success;
     QString error;
-    if (!output::writeDiscFile(request.file, request.disc(), &error, request.options)) {
+    if (!writeExport(request, &error)) {
         printLine(stderr, QStringLiteral("ringlume-export: ") + error);
         return WriteFailed;
     }

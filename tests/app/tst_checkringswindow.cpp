@@ -2,6 +2,7 @@
 #include "checkringsdialog.h"
 #include "comboclick.h"
 #include "formtest.h"
+#include "menuclick.h"
 #include "modalscript.h"
 #include "ringprobe.h"
 
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -66,7 +68,12 @@ class TestCheckRingsWindow : public QObject, private FormTest
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(openForm()); }
+    void init()
+    {
+        QVERIFY(openForm());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
     void cleanup() { closeForm(); }
 
     void dialogTurnsThemOn();
@@ -78,13 +85,12 @@ private slots:
     void savedFileReadBack();
 
 private:
-    // Opens "Speed-check rings…" as a user does.
-    void openCheckRings() const
+    // Chooses Disc, "Speed-check rings…" with the mouse; false when it is disabled.
+    bool openCheckRings() const
     {
-        auto *item = form->findChild<QAction *>(QStringLiteral("actionCheckRings"));
-        QVERIFY(item && item->isEnabled());
-        item->trigger();
+        return clickMenuItem(form.get(), child<QMenu>("menuDisc"), checkRingsItem());
     }
+    QAction *checkRingsItem() const { return child<QAction>("actionCheckRings"); }
     // Answers the dialog: types `list` (unless empty), leaves the box as typing leaves it or
     // sets it to `draw`, then clicks OK or Cancel; records what it showed and any problem.
     void answer(ModalScript &script, const QString &list, std::optional<bool> draw, bool ok)
@@ -118,8 +124,7 @@ private:
     {
         ModalScript script;
         answer(script, list, draw, ok);
-        openCheckRings();
-        return script.finished() && script.unexpected.isEmpty();
+        return openCheckRings() && script.finished() && script.unexpected.isEmpty();
     }
 
     QString shownList;
@@ -209,16 +214,16 @@ void TestCheckRingsWindow::cancelAndTurnOff()
 
 void TestCheckRingsWindow::notOfferedForTwoSpeeds()
 {
-    auto *item = form->findChild<QAction *>(QStringLiteral("actionCheckRings"));
-    QVERIFY(item->isEnabled());
+    QCOMPARE(checkRingsItem()->text(), QStringLiteral("Speed-&check rings\u2026"));
     QVERIFY(useDialog("1", std::nullopt, true));
     QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm33And45));
-    QVERIFY(!item->isEnabled());
+    QVERIFY(!checkRingsItem()->isEnabled());
+    QVERIFY(!openCheckRings()); // a click on the item does nothing
     // The disc of two speeds is drawn as ever: 180 bands, then 131.
     QCOMPARE(ringprobe::darkRuns(paintBox(), {236, 236}, 212).size(), 180);
     QCOMPARE(ringprobe::darkRuns(paintBox(), {236, 236}, 182).size(), 131);
     QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm45));
-    QVERIFY(item->isEnabled());
+    QVERIFY(checkRingsItem()->isEnabled());
     const RingReading ring = readRing(paintBox(), 236, 212, 25);
     QVERIFY(std::abs(ring.bands - 6000 / 45.45) < 0.15);
 }

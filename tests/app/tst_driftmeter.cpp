@@ -1,6 +1,7 @@
 #include "comboclick.h"
 #include "driftmeter.h"
 #include "formtest.h"
+#include "menuclick.h"
 #include "modalscript.h"
 #include "ringplan.h"
 
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -44,7 +46,12 @@ class TestDriftMeter : public QObject, private FormTest
     Q_OBJECT
 
 private slots:
-    void init() { QVERIFY(openForm()); }
+    void init()
+    {
+        QVERIFY(openForm());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    }
     void cleanup() { closeForm(); }
 
     void opensBesideTheWindow();
@@ -54,12 +61,12 @@ private slots:
     void taps();
 
 private:
+    // Chooses Tools, "Speed from drift…" with the mouse; the meter, once it shows.
     DriftMeter *openMeter()
     {
-        auto *item = form->findChild<QAction *>(QStringLiteral("actionSpeedFromDrift"));
-        if (!item)
+        if (!clickMenuItem(form.get(), child<QMenu>("menuTools"),
+                           child<QAction>("actionSpeedFromDrift")))
             return nullptr;
-        item->trigger();
         auto *meter = form->findChild<DriftMeter *>();
         return meter && QTest::qWaitForWindowExposed(meter) ? meter : nullptr;
     }
