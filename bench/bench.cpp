@@ -2,6 +2,7 @@
 // medians beside their targets. Not a test: figures depend on the machine.
 #include "discfile.h"
 #include "form1.h"
+#include "simulatorbench.h"
 #include "strobedisc.h"
 
 #include <QApplication>
@@ -189,5 +190,7 @@ int main(int argc, char *argv[])
     const double peakMiB = exporter.maxRssKiB / 1024.0;
     std::snprintf(target, sizeof target, "<= 100 MiB: %s", verdict(peakMiB <= 100));
     row("peak memory of the exporter", peakMiB, "MiB", target);
+
+    benchSimulator();
     return exporter.ok ? 0 : 1;
 }

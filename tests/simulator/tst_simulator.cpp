@@ -1,0 +1,357 @@
+#include "bandphase.h"
+#include "discpicture.h"
+#include "strobedisc.h"
+#include "strobesimulator.h"
+
+#include <QTest>
+#include <cmath>
+#include <numbers>
+#include <tuple>
+
+using simulator::Light;
+using simulator::StrobeSimulator;
+using strobe::Selection;
+
+namespace {
+
+constexpr int kSide = 472; // the window's drawing area
+constexpr int kDpi = 96;
+constexpr double kPi = std::numbers::pi;
+
+QImage pictureOf(const Selection &selection, double customRpm, int side = kSide)
+{
+    strobe::StrobeDisc disc;
+    disc.sTitle = QStringLiteral("45 rpm @ 50 Hz");
+    disc.fRpm = customRpm;
+    return simulator::discPicture(disc, selection, side, 0, kDpi);
+}
+
+// The circle through the middle of ring `ring`'s band: rings start 1/8 inch in and lie
+// 2.5/8 inch apart, bands 2/8 inch wide; the box's outline runs through pixel centres.
+double middleRadius(int ring, int side = kSide)
+{
+    const int unit = kDpi / 8;
+    return side / 2.0 - (2 + 2.5 * ring) * unit - 0.5;
+}
+
+Light lamp(int kind, int mainsHz, double rate = 100, double mainsError = 0)
+{
+    Light light;
+    light.kind = static_cast<Light::Kind>(kind);
+    light.mainsHz = mainsHz;
+    light.strobeRate = rate;
+    light.mainsErrorPercent = mainsError;
+    return light;
+}
+
+constexpr int kMains = int(Light::Kind::Mains);
+constexpr int kLed = int(Light::Kind::Led);
+constexpr int kStrobe = int(Light::Kind::Strobe);
+
+// Centre of the widest light arc on a circle, in radians clockwise from the right.
+double widestLightArc(const QImage &frame, double radius)
+{
+    constexpr int samples = 7200;
+    const double centre = frame.width() / 2.0;
+    const auto light = [&](int i) {
+        const double angle = 2 * kPi * i / samples;
+        const int x = int(std::floor(centre + radius * std::cos(angle)));
+        const int y = int(std::floor(centre + radius * std::sin(angle)));
+        return qGray(frame.pixel(x, y)) >= 128;
+    };
+    int start = 0;
+    while (start < samples && light(start))
+        ++start;
+    int bestFrom = 0;
+    int bestLength = 0;
+    for (int i = 0, from = 0, length = 0; i <= samples; ++i) {
+        if (i < samples && light((start + i) % samples)) {
+            if (length++ == 0)
+                from = start + i;
+            continue;
+        }
+        if (length > bestLength) {
+            bestLength = length;
+            bestFrom = from;
+        }
+        length = 0;
+    }
+    return 2 * kPi * (bestFrom + (bestLength - 1) / 2.0) / samples;
+}
+
+} // namespace
+
+class TestSimulator : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void driftFromFrames_data();
+    void driftFromFrames();
+    void blur_data();
+    void blur();
+    void turnsClockwise();
+    void turnedFrameIsTheDrawnDiscTurned_data();
+    void turnedFrameIsTheDrawnDiscTurned();
+    void brightness_data();
+    void brightness();
+    void refusesPicturesItCannotTurn();
+};
+
+void TestSimulator::driftFromFrames_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("hz");
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<double>("customRpm");
+    QTest::addColumn<int>("ring");
+    QTest::addColumn<double>("bands");
+    QTest::addColumn<double>("platterRpm");
+    QTest::addColumn<int>("lampKind");
+    QTest::addColumn<double>("strobeRate");
+    QTest::addColumn<double>("mainsError");
+    QTest::addColumn<int>("flashesPerStep");
+    QTest::addColumn<double>("drift"); // bands a second, with the rotation when positive
+
+    const double rpm33 = 100.0 / 3;
+    const double rpm400 = strobe::rpmForBands(400, 50); // "Custom no of bands" 400: 15 rpm
+    // 45 rpm, 100 flashes: the 133-band ring stands at 45.113, the 134-band one at 44.776.
+    QTest::newRow("45 @ 50 Hz, dual: 133 bands crawl back")
+        << 2 << 50 << true << 0.0 << 0 << 133.0 << 45.0 << kMains << 0.0 << 0.0 << 100 << -0.25;
+    QTest::newRow("45 @ 50 Hz, dual: 134 bands crawl forward")
+        << 2 << 50 << true << 0.0 << 1 << 134.0 << 45.0 << kMains << 0.0 << 0.0 << 50 << 0.5;
+    QTest::newRow("45 @ 50 Hz: the gap ring's bands stand")
+        << 2 << 50 << false << 0.0 << 0 << 400.0 / 3 << 45.0 << kMains << 0.0 << 0.0 << 5 << 0.0;
+    // 180 bands at 100 flashes: 1 % fast moves them 0.01 pitch a flash.
+    QTest::newRow("33 1/3 @ 50 Hz, 1 % fast") << 1 << 50 << false << 0.0 << 0 << 180.0
+                                              << rpm33 * 1.01 << kMains << 0.0 << 0.0 << 25 << 1.0;
+    QTest::newRow("33 1/3 @ 60 Hz, 1 % slow") << 1 << 60 << false << 0.0 << 0 << 216.0
+                                              << rpm33 * 0.99 << kMains << 0.0 << 0.0 << 30 << -1.2;
+    // One flash a cycle: 90 bands ("Custom no of bands" 90) stand at 33 1/3, 50 x 0.01.
+    QTest::newRow("90 bands, 33 1/3 rpm 1 % fast, LED lamp")
+        << 6 << 50 << false << strobe::rpmForBands(90, 50) << 0 << 90.0 << rpm33 * 1.01 << kLed
+        << 0.0 << 0.0 << 30 << 0.5;
+    // 400 bands on a platter at 45 rpm move 3 pitches a flash: 3 x 100 x 0.002.
+    QTest::newRow("400 bands, 45 rpm + 0.2 %, 0.5 ms strobe at 100/s")
+        << 6 << 50 << false << rpm400 << 0 << 400.0 << 45 * 1.002 << kStrobe << 100.0 << 0.0 << 50
+        << 0.6;
+    // At 300 flashes a second the same ring stands at 45 rpm itself: 300 x -0.005.
+    QTest::newRow("400 bands, 45 rpm - 0.5 %, strobe at 300/s")
+        << 6 << 50 << false << rpm400 << 0 << 400.0 << 45 * 0.995 << kStrobe << 300.0 << 0.0 << 60
+        << -1.5;
+    QTest::newRow("a strobe keeps its rate when the mains wanders")
+        << 6 << 50 << false << rpm400 << 0 << 400.0 << 45 * 0.995 << kStrobe << 300.0 << 1.0 << 60
+        << -1.5;
+    // The mains 0.5 % fast: 100.5 flashes, the 133 bands move 45 x 133 / 60 = 99.75 a second.
+    QTest::newRow("45 @ 50 Hz, dual, mains 0.5 % fast: 133 bands")
+        << 2 << 50 << true << 0.0 << 0 << 133.0 << 45.0 << kMains << 0.0 << 0.5 << 40 << -0.75;
+}
+
+void TestSimulator::driftFromFrames()
+{
+    QFETCH(int, type);
+    QFETCH(int, hz);
+    QFETCH(bool, dual);
+    QFETCH(double, customRpm);
+    QFETCH(int, ring);
+    QFETCH(double, bands);
+    QFETCH(double, platterRpm);
+    QFETCH(int, lampKind);
+    QFETCH(double, strobeRate);
+    QFETCH(double, mainsError);
+    QFETCH(int, flashesPerStep);
+    QFETCH(double, drift);
+
+    StrobeSimulator sim;
+    QVERIFY(sim.setDisc(pictureOf(Selection{type, hz, dual}, customRpm)));
+    sim.setPlatterRpm(platterRpm);
+    const Light light = lamp(lampKind, hz, strobeRate, mainsError);
+    sim.setLight(light);
+
+    const double radius = middleRadius(ring);
+    const double step = flashesPerStep * simulator::flashPeriod(light);
+    constexpr int steps = 4;
+    constexpr double start = 1.0;
+    // A ring with a gap is read on the arc the gap leaves alone while the frames are taken:
+    // it starts straight down and turns with the platter.
+    const double turn = 2 * kPi * platterRpm / 60;
+    const double gapFirst = kPi / 2 + turn * start;
+    const double gapLast = kPi / 2 + turn * (start + steps * step);
+    const bool gap = bands != std::round(bands);
+    // Radians: the gap is 2.8 pitches of 133.33 wide, and the persistence still holds it
+    // where it was four flashes before.
+    const double margin = 0.5;
+    const double from = gap ? gapLast + margin : 0;
+    const double to = gap ? gapFirst + 2 * kPi - margin : 2 * kPi;
+    QVERIFY(to - from > kPi);
+
+    double bandsMoved = 0;
+    std::complex<double> previous;
+    for (int i = 0; i <= steps; ++i) {
+        const QImage frame = sim.frame(start + i * step);
+        const std::complex<double> h = bandphase::harmonic(frame, radius, bands, from, to);
+        QVERIFY2(std::abs(h) > 0.05, "the ring's bands are lost");
+        if (i > 0)
+            bandsMoved -= std::arg(h / previous) / (2 * kPi);
+        previous = h;
+    }
+    const double measured = bandsMoved / (steps * step);
+    // 1 % of the figure. Bands that stand may move by a hundredth of what a 1 % speed error
+    // gives at 100 flashes a second: the wedges' direction points are whole pixels, so the
+    // drawn pitch varies by thousandths from band to band, and a gap ring shows a new band
+    // in each place at every flash.
+    const double tolerance = drift != 0 ? 0.01 * std::abs(drift) : 0.01;
+    QVERIFY2(
+        std::abs(measured - drift) <= tolerance,
+        qPrintable(QStringLiteral("measured %1 bands/s, expected %2").arg(measured).arg(drift)));
+}
+
+void TestSimulator::blur_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<double>("customRpm");
+    QTest::addColumn<double>("bands");
+    QTest::addColumn<double>("least"); // band contrast under the mains lamp / under a strobe
+    QTest::addColumn<double>("most");
+
+    // Three pitches a flash: the mains lamp's long glow smears the bands away.
+    QTest::newRow("400 bands at 45 rpm")
+        << 6 << false << strobe::rpmForBands(400, 50) << 400.0 << 0.0 << 0.5;
+    // One pitch a flash: the glow keeps about half of the contrast.
+    QTest::newRow("133 bands at 45 rpm") << 2 << true << 0.0 << 133.0 << 1.0 / 3 << 1.0;
+}
+
+void TestSimulator::blur()
+{
+    QFETCH(int, type);
+    QFETCH(bool, dual);
+    QFETCH(double, customRpm);
+    QFETCH(double, bands);
+    QFETCH(double, least);
+    QFETCH(double, most);
+
+    StrobeSimulator sim;
+    QVERIFY(sim.setDisc(pictureOf(Selection{type, 50, dual}, customRpm)));
+    sim.setPlatterRpm(45);
+    const auto contrast = [&](const Light &light) {
+        sim.setLight(light);
+        return std::abs(bandphase::harmonic(sim.frame(1.0), middleRadius(0), bands));
+    };
+    const double strobe = contrast(lamp(kStrobe, 50, 100));
+    const double mains = contrast(lamp(kMains, 50));
+    QVERIFY2(strobe > 0.1, qPrintable(QString::number(strobe)));
+    const double ratio = mains / strobe;
+    QVERIFY2(ratio >= least && ratio <= most, qPrintable(QString::number(ratio)));
+}
+
+// One flash in the persistence: 25 flashes a second, each frame just after a pulse.
+void TestSimulator::turnsClockwise()
+{
+    StrobeSimulator sim;
+    QVERIFY(sim.setDisc(pictureOf(Selection{strobe::Rpm45, 50, false}, 0)));
+    sim.setPlatterRpm(45);
+    sim.setLight(lamp(kStrobe, 50, 25));
+    const double radius = middleRadius(0);
+    const double before = widestLightArc(sim.frame(0.0006), radius);
+    const double after = widestLightArc(sim.frame(3 / 25.0 + 0.0006), radius);
+    // Three flashes later the platter has turned 0.12 s x 0.75 turns a second.
+    const double turned = std::remainder(after - before, 2 * kPi);
+    QVERIFY2(std::abs(turned - 0.09 * 2 * kPi) < 0.005, qPrintable(QString::number(turned)));
+}
+
+void TestSimulator::turnedFrameIsTheDrawnDiscTurned_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("quarters");
+    QTest::newRow("472 pixels, a whole turn") << 472 << 4;
+    QTest::newRow("472 pixels, a quarter turn") << 472 << 1;
+    QTest::newRow("an odd size, half a turn") << 471 << 2;
+    QTest::newRow("1000 pixels, three quarters") << 1000 << 3;
+}
+
+// A single short flash after whole quarter turns shows the drawn disc turned clockwise,
+// pixel for pixel but for the blur of resampling.
+void TestSimulator::turnedFrameIsTheDrawnDiscTurned()
+{
+    QFETCH(int, side);
+    QFETCH(int, quarters);
+    const QImage picture = pictureOf(Selection{strobe::Rpm33And45, 50, true}, 0, side);
+    StrobeSimulator sim;
+    QVERIFY(sim.setDisc(picture));
+    sim.setPlatterRpm(15); // a quarter turn a second
+    Light light = lamp(kStrobe, 50, 25);
+    light.pulseMs = 0.01;
+    sim.setLight(light);
+    const QImage frame = sim.frame(quarters + 0.00002);
+    QCOMPARE(frame.size(), picture.size());
+
+    // Turned clockwise by a quarter, pixel (x, y) shows what (y, side - 1 - x) showed.
+    const auto turned = [&](int x, int y) {
+        for (int q = 0; q < quarters % 4; ++q)
+            std::tie(x, y) = std::pair(y, side - 1 - x);
+        return qGray(picture.pixel(x, y));
+    };
+    const double centre = side / 2.0;
+    double difference = 0;
+    int pixels = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            if (std::hypot(x + 0.5 - centre, y + 0.5 - centre) > centre)
+                continue; // the corners stand still
+            difference += std::abs(qGray(frame.pixel(x, y)) - turned(x, y));
+            ++pixels;
+        }
+    const double mean = difference / (255.0 * pixels);
+    QVERIFY2(mean < 0.04, qPrintable(QString::number(mean)));
+}
+
+void TestSimulator::brightness_data()
+{
+    QTest::addColumn<int>("lampKind");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("pulseMs");
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<int>("grey"); // of the white corner and of the disc's white centre
+
+    QTest::newRow("mains lamp") << kMains << 0.0 << 0.5 << 1.234 << 255;
+    QTest::newRow("LED lamp") << kLed << 0.0 << 0.5 << 1.234 << 255;
+    QTest::newRow("strobe at 300/s") << kStrobe << 300.0 << 0.5 << 1.234 << 255;
+    QTest::newRow("between two rare flashes") << kStrobe << 1.0 << 0.5 << 1.5 << 0;
+    QTest::newRow("40 % into a rare 0.5 ms flash") << kStrobe << 1.0 << 0.5 << 1.0002 << 102;
+    QTest::newRow("a strobe without a pulse") << kStrobe << 100.0 << 0.0 << 1.234 << 0;
+}
+
+void TestSimulator::brightness()
+{
+    QFETCH(int, lampKind);
+    QFETCH(double, rate);
+    QFETCH(double, pulseMs);
+    QFETCH(double, seconds);
+    QFETCH(int, grey);
+
+    StrobeSimulator sim;
+    QVERIFY(sim.setDisc(pictureOf(Selection{strobe::Rpm45, 50, false}, 0)));
+    sim.setPlatterRpm(45);
+    Light light = lamp(lampKind, 50, rate);
+    light.pulseMs = pulseMs;
+    sim.setLight(light);
+    const QImage frame = sim.frame(seconds);
+    QVERIFY(std::abs(qGray(frame.pixel(1, 1)) - grey) <= 1);
+    // Halfway between the innermost ring and the centre, clear of the title.
+    const int x = kSide / 2 + int(middleRadius(0) / 2);
+    QVERIFY(std::abs(qGray(frame.pixel(x, kSide / 2)) - grey) <= 1);
+}
+
+void TestSimulator::refusesPicturesItCannotTurn()
+{
+    StrobeSimulator sim;
+    QVERIFY(sim.setDisc(pictureOf(Selection{strobe::Rpm45, 50, false}, 0)));
+    QVERIFY(!sim.setDisc(QImage(100, 80, QImage::Format_RGB32)));
+    QVERIFY(!sim.hasDisc());
+    QVERIFY(sim.frame(1.0).isNull());
+    QVERIFY(!sim.setDisc(QImage()));
+}
+
+QTEST_MAIN(TestSimulator)
+#include "tst_simulator.moc"
