@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "any speed or band count, on 50 Hz or 60 Hz mains; it shows the disc, prints it at\n"
     "its true size and saves it as a 600-dpi bitmap, PDF or SVG. ringlume-export writes\n"
     "the same discs from the command line.")
-set(CPACK_PACKAGE_HOMEPAGE_URL "https://ringlume.org")
+set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

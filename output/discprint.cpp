@@ -19,32 +19,52 @@ QString printerLabel(const QPrinter &printer)
     return QStringLiteral("the printer");
 }
 
+PrintResult error(const QString &text)
+{
+    return {PrintResult::Kind::Error, text};
+}
+
 } // namespace
 
-bool printDisc(QPrinter &printer, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-               QString *error)
+PrintResult judgeQueue(const QString &name, const QueueState &state)
 {
-    if (!printer.isValid()) {
-        *error = QStringLiteral("Could not print: %1 is not available.").arg(printerLabel(printer));
-        return false;
-    }
+    if (!state.accepting)
+        return error(QStringLiteral("Could not print: the printer \u201c%1\u201d is not accepting "
+                                    "jobs.%2")
+                         .arg(name, state.message.isEmpty() ? QString() : u' ' + state.message));
+    if (state.stopped)
+        return {PrintResult::Kind::Warning,
+                QStringLiteral("The printer \u201c%1\u201d is stopped: the page waits in its queue "
+                               "until the printer is started again.")
+                    .arg(name)};
+    return {};
+}
+
+PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc)
+{
+    // Qt's printer does not report whether the print system took a job, so ask first.
+    const std::optional<QueueState> queue =
+        printer.outputFileName().isEmpty() ? queueState(printer.printerName()) : std::nullopt;
+    const PrintResult verdict = queue ? judgeQueue(printer.printerName(), *queue) : PrintResult();
+    if (verdict.kind == PrintResult::Kind::Error)
+        return verdict;
+
+    if (!printer.isValid())
+        return error(
+            QStringLiteral("Could not print: %1 is not available.").arg(printerLabel(printer)));
     QPainter painter;
-    if (!painter.begin(&printer)) {
-        *error = QStringLiteral("Could not print: %1 could not start the document.")
-                     .arg(printerLabel(printer));
-        return false;
-    }
+    if (!painter.begin(&printer))
+        return error(QStringLiteral("Could not print: %1 could not start the document.")
+                         .arg(printerLabel(printer)));
     // The printer's device is its printable area, in printer pixels.
     const int size = qMin(printer.width(), printer.height());
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter);
-    disc.DrawDisc(canvas, size, 0, selection);
-    if (!painter.end()) {
-        *error =
-            QStringLiteral("Could not print: %1 did not take the page.").arg(printerLabel(printer));
-        return false;
-    }
-    return true;
+    strobe::drawDisc(canvas, size, 0, disc);
+    if (!painter.end())
+        return error(QStringLiteral("Could not print: %1 did not take the page.")
+                         .arg(printerLabel(printer)));
+    return verdict;
 }
 
 } // namespace output

@@ -1,13 +1,10 @@
 #include "parsers.h"
 
 #include <QByteArray>
-#include <cerrno>
-#include <clocale>
-#include <cmath>
+#include <charconv>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <locale.h>
+#include <system_error>
 
 namespace strobe {
 
@@ -53,15 +50,9 @@ qsizetype skipDigits(QStringView text, qsizetype i)
     return i;
 }
 
-// Converts a checked decimal text in the "C" locale, whatever the process's locale is.
-double toDoubleC(const QByteArray &ascii, bool *overflow)
-{
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    errno = 0;
-    const double value = strtod_l(ascii.constData(), nullptr, cLocale);
-    *overflow = errno == ERANGE && std::isinf(value);
-    return value;
-}
+// Texts this short cannot place a nonzero digit more than 308 decades from the point, so
+// a value out of a double's range overflows exactly when its exponent is non-negative.
+static_assert(kMaxLength < std::numeric_limits<double>::max_exponent10);
 
 } // namespace
 
@@ -83,8 +74,10 @@ std::optional<double> parseReal(QStringView text)
     }
     if (digits == 0)
         return std::nullopt;
+    bool negativeExponent = false;
     if (i < text.size() && (text[i] == u'e' || text[i] == u'E')) {
         ++i;
+        negativeExponent = i < text.size() && text[i] == u'-';
         if (i < text.size() && (text[i] == u'+' || text[i] == u'-'))
             ++i;
         const qsizetype exponentStart = i;
@@ -95,9 +88,23 @@ std::optional<double> parseReal(QStringView text)
     if (i != text.size())
         return std::nullopt;
 
-    bool overflow = false;
-    const double value = toDoubleC(text.mid(start).toLatin1(), &overflow);
-    if (overflow)
+    // std::from_chars reads the "C" format whatever the locale, but takes no '+'.
+    const QByteArray ascii = text.mid(start).toLatin1();
+    const char *first = ascii.constData();
+    const char *const last = first + ascii.size();
+    const bool negative = *first == '-';
+    if (*first == '+')
+        ++first;
+    double value = 0;
+    const auto [end, error] = std::from_chars(first, last, value);
+    if (end != last)
+        return std::nullopt;
+    if (error == std::errc::result_out_of_range) {
+        if (!negativeExponent)
+            return std::nullopt;      // too large for a double
+        return negative ? -0.0 : 0.0; // too small: rounds to zero, as strtod does
+    }
+    if (error != std::errc())
         return std::nullopt;
     return value;
 }

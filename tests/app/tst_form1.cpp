@@ -1,5 +1,6 @@
 #include "comboclick.h"
 #include "formtest.h"
+#include "identity.h"
 #include "ringprobe.h"
 #include "titles.h"
 
@@ -78,7 +79,8 @@ void TestForm1::cleanup()
 
 void TestForm1::startUp()
 {
-    QCOMPARE(form->windowTitle(), QStringLiteral("Ringlume v1.42  (https://ringlume.org)"));
+    QCOMPARE(form->windowTitle(),
+             QStringLiteral("Ringlume v" RINGLUME_VERSION "  (https://ringlume.org)"));
     const QImage icon = form->windowIcon().pixmap(32, 32).toImage();
     QCOMPARE(icon.size(), QSize(32, 32));
     QVERIFY(ringprobe::isDark(icon.pixel(16, 26))); // the band just right of straight down

@@ -1,3 +1,4 @@
+#include "identity.h"
 #include "ringprobe.h"
 #include "xsession.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-const QString kTitle = QStringLiteral("Ringlume v1.42  (https://ringlume.org)");
+const QString kTitle = QStringLiteral("Ringlume v" RINGLUME_VERSION "  (https://ringlume.org)");
 constexpr int kPanelHeight = 57;
 constexpr double kRingRadius[] = {212, 182, 152}; // mid-band at 96 dpi, rings 0 to 2
 

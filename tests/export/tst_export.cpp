@@ -1,3 +1,4 @@
+#include "identity.h"
 #include "ringprobe.h"
 
 #include <QDir>
@@ -281,7 +282,7 @@ void TestExport::helpAndVersion()
     QVERIFY(process.waitForFinished(20000));
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()),
-             QStringLiteral("ringlume-export 1.42\n"));
+             QStringLiteral("ringlume-export " RINGLUME_VERSION "\n"));
 }
 
 QTEST_GUILESS_MAIN(TestExport)

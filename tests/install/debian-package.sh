@@ -23,7 +23,7 @@ for file in ./usr/bin/ringlume ./usr/bin/ringlume-export \
             ./usr/share/metainfo/org.ringlume.Ringlume.metainfo.xml \
             ./usr/share/icons/hicolor/scalable/apps/org.ringlume.Ringlume.svg \
             ./usr/share/icons/hicolor/32x32/apps/org.ringlume.Ringlume.png \
-            ./usr/share/man/man1/ringlume-export.1; do
+            ./usr/share/man/man1/ringlume.1 ./usr/share/man/man1/ringlume-export.1; do
     check "package holds $file" grep -qx -e "$file" <<<"$files"
 done
 check "package holds no test or benchmark" bash -c "! grep -qE 'tst_|bench' <<<'$files'"

@@ -3,6 +3,7 @@
 # metadata, and that the installed exporter writes a disc.
 set -euo pipefail
 build=$1
+version=$2 # the project's version, which every installed file must carry
 dest=$(mktemp -d)
 trap 'rm -rf "$dest"' EXIT
 
@@ -18,7 +19,7 @@ for file in usr/bin/ringlume usr/bin/ringlume-export \
             usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/$id.svg \
             usr/share/icons/hicolor/32x32/apps/$id.png \
-            usr/share/man/man1/ringlume-export.1; do
+            usr/share/man/man1/ringlume.1 usr/share/man/man1/ringlume-export.1; do
     check "$file installed" test -s "$dest/$file"
 done
 check "programs are executable" test -x "$dest/usr/bin/ringlume" -a -x "$dest/usr/bin/ringlume-export"
@@ -29,7 +30,20 @@ check "the launcher starts ringlume with its icon" \
     grep -qx -e 'Exec=ringlume' "$dest/usr/share/applications/$id.desktop"
 check "appstreamcli validate passes" \
     appstreamcli validate --no-net "$dest/usr/share/metainfo/$id.metainfo.xml"
-check "the manual page formats" bash -c "man -l '$dest/usr/share/man/man1/ringlume-export.1' >/dev/null"
+man1=$dest/usr/share/man/man1
+for page in ringlume ringlume-export; do
+    check "$page(1) formats without warnings" \
+        bash -c "! man --warnings -l '$man1/$page.1' 2>&1 >/dev/null | grep -q ."
+    check "$page(1) is of version $version" grep -q "^\.TH .* \"Ringlume $version\"" "$man1/$page.1"
+    # Every page it refers to is installed beside it.
+    for seen in $(grep -A3 '^\.SH SEE ALSO' "$man1/$page.1" | grep -o '^\.BR [a-z-]*' | cut -d' ' -f2); do
+        check "$page(1) refers to $seen(1), which is installed" test -s "$man1/$seen.1"
+    done
+done
+check "the AppStream release is version $version" \
+    grep -q "<release version=\"$version\"" "$dest/usr/share/metainfo/$id.metainfo.xml"
+check "the exporter says it is version $version" \
+    test "$("$dest/usr/bin/ringlume-export" --version)" = "ringlume-export $version"
 check "the installed exporter writes a disc" "$dest/usr/bin/ringlume-export" "$dest/disc.bmp"
 check "the disc is a 1-bit 4096-pixel BMP" \
     test "$(stat -c %s "$dest/disc.bmp" 2>/dev/null)" = 2097214

@@ -1,15 +1,14 @@
 #!/usr/bin/env bash
 # Starts a CUPS scheduler when none runs and adds the print queues the print tests use:
 # three queues that write PDF files through cups-pdf, one ready, one stopped, one
-# rejecting jobs. Exits 77 (skipped) where it cannot run: it needs root.
+# rejecting jobs; cups-teardown.sh removes them again. Exits 77 (skipped) where it cannot
+# run: it needs root. The packages come from tools/test.sh.
 set -euo pipefail
 
 if [[ $(id -u) -ne 0 ]]; then
     echo "skipped: starting cupsd and adding print queues needs root"
     exit 77
 fi
-"$(dirname "$0")/../../tools/deps.sh" print
-
 if ! lpstat -r 2>/dev/null | grep -q 'scheduler is running'; then
     # Without systemd the scheduler is started by hand; it detaches by itself.
     /usr/sbin/cupsd

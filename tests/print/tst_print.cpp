@@ -152,16 +152,10 @@ void TestPrint::printsOnePageAtTheQueuesResolution()
 
     // The disc's rim: its left and top edges at the printable area's corner, as wide as
     // the area's smaller side.
-    int left = page.width();
-    int right = -1;
-    int top = -1;
-    for (int y = 0; y < page.height(); ++y)
-        for (int x = 0; x < page.width(); ++x)
-            if (ringprobe::isDark(page.pixel(x, y))) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = top < 0 ? y : top;
-            }
+    const QRect drawn = ringprobe::darkBounds(page);
+    const int left = drawn.left();
+    const int right = drawn.right();
+    const int top = drawn.top();
     const double toPixels = dpi / 72.0;
     QVERIFY2(std::abs(left - printable.left() * toPixels) <= 2 &&
                  std::abs(top - printable.top() * toPixels) <= 2,

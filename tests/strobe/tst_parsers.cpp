@@ -48,6 +48,12 @@ void TestParsers::real_data()
     QTest::newRow("leading tabs") << "\t \t45" << std::optional(45.0);
     QTest::newRow("255 characters") << n255 << std::optional(5.0);
     QTest::newRow("huge but finite") << "1e308" << std::optional(1e308);
+    QTest::newRow("largest double")
+        << "1.7976931348623157e308" << std::optional(1.7976931348623157e308);
+    QTest::newRow("subnormal") << "4.9e-324" << std::optional(4.9e-324);
+    QTest::newRow("too small, rounds to zero") << "1e-400" << std::optional(0.0);
+    QTest::newRow("negative, rounds to zero") << "-2e-999" << std::optional(-0.0);
+    QTest::newRow("zero with a huge exponent") << "0e999999" << std::optional(0.0);
 
     QTest::newRow("empty") << "" << none;
     QTest::newRow("blanks only") << "  " << none;
@@ -68,6 +74,9 @@ void TestParsers::real_data()
     QTest::newRow("not a number") << "nan" << none;
     QTest::newRow("other digits") << QStringLiteral("4\u0665") << none;
     QTest::newRow("overflow") << "1e309" << none;
+    QTest::newRow("negative overflow") << "-1e309" << none;
+    QTest::newRow("rounds up past the largest") << "1.7976931348623159e308" << none;
+    QTest::newRow("overflow by its digits") << QString(20, u'9') + "e300" << none;
     QTest::newRow("256 characters") << QString(255, u'0') + u'5' << none;
     QTest::newRow("line feed") << "\n45" << none;
 }

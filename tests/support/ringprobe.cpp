@@ -1,5 +1,6 @@
 #include "ringprobe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -91,6 +92,20 @@ bool darkInRow(const QImage &image, int y, int x0, int x1)
         if (image.valid(x, y) && isDark(image.pixel(x, y)))
             return true;
     return false;
+}
+
+QRect darkBounds(const QImage &image)
+{
+    int left = image.width(), right = -1, top = image.height(), bottom = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (isDark(image.pixel(x, y))) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
 } // namespace ringprobe

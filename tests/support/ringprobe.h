@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QList>
 #include <QPointF>
+#include <QRect>
 
 // Reads a drawn disc back from its pixels.
 namespace ringprobe {
@@ -41,5 +42,8 @@ std::pair<double, double> bandAlong(const QImage &image, QPointF centre, double 
 
 // Whether any pixel of row `y` from column x0 up to, not including, x1 is dark.
 bool darkInRow(const QImage &image, int y, int x0, int x1);
+
+// The smallest rectangle holding every dark pixel; empty when there is none.
+QRect darkBounds(const QImage &image);
 
 } // namespace ringprobe
