@@ -1,7 +1,6 @@
 #include "simulatorbench.h"
 
 #include "discpicture.h"
-#include "strobedisc.h"
 #include "strobesimulator.h"
 
 #include <QElapsedTimer>
@@ -82,11 +81,10 @@ void benchSimulator()
 
     const strobe::Selection selection{strobe::Rpm45, 50, true};
     for (const int side : {472, 1000}) {
-        strobe::StrobeDisc disc;
-        disc.sTitle = QStringLiteral("45 rpm @ 50 Hz");
+        const strobe::DiscDescription disc{selection, 0, QStringLiteral("45 rpm @ 50 Hz")};
         QImage picture;
         const double drawn =
-            elapsedMs([&] { picture = simulator::discPicture(disc, selection, side, 0, 96); });
+            elapsedMs([&] { picture = simulator::discPicture(disc, side, 0, 96); });
         simulator::StrobeSimulator sim;
         const double polar = elapsedMs([&] { sim.setDisc(picture); });
         sim.setPlatterRpm(45 * 1.003);

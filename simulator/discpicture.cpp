@@ -11,8 +11,7 @@ namespace {
 constexpr double kMetresPerInch = 0.0254;
 }
 
-QImage discPicture(strobe::StrobeDisc &disc, const strobe::Selection &selection, int size, int dpi,
-                   int pictureDpi)
+QImage discPicture(const strobe::DiscDescription &disc, int size, int dpi, int pictureDpi)
 {
     QImage picture(size, size, QImage::Format_RGB32);
     if (picture.isNull())
@@ -24,7 +23,7 @@ QImage discPicture(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter);
     canvas.FillRect(0, 0, size, size);
-    disc.DrawDisc(canvas, size, dpi, selection);
+    strobe::drawDisc(canvas, size, dpi, disc);
     return picture;
 }
 

@@ -44,6 +44,25 @@ double flashRate(const Light &light)
     return light.strobeRate;
 }
 
+Light lightFor(const strobe::Lamp &lamp, int mainsHz, const Light &settings)
+{
+    Light light = settings;
+    light.mainsHz = mainsHz;
+    switch (lamp.kind) {
+    case strobe::LampKind::Mains:
+        light.kind = Light::Kind::Mains;
+        break;
+    case strobe::LampKind::Led:
+        light.kind = Light::Kind::Led;
+        break;
+    case strobe::LampKind::FixedRate:
+        light.kind = Light::Kind::Strobe;
+        light.strobeRate = lamp.rate;
+        break;
+    }
+    return light;
+}
+
 bool givesLight(const Light &light)
 {
     const double rate = flashRate(light);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "selection.h"
+
 namespace simulator {
 
 // A lamp's light over time. Every lamp repeats one flash per period; the light of a flash
@@ -19,6 +21,10 @@ struct Light
     double strobeRate = 100;      // flashes per second
     double pulseMs = 0.5;         // length of a strobe's pulse
 };
+
+// The light of the lamp a disc is drawn for, on mains of `mainsHz`, with the curve's
+// settings of `settings` (its kind, mains and rate are replaced).
+Light lightFor(const strobe::Lamp &lamp, int mainsHz, const Light &settings = {});
 
 // Whether the lamp flashes at all: a rate above 0 and some light in each flash.
 bool givesLight(const Light &light);

@@ -1,5 +1,6 @@
 #include "bandphase.h"
 #include "discpicture.h"
+#include "ringplan.h"
 #include "strobedisc.h"
 #include "strobesimulator.h"
 
@@ -18,20 +19,26 @@ constexpr int kSide = 472; // the window's drawing area
 constexpr int kDpi = 96;
 constexpr double kPi = std::numbers::pi;
 
-QImage pictureOf(const Selection &selection, double customRpm, int side = kSide)
+strobe::Selection selectionOf(int type, int hz, bool dual, bool fine = false, double rate = 0)
 {
-    strobe::StrobeDisc disc;
-    disc.sTitle = QStringLiteral("45 rpm @ 50 Hz");
-    disc.fRpm = customRpm;
-    return simulator::discPicture(disc, selection, side, 0, kDpi);
+    strobe::Selection selection{type, hz, dual};
+    selection.fineRings = fine;
+    if (rate > 0)
+        selection.lamp = {strobe::LampKind::FixedRate, rate};
+    return selection;
 }
 
-// The circle through the middle of ring `ring`'s band: rings start 1/8 inch in and lie
-// 2.5/8 inch apart, bands 2/8 inch wide; the box's outline runs through pixel centres.
+QImage pictureOf(const Selection &selection, int side = kSide)
+{
+    return simulator::discPicture({selection, 0, QStringLiteral("45 rpm @ 50 Hz")}, side, 0, kDpi);
+}
+
+// The circle through the middle of a ring's band; the box's outline runs through pixel
+// centres.
 double middleRadius(int ring, int side = kSide)
 {
-    const int unit = kDpi / 8;
-    return side / 2.0 - (2 + 2.5 * ring) * unit - 0.5;
+    const strobe::RingInsets insets = strobe::ringInsets(ring, kDpi / 8);
+    return side / 2.0 - (insets.outer + insets.inner) / 2.0 - 0.5;
 }
 
 Light lamp(int kind, int mainsHz, double rate = 100, double mainsError = 0)
@@ -103,48 +110,45 @@ void TestSimulator::driftFromFrames_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("hz");
     QTest::addColumn<bool>("dual");
-    QTest::addColumn<double>("customRpm");
+    QTest::addColumn<bool>("fine");
+    QTest::addColumn<int>("lampKind"); // strobe::LampKind
+    QTest::addColumn<double>("rate");  // of a fixed-rate strobe
     QTest::addColumn<int>("ring");
-    QTest::addColumn<double>("bands");
     QTest::addColumn<double>("platterRpm");
-    QTest::addColumn<int>("lampKind");
-    QTest::addColumn<double>("strobeRate");
     QTest::addColumn<double>("mainsError");
     QTest::addColumn<int>("flashesPerStep");
-    QTest::addColumn<double>("drift"); // bands a second, with the rotation when positive
+    QTest::addColumn<double>("drift"); // worked by hand: bands a second, + with the rotation
 
+    constexpr int mains = int(strobe::LampKind::Mains);
+    constexpr int led = int(strobe::LampKind::Led);
+    constexpr int fixed = int(strobe::LampKind::FixedRate);
     const double rpm33 = 100.0 / 3;
-    const double rpm400 = strobe::rpmForBands(400, 50); // "Custom no of bands" 400: 15 rpm
     // 45 rpm, 100 flashes: the 133-band ring stands at 45.113, the 134-band one at 44.776.
     QTest::newRow("45 @ 50 Hz, dual: 133 bands crawl back")
-        << 2 << 50 << true << 0.0 << 0 << 133.0 << 45.0 << kMains << 0.0 << 0.0 << 100 << -0.25;
+        << 2 << 50 << true << false << mains << 0.0 << 0 << 45.0 << 0.0 << 100 << -0.25;
     QTest::newRow("45 @ 50 Hz, dual: 134 bands crawl forward")
-        << 2 << 50 << true << 0.0 << 1 << 134.0 << 45.0 << kMains << 0.0 << 0.0 << 50 << 0.5;
+        << 2 << 50 << true << false << mains << 0.0 << 1 << 45.0 << 0.0 << 50 << 0.5;
     QTest::newRow("45 @ 50 Hz: the gap ring's bands stand")
-        << 2 << 50 << false << 0.0 << 0 << 400.0 / 3 << 45.0 << kMains << 0.0 << 0.0 << 5 << 0.0;
+        << 2 << 50 << false << false << mains << 0.0 << 0 << 45.0 << 0.0 << 5 << 0.0;
     // 180 bands at 100 flashes: 1 % fast moves them 0.01 pitch a flash.
-    QTest::newRow("33 1/3 @ 50 Hz, 1 % fast") << 1 << 50 << false << 0.0 << 0 << 180.0
-                                              << rpm33 * 1.01 << kMains << 0.0 << 0.0 << 25 << 1.0;
-    QTest::newRow("33 1/3 @ 60 Hz, 1 % slow") << 1 << 60 << false << 0.0 << 0 << 216.0
-                                              << rpm33 * 0.99 << kMains << 0.0 << 0.0 << 30 << -1.2;
-    // One flash a cycle: 90 bands ("Custom no of bands" 90) stand at 33 1/3, 50 x 0.01.
-    QTest::newRow("90 bands, 33 1/3 rpm 1 % fast, LED lamp")
-        << 6 << 50 << false << strobe::rpmForBands(90, 50) << 0 << 90.0 << rpm33 * 1.01 << kLed
-        << 0.0 << 0.0 << 30 << 0.5;
-    // 400 bands on a platter at 45 rpm move 3 pitches a flash: 3 x 100 x 0.002.
-    QTest::newRow("400 bands, 45 rpm + 0.2 %, 0.5 ms strobe at 100/s")
-        << 6 << 50 << false << rpm400 << 0 << 400.0 << 45 * 1.002 << kStrobe << 100.0 << 0.0 << 50
-        << 0.6;
-    // At 300 flashes a second the same ring stands at 45 rpm itself: 300 x -0.005.
-    QTest::newRow("400 bands, 45 rpm - 0.5 %, strobe at 300/s")
-        << 6 << 50 << false << rpm400 << 0 << 400.0 << 45 * 0.995 << kStrobe << 300.0 << 0.0 << 60
-        << -1.5;
+    QTest::newRow("33 1/3 @ 50 Hz, 1 % fast")
+        << 1 << 50 << false << false << mains << 0.0 << 0 << rpm33 * 1.01 << 0.0 << 25 << 1.0;
+    QTest::newRow("33 1/3 @ 60 Hz, 1 % slow")
+        << 1 << 60 << false << false << mains << 0.0 << 0 << rpm33 * 0.99 << 0.0 << 30 << -1.2;
+    // One flash a cycle: 90 bands, 50 x 0.01.
+    QTest::newRow("33 1/3 @ 50 Hz, LED lamp, 1 % fast")
+        << 1 << 50 << false << false << led << 0.0 << 0 << rpm33 * 1.01 << 0.0 << 30 << 0.5;
+    // The fine ring of 400 bands moves 3 pitches a flash: 3 x 100 x 0.002.
+    QTest::newRow("45 rpm, fine ring of 400 bands, 100 flashes/s, 0.2 % fast")
+        << 2 << 50 << false << true << fixed << 100.0 << 0 << 45 * 1.002 << 0.0 << 50 << 0.6;
+    // 400 bands at 300 flashes a second stand at 45 rpm: 300 x -0.005.
+    QTest::newRow("45 rpm at 300 flashes/s, 0.5 % slow")
+        << 2 << 50 << false << false << fixed << 300.0 << 0 << 45 * 0.995 << 0.0 << 60 << -1.5;
     QTest::newRow("a strobe keeps its rate when the mains wanders")
-        << 6 << 50 << false << rpm400 << 0 << 400.0 << 45 * 0.995 << kStrobe << 300.0 << 1.0 << 60
-        << -1.5;
+        << 2 << 50 << false << false << fixed << 300.0 << 0 << 45 * 0.995 << 1.0 << 60 << -1.5;
     // The mains 0.5 % fast: 100.5 flashes, the 133 bands move 45 x 133 / 60 = 99.75 a second.
     QTest::newRow("45 @ 50 Hz, dual, mains 0.5 % fast: 133 bands")
-        << 2 << 50 << true << 0.0 << 0 << 133.0 << 45.0 << kMains << 0.0 << 0.5 << 40 << -0.75;
+        << 2 << 50 << true << false << mains << 0.0 << 0 << 45.0 << 0.5 << 40 << -0.75;
 }
 
 void TestSimulator::driftFromFrames()
@@ -152,24 +156,38 @@ void TestSimulator::driftFromFrames()
     QFETCH(int, type);
     QFETCH(int, hz);
     QFETCH(bool, dual);
-    QFETCH(double, customRpm);
-    QFETCH(int, ring);
-    QFETCH(double, bands);
-    QFETCH(double, platterRpm);
+    QFETCH(bool, fine);
     QFETCH(int, lampKind);
-    QFETCH(double, strobeRate);
+    QFETCH(double, rate);
+    QFETCH(int, ring);
+    QFETCH(double, platterRpm);
     QFETCH(double, mainsError);
     QFETCH(int, flashesPerStep);
     QFETCH(double, drift);
 
+    Selection selection = selectionOf(type, hz, dual, fine, rate);
+    selection.lamp.kind = static_cast<strobe::LampKind>(lampKind);
+    const strobe::DiscPlan plan = strobe::planDisc(selection, 0);
+    QVERIFY(ring < int(plan.rings.size()));
+    const strobe::RingPlan &planned = plan.rings[ring];
+
+    // The model's figure, with the mains' error moving a mains or LED lamp's flashes.
+    Light settings;
+    settings.mainsErrorPercent = mainsError;
+    const Light light = simulator::lightFor(selection.lamp, hz, settings);
+    const double flashes = simulator::flashRate(light);
+    const double standing = strobe::standingRpm(planned.bands, flashes, planned.pitches);
+    const double model = strobe::apparentDrift(standing, platterRpm, flashes, planned.pitches);
+    QVERIFY2(std::abs(model - drift) < 1e-6,
+             qPrintable(QStringLiteral("the model says %1 bands/s").arg(model)));
+
     StrobeSimulator sim;
-    QVERIFY(sim.setDisc(pictureOf(Selection{type, hz, dual}, customRpm)));
+    QVERIFY(sim.setDisc(pictureOf(selection)));
     sim.setPlatterRpm(platterRpm);
-    const Light light = lamp(lampKind, hz, strobeRate, mainsError);
     sim.setLight(light);
 
     const double radius = middleRadius(ring);
-    const double step = flashesPerStep * simulator::flashPeriod(light);
+    const double step = flashesPerStep / flashes;
     constexpr int steps = 4;
     constexpr double start = 1.0;
     // A ring with a gap is read on the arc the gap leaves alone while the frames are taken:
@@ -177,7 +195,7 @@ void TestSimulator::driftFromFrames()
     const double turn = 2 * kPi * platterRpm / 60;
     const double gapFirst = kPi / 2 + turn * start;
     const double gapLast = kPi / 2 + turn * (start + steps * step);
-    const bool gap = bands != std::round(bands);
+    const bool gap = planned.wedges < std::llround(planned.bands);
     // Radians: the gap is 2.8 pitches of 133.33 wide, and the persistence still holds it
     // where it was four flashes before.
     const double margin = 0.5;
@@ -189,7 +207,7 @@ void TestSimulator::driftFromFrames()
     std::complex<double> previous;
     for (int i = 0; i <= steps; ++i) {
         const QImage frame = sim.frame(start + i * step);
-        const std::complex<double> h = bandphase::harmonic(frame, radius, bands, from, to);
+        const std::complex<double> h = bandphase::harmonic(frame, radius, planned.bands, from, to);
         QVERIFY2(std::abs(h) > 0.05, "the ring's bands are lost");
         if (i > 0)
             bandsMoved -= std::arg(h / previous) / (2 * kPi);
@@ -200,43 +218,44 @@ void TestSimulator::driftFromFrames()
     // gives at 100 flashes a second: the wedges' direction points are whole pixels, so the
     // drawn pitch varies by thousandths from band to band, and a gap ring shows a new band
     // in each place at every flash.
-    const double tolerance = drift != 0 ? 0.01 * std::abs(drift) : 0.01;
+    const double tolerance = model != 0 ? 0.01 * std::abs(model) : 0.01;
     QVERIFY2(
-        std::abs(measured - drift) <= tolerance,
-        qPrintable(QStringLiteral("measured %1 bands/s, expected %2").arg(measured).arg(drift)));
+        std::abs(measured - model) <= tolerance,
+        qPrintable(QStringLiteral("measured %1 bands/s, expected %2").arg(measured).arg(model)));
 }
 
 void TestSimulator::blur_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<bool>("dual");
-    QTest::addColumn<double>("customRpm");
-    QTest::addColumn<double>("bands");
+    QTest::addColumn<bool>("fine");
+    QTest::addColumn<double>("rate");  // the disc's fixed-rate lamp, 0 for the mains lamp
     QTest::addColumn<double>("least"); // band contrast under the mains lamp / under a strobe
     QTest::addColumn<double>("most");
 
     // Three pitches a flash: the mains lamp's long glow smears the bands away.
-    QTest::newRow("400 bands at 45 rpm")
-        << 6 << false << strobe::rpmForBands(400, 50) << 400.0 << 0.0 << 0.5;
+    QTest::newRow("400-band fine ring at 45 rpm") << 2 << false << true << 100.0 << 0.0 << 0.5;
     // One pitch a flash: the glow keeps about half of the contrast.
-    QTest::newRow("133 bands at 45 rpm") << 2 << true << 0.0 << 133.0 << 1.0 / 3 << 1.0;
+    QTest::newRow("133 bands at 45 rpm") << 2 << true << false << 0.0 << 1.0 / 3 << 1.0;
 }
 
 void TestSimulator::blur()
 {
     QFETCH(int, type);
     QFETCH(bool, dual);
-    QFETCH(double, customRpm);
-    QFETCH(double, bands);
+    QFETCH(bool, fine);
+    QFETCH(double, rate);
     QFETCH(double, least);
     QFETCH(double, most);
 
+    const Selection selection = selectionOf(type, 50, dual, fine, rate);
+    const strobe::RingPlan ring = strobe::planDisc(selection, 0).rings.front();
     StrobeSimulator sim;
-    QVERIFY(sim.setDisc(pictureOf(Selection{type, 50, dual}, customRpm)));
+    QVERIFY(sim.setDisc(pictureOf(selection)));
     sim.setPlatterRpm(45);
     const auto contrast = [&](const Light &light) {
         sim.setLight(light);
-        return std::abs(bandphase::harmonic(sim.frame(1.0), middleRadius(0), bands));
+        return std::abs(bandphase::harmonic(sim.frame(1.0), middleRadius(0), ring.bands));
     };
     const double strobe = contrast(lamp(kStrobe, 50, 100));
     const double mains = contrast(lamp(kMains, 50));
@@ -249,7 +268,7 @@ void TestSimulator::blur()
 void TestSimulator::turnsClockwise()
 {
     StrobeSimulator sim;
-    QVERIFY(sim.setDisc(pictureOf(Selection{strobe::Rpm45, 50, false}, 0)));
+    QVERIFY(sim.setDisc(pictureOf(Selection{strobe::Rpm45, 50, false})));
     sim.setPlatterRpm(45);
     sim.setLight(lamp(kStrobe, 50, 25));
     const double radius = middleRadius(0);
@@ -276,7 +295,7 @@ void TestSimulator::turnedFrameIsTheDrawnDiscTurned()
 {
     QFETCH(int, side);
     QFETCH(int, quarters);
-    const QImage picture = pictureOf(Selection{strobe::Rpm33And45, 50, true}, 0, side);
+    const QImage picture = pictureOf(Selection{strobe::Rpm33And45, 50, true}, side);
     StrobeSimulator sim;
     QVERIFY(sim.setDisc(picture));
     sim.setPlatterRpm(15); // a quarter turn a second
@@ -331,7 +350,7 @@ void TestSimulator::brightness()
     QFETCH(int, grey);
 
     StrobeSimulator sim;
-    QVERIFY(sim.setDisc(pictureOf(Selection{strobe::Rpm45, 50, false}, 0)));
+    QVERIFY(sim.setDisc(pictureOf(Selection{strobe::Rpm45, 50, false})));
     sim.setPlatterRpm(45);
     Light light = lamp(lampKind, 50, rate);
     light.pulseMs = pulseMs;
@@ -346,7 +365,7 @@ void TestSimulator::brightness()
 void TestSimulator::refusesPicturesItCannotTurn()
 {
     StrobeSimulator sim;
-    QVERIFY(sim.setDisc(pictureOf(Selection{strobe::Rpm45, 50, false}, 0)));
+    QVERIFY(sim.setDisc(pictureOf(Selection{strobe::Rpm45, 50, false})));
     QVERIFY(!sim.setDisc(QImage(100, 80, QImage::Format_RGB32)));
     QVERIFY(!sim.hasDisc());
     QVERIFY(sim.frame(1.0).isNull());
