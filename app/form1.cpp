@@ -6,6 +6,7 @@
 #include "identity.h"
 #include "lamp.h"
 #include "paintersurface.h"
+#include "simulatorwindow.h"
 #include "textentry.h"
 #include "titles.h"
 #include "ui_form1.h"
@@ -280,6 +281,20 @@ void TForm1::redrawDisc()
         emit statusMessage({});
     }
     ui->PaintBox1->repaint();
+    emit discChanged();
+}
+
+void TForm1::showSimulator()
+{
+    if (!m_simulator) {
+        m_simulator = new SimulatorWindow(this);
+        const auto follow = [this] { m_simulator->setDisc(description(), m_refusal); };
+        connect(this, &TForm1::discChanged, m_simulator, follow);
+        follow();
+    }
+    m_simulator->show();
+    m_simulator->raise();
+    m_simulator->activateWindow();
 }
 
 void TForm1::PaintBox1Paint(QPainter *painter)

@@ -10,6 +10,7 @@ class TForm1;
 }
 class QFileDialog;
 class QPainter;
+class SimulatorWindow;
 
 // The main window: the user's selection in its controls, the disc in its drawing area.
 class TForm1 : public QWidget
@@ -45,6 +46,8 @@ public slots:
     bool chooseFixedRateLamp();
     // Draws inexact rings as exact fine rings where one exists, and redraws.
     void setFineRings(bool on);
+    // Shows the strobe simulator's window, which follows the disc shown here.
+    void showSimulator();
 
 signals:
     // A typed custom value was refused: the window beeped and shows no disc.
@@ -54,6 +57,8 @@ signals:
     void statusMessage(const QString &text);
     // The lamp has changed (or stayed as it was after a cancelled rate).
     void lampChanged(const strobe::Lamp &lamp);
+    // The disc shown has been drawn anew, or the area emptied.
+    void discChanged();
 
 private:
     void FormCreate();
@@ -79,6 +84,7 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;
     QFileDialog *sdMain = nullptr;
+    SimulatorWindow *m_simulator = nullptr; // made when first asked for
     strobe::StrobeDisc m_disc;
     strobe::Lamp m_lamp;
     bool m_fineRings = false;
