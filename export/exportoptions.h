@@ -3,9 +3,19 @@
 #include "discfile.h"
 #include "selection.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <variant>
+
+// Frames of the strobe simulator to write instead of the disc itself.
+struct SimulateRequest
+{
+    double speedError = 0; // the platter's, in percent
+    QList<double> seconds; // the moments, one frame each
+    double flashMs = 0.5;  // a fixed-rate strobe's pulse
+};
 
 // One disc to write, as the command line asks for it.
 struct ExportRequest
@@ -16,6 +26,7 @@ struct ExportRequest
     QString file;         // empty when only --info is asked for
     bool info = false;    // describe the disc on standard output
     output::DiscFileOptions options;
+    std::optional<SimulateRequest> simulate;
 
     strobe::DiscDescription disc() const { return {selection, customRpm, title}; }
 };

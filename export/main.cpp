@@ -1,6 +1,7 @@
 // ringlume-export: writes one stroboscope disc to a file, without a window.
 #include "discinfo.h"
 #include "exportoptions.h"
+#include "simulateframes.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -60,7 +61,10 @@ int main(int argc, char *argv[])
     if (request.file.isEmpty())
         return Success;
     QString error;
-    if (!output::writeDiscFile(request.file, request.disc(), &error, request.options)) {
+    const bool written = request.simulate ? writeSimulatedFrames(request, &error)
+                                          : output::writeDiscFile(request.file, request.disc(),
+                                                                  &error, request.options);
+    if (!written) {
         printLine(stderr, QStringLiteral("ringlume-export: ") + error);
         return WriteFailed;
     }
