@@ -1,10 +1,11 @@
 #include "simulatorbench.h"
 
 #include "discpicture.h"
+#include "simulatorview.h"
 #include "strobesimulator.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
-#include <QPainter>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr int kFrames = 600; // ten seconds of frames at 60 a second
+const strobe::DiscDescription kDisc{{strobe::Rpm45, 50, true}, 0, QStringLiteral("45 rpm @ 50 Hz")};
+constexpr double kPlatterRpm = 45 * 1.003;
 
 double percentile(std::vector<double> values, double part)
 {
@@ -28,43 +31,24 @@ double elapsedMs(const std::function<void()> &work)
     return timer.nsecsElapsed() / 1e6;
 }
 
-simulator::Light mainsLamp()
-{
-    return {}; // 50 Hz, 100 flashes a second
-}
-
-simulator::Light strobe300()
+simulator::Light strobeAt(double rate)
 {
     simulator::Light light;
     light.kind = simulator::Light::Kind::Strobe;
-    light.strobeRate = 300;
+    light.strobeRate = rate;
     return light;
 }
 
-struct FrameTimes
+// Frames of ten seconds, one every sixtieth, timed one by one.
+std::vector<double> frameTimes(const std::function<void(double)> &frame)
 {
-    std::vector<double> frame; // the engine alone
-    std::vector<double> shown; // and the frame drawn onto a window-sized image
-};
-
-FrameTimes frameTimes(simulator::StrobeSimulator &sim, QImage &target)
-{
-    FrameTimes times;
-    QImage frame;
-    for (int i = 0; i < kFrames; ++i) {
-        const double seconds = 1 + i / 60.0;
-        const double made = elapsedMs([&] { sim.render(seconds, frame); });
-        const double painted = elapsedMs([&] {
-            QPainter painter(&target);
-            painter.drawImage(0, 0, frame);
-        });
-        times.frame.push_back(made);
-        times.shown.push_back(made + painted);
-    }
+    std::vector<double> times;
+    for (int i = 0; i < kFrames; ++i)
+        times.push_back(elapsedMs([&] { frame(1 + i / 60.0); }));
     return times;
 }
 
-void line(const char *what, double value, const char *target, bool met)
+void line(const char *what, double value, const char *target = "", bool met = true)
 {
     std::printf("  %-46s %9.2f ms   %s%s\n", what, value, target,
                 *target ? (met ? ": target met" : ": TARGET MISSED") : "");
@@ -78,39 +62,47 @@ void benchSimulator()
     std::printf("\nStrobe simulator, on one thread: 45 rpm dual-ring disc, platter 0.3 %% fast, "
                 "%d frames at 60 a second\n",
                 kFrames);
-
-    const strobe::Selection selection{strobe::Rpm45, 50, true};
     for (const int side : {472, 1000}) {
-        const strobe::DiscDescription disc{selection, 0, QStringLiteral("45 rpm @ 50 Hz")};
         QImage picture;
         const double drawn =
-            elapsedMs([&] { picture = simulator::discPicture(disc, side, 0, 96); });
-        simulator::StrobeSimulator sim;
-        const double polar = elapsedMs([&] { sim.setDisc(picture); });
-        sim.setPlatterRpm(45 * 1.003);
-        sim.setLight(mainsLamp());
+            elapsedMs([&] { picture = simulator::discPicture(kDisc, side, 0, 96); });
+        simulator::StrobeSimulator engine;
+        const double polar = elapsedMs([&] { engine.setDisc(picture); });
+        engine.setPlatterRpm(kPlatterRpm);
+        engine.setLight({}); // the mains lamp on 50 Hz: 100 flashes a second
         QImage frame;
-        const double smear = elapsedMs([&] { sim.render(1, frame); });
-        QImage target(side, side, QImage::Format_ARGB32_Premultiplied);
-        const FrameTimes mains = frameTimes(sim, target);
-        sim.setLight(strobe300());
-        sim.render(1, frame);
-        const FrameTimes fast = frameTimes(sim, target);
+        const double smear = elapsedMs([&] { engine.render(1, frame); });
+        const std::vector<double> mains =
+            frameTimes([&](double seconds) { engine.render(seconds, frame); });
 
-        std::printf("%d pixels (%d polar rows of %d samples)\n", side, sim.grid().rows(),
-                    sim.grid().angles());
-        line("disc drawn / turned to polar rows", drawn, "", true);
-        line("  (polar rows)", polar, "", true);
-        line("first frame, with the flash's smear", smear, "", true);
-        const double medianFrame = percentile(mains.frame, 0.5);
+        // The simulator window's picture: each frame made and painted by its paint event.
+        SimulatorView view;
+        view.resize(side, side);
+        view.show();
+        QApplication::processEvents();
+        view.setDisc(kDisc);
+        view.setPlatterRpm(kPlatterRpm);
+        view.setLight(strobeAt(300));
+        const double first = elapsedMs([&] { view.repaint(); });
+        const std::vector<double> shown = frameTimes([&](double seconds) {
+            view.setSeconds(seconds);
+            view.repaint();
+        });
+
+        std::printf("%d pixels (%d polar rows of %d samples)\n", side, engine.grid().rows(),
+                    engine.grid().angles());
+        line("disc drawn", drawn);
+        line("turned to polar rows", polar);
+        line("first frame, with the flash's smear", smear);
+        const double median = percentile(mains, 0.5);
         const double limit = side == 472 ? 2 : 8;
-        char target100[64];
-        std::snprintf(target100, sizeof target100, "<= %g ms median", limit);
-        line("frame, mains lamp (100 flashes/s), median", medianFrame, target100,
-             medianFrame <= limit);
-        line("frame, mains lamp, 95th percentile", percentile(mains.frame, 0.95), "", true);
-        const double shown95 = percentile(fast.shown, 0.95);
-        line("frame + paint, strobe 300/s, median", percentile(fast.shown, 0.5), "", true);
-        line("frame + paint, strobe 300/s, 95th percentile", shown95, "<= 16 ms", shown95 <= 16);
+        char target[64];
+        std::snprintf(target, sizeof target, "<= %g ms median", limit);
+        line("frame, mains lamp (100 flashes/s), median", median, target, median <= limit);
+        line("frame, mains lamp, 95th percentile", percentile(mains, 0.95));
+        line("window: first paint, disc drawn and turned", first);
+        const double shown95 = percentile(shown, 0.95);
+        line("window: frame + paint, strobe 300/s, median", percentile(shown, 0.5));
+        line("window: frame + paint, strobe 300/s, 95th pct", shown95, "<= 16 ms", shown95 <= 16);
     }
 }

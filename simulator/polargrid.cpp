@@ -22,24 +22,36 @@ constexpr double kSamplesPerPixel = 1.25;
 constexpr int kAngleMultiple = 64; // keeps rows aligned for vector loops
 constexpr int kTile = 32;          // pixels square
 
-// Bilinear grey level at (x, y), pixel centres at whole coordinates plus one half.
-float sampleAt(const std::vector<float> &grey, int side, double x, double y)
+// Bilinear grey level (0 to 255) at (x, y) of a Grayscale8 picture, pixel centres at whole
+// coordinates plus one half; beyond the edge the edge pixels go on.
+float sampleAt(const uchar *bits, qsizetype perLine, int side, double x, double y)
 {
     x -= 0.5;
     y -= 0.5;
     const double fx = std::floor(x);
     const double fy = std::floor(y);
-    const auto at = [&](int ix, int iy) {
-        ix = std::clamp(ix, 0, side - 1);
-        iy = std::clamp(iy, 0, side - 1);
-        return grey[std::size_t(iy) * side + ix];
-    };
     const int ix = static_cast<int>(fx);
     const int iy = static_cast<int>(fy);
     const float ax = static_cast<float>(x - fx);
     const float ay = static_cast<float>(y - fy);
-    const float top = at(ix, iy) + ax * (at(ix + 1, iy) - at(ix, iy));
-    const float bottom = at(ix, iy + 1) + ax * (at(ix + 1, iy + 1) - at(ix, iy + 1));
+    float a, b, c, d;
+    if (ix >= 0 && iy >= 0 && ix + 1 < side && iy + 1 < side) {
+        const uchar *p = bits + iy * perLine + ix;
+        a = p[0];
+        b = p[1];
+        c = p[perLine];
+        d = p[perLine + 1];
+    } else {
+        const auto at = [&](int px, int py) {
+            return float(bits[std::clamp(py, 0, side - 1) * perLine + std::clamp(px, 0, side - 1)]);
+        };
+        a = at(ix, iy);
+        b = at(ix + 1, iy);
+        c = at(ix, iy + 1);
+        d = at(ix + 1, iy + 1);
+    }
+    const float top = a + ax * (b - a);
+    const float bottom = c + ax * (d - c);
     return top + ay * (bottom - top);
 }
 
@@ -86,7 +98,7 @@ PolarGrid::PolarGrid(int side, int minAngles) : m_side(side), m_centre(side / 2.
                 const double dy = y + 0.5 - m_centre;
                 for (int x = x0; x < x1; ++x) {
                     const double dx = x + 0.5 - m_centre;
-                    const double r = std::hypot(dx, dy);
+                    const double r = std::sqrt(dx * dx + dy * dy);
                     double a = std::atan2(dy, dx) * perRadian;
                     if (a < 0)
                         a += m_angles;
@@ -101,7 +113,7 @@ PolarGrid::PolarGrid(int side, int minAngles) : m_side(side), m_centre(side / 2.
             }
 }
 
-std::vector<float> PolarGrid::resample(const std::vector<float> &grey) const
+std::vector<float> PolarGrid::resample(const QImage &grey) const
 {
     std::vector<float> polar(std::size_t(m_rows) * m_angles);
     std::vector<double> cosines(m_angles);
@@ -110,10 +122,14 @@ std::vector<float> PolarGrid::resample(const std::vector<float> &grey) const
         cosines[a] = std::cos(kTwoPi * a / m_angles);
         sines[a] = std::sin(kTwoPi * a / m_angles);
     }
+    const uchar *bits = grey.constBits();
+    const qsizetype perLine = grey.bytesPerLine();
     for (int i = 0; i < m_rows; ++i) {
         float *row = polar.data() + std::size_t(i) * m_angles;
         for (int a = 0; a < m_angles; ++a)
-            row[a] = sampleAt(grey, m_side, m_centre + i * cosines[a], m_centre + i * sines[a]);
+            row[a] = sampleAt(bits, perLine, m_side, m_centre + i * cosines[a],
+                              m_centre + i * sines[a]) /
+                     255;
     }
     return polar;
 }

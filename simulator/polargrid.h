@@ -23,8 +23,9 @@ public:
     // Floats between the starts of two rows of a picture's polar rows in render().
     int stride() const { return m_angles + 1; }
 
-    // The picture's grey levels (0 black to 1 white) on the grid: rows() x angles() values.
-    std::vector<float> resample(const std::vector<float> &grey) const;
+    // The grey levels (0 black to 1 white) of a picture (Grayscale8, side() square) on the
+    // grid: rows() x angles() values.
+    std::vector<float> resample(const QImage &grey) const;
 
     // Writes the picture into `frame` (RGB32, side() square): the disc from `polar`
     // (rows() rows of stride(), in grey levels 0 to 255, the last sample of each row

@@ -58,7 +58,6 @@ bool StrobeSimulator::setDisc(const QImage &picture)
     const int side = picture.width();
     if (picture.isNull() || picture.height() != side || side > kMaxSide) {
         m_grid = PolarGrid();
-        m_grey.clear();
         m_still = QImage();
         m_polar.clear();
         m_smeared.clear();
@@ -68,15 +67,9 @@ bool StrobeSimulator::setDisc(const QImage &picture)
     }
     const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     m_still = grey.convertToFormat(QImage::Format_RGB32);
-    m_grey.resize(std::size_t(side) * side);
-    for (int y = 0; y < side; ++y) {
-        const uchar *line = grey.constScanLine(y);
-        for (int x = 0; x < side; ++x)
-            m_grey[std::size_t(y) * side + x] = line[x] / 255.0f;
-    }
     if (m_grid.side() != side)
         m_grid = PolarGrid(side, kMinAngles);
-    m_polar = m_grid.resample(m_grey);
+    m_polar = m_grid.resample(grey);
     // Most circles of a disc lie in its white: they look the same whatever the lamp does.
     const int angles = m_grid.angles();
     m_plain.assign(m_grid.rows(), kNotPlain);

@@ -20,8 +20,8 @@ class StrobeSimulator
 public:
     // The eye's persistence: a frame averages the light of this many seconds before it.
     static constexpr double kPersistence = 1.0 / 25;
-    // The largest picture, in pixels square.
-    static constexpr int kMaxSide = 16384;
+    // The largest picture, in pixels square: one of 4096 needs about 750 MiB.
+    static constexpr int kMaxSide = 4096;
     // Samples along every circle: enough for a ring of 1000 bands.
     static constexpr int kMinAngles = 4096;
 
@@ -53,8 +53,7 @@ private:
     PolarGrid m_grid;
     double m_rpm = 45;
     Light m_light;
-    std::vector<float> m_grey;     // the picture's grey levels, row by row
-    QImage m_still;                // and as pixels, for the corners, which do not turn
+    QImage m_still;                // the picture in grey, for the corners, which do not turn
     std::vector<float> m_polar;    // the disc as drawn, in polar rows
     std::vector<float> m_plain;    // each row's one grey level, or -1 for a row of several
     std::vector<float> m_sumLevel; // the level a plain row of m_sum holds, or -1
