@@ -9,13 +9,20 @@
 
 namespace {
 constexpr int kWindowDiscSide = 472; // the main window's drawing area
-}
+constexpr int kSettleMs = 120;       // drawing the disc anew takes a good part of this
+} // namespace
 
 SimulatorView::SimulatorView(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(120, 120);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    m_settled.setSingleShot(true);
+    m_settled.setInterval(kSettleMs);
+    connect(&m_settled, &QTimer::timeout, this, [this] {
+        m_pictureStale = true;
+        update();
+    });
 }
 
 void SimulatorView::setDisc(const std::optional<strobe::DiscDescription> &disc)
@@ -64,10 +71,15 @@ QSize SimulatorView::sizeHint() const
     return {kWindowDiscSide, kWindowDiscSide};
 }
 
+// While the user drags the window's edge the disc keeps its size; it is drawn for the new
+// one when the dragging pauses.
 void SimulatorView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    m_pictureStale = true;
+    if (m_engine.hasDisc())
+        m_settled.start();
+    else
+        m_pictureStale = true;
 }
 
 // The disc is drawn once for each size, as the main window draws it (dpi 0: the picture's

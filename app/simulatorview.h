@@ -5,6 +5,7 @@
 #include "strobesimulator.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 #include <optional>
 
@@ -40,4 +41,5 @@ private:
     QImage m_frame;
     double m_seconds = 0;
     bool m_pictureStale = true;
+    QTimer m_settled; // a new size is drawn for once the size stops changing
 };

@@ -39,6 +39,15 @@ private:
     }
     QString drift() const { return control<QLabel>("driftReadout")->text(); }
     QImage picture() const { return control<QWidget>("simulatorView")->grab().toImage(); }
+    // The disc's radius on the picture: from the middle to its rim's first dark pixel.
+    static int rimRadius(const QImage &image)
+    {
+        const int y = image.height() / 2;
+        for (int x = 0; x < image.width() / 2; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                return image.width() / 2 - x;
+        return 0;
+    }
     // Types into a spin box as a user does: select what it holds, type, press Enter.
     void typeInto(const char *name, const QString &text) const
     {
@@ -89,10 +98,11 @@ void TestSimulatorWindow::opensBesideTheMainWindow()
     QCOMPARE(drift(), QStringLiteral("Ring 1, 133.333 bands: stands still"));
     QCOMPARE(control<QLabel>("lampName")->text(),
              QStringLiteral("Mains lamp (2 flashes per cycle)"));
-    // Resizable: the picture grows with the window.
-    const int before = control<QWidget>("simulatorView")->width();
+    // Resizable: the disc grows with the window, once the size settles.
+    const int before = rimRadius(picture());
+    QVERIFY(before > 100);
     simulator->resize(simulator->width() + 200, simulator->height() + 200);
-    QTRY_VERIFY(control<QWidget>("simulatorView")->width() > before);
+    QTRY_VERIFY(rimRadius(picture()) > before + 50);
 }
 
 void TestSimulatorWindow::speedEntries_data()
