@@ -22,7 +22,19 @@ constexpr double kSamplesPerPixel = 1.25;
 constexpr int kAngleMultiple = 64; // keeps rows aligned for vector loops
 constexpr int kTile = 32;          // pixels square
 
-// Bilinear grey level (0 to 255) at (x, y) of a Grayscale8 picture, pixel centres at whole
+// Catmull-Rom weights of the four samples around a point `t` of the way from the second to
+// the third.
+void cubicWeights(float t, float w[4])
+{
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    w[0] = 0.5f * (-t3 + 2 * t2 - t);
+    w[1] = 0.5f * (3 * t3 - 5 * t2 + 2);
+    w[2] = 0.5f * (-3 * t3 + 4 * t2 + t);
+    w[3] = 0.5f * (t3 - t2);
+}
+
+// Bicubic grey level (0 to 255) at (x, y) of a Grayscale8 picture, pixel centres at whole
 // coordinates plus one half; beyond the edge the edge pixels go on.
 float sampleAt(const uchar *bits, qsizetype perLine, int side, double x, double y)
 {
@@ -32,27 +44,25 @@ float sampleAt(const uchar *bits, qsizetype perLine, int side, double x, double 
     const double fy = std::floor(y);
     const int ix = static_cast<int>(fx);
     const int iy = static_cast<int>(fy);
-    const float ax = static_cast<float>(x - fx);
-    const float ay = static_cast<float>(y - fy);
-    float a, b, c, d;
-    if (ix >= 0 && iy >= 0 && ix + 1 < side && iy + 1 < side) {
-        const uchar *p = bits + iy * perLine + ix;
-        a = p[0];
-        b = p[1];
-        c = p[perLine];
-        d = p[perLine + 1];
+    float wx[4];
+    float wy[4];
+    cubicWeights(static_cast<float>(x - fx), wx);
+    cubicWeights(static_cast<float>(y - fy), wy);
+    float sum = 0;
+    if (ix >= 1 && iy >= 1 && ix + 2 < side && iy + 2 < side) {
+        const uchar *p = bits + (iy - 1) * perLine + ix - 1;
+        for (int j = 0; j < 4; ++j, p += perLine)
+            sum += wy[j] * (wx[0] * p[0] + wx[1] * p[1] + wx[2] * p[2] + wx[3] * p[3]);
     } else {
-        const auto at = [&](int px, int py) {
-            return float(bits[std::clamp(py, 0, side - 1) * perLine + std::clamp(px, 0, side - 1)]);
-        };
-        a = at(ix, iy);
-        b = at(ix + 1, iy);
-        c = at(ix, iy + 1);
-        d = at(ix + 1, iy + 1);
+        for (int j = 0; j < 4; ++j) {
+            const uchar *line = bits + std::clamp(iy - 1 + j, 0, side - 1) * perLine;
+            float across = 0;
+            for (int i = 0; i < 4; ++i)
+                across += wx[i] * line[std::clamp(ix - 1 + i, 0, side - 1)];
+            sum += wy[j] * across;
+        }
     }
-    const float top = a + ax * (b - a);
-    const float bottom = c + ax * (d - c);
-    return top + ay * (bottom - top);
+    return std::clamp(sum, 0.0f, 255.0f);
 }
 
 std::uint32_t greyPixel(float level)

@@ -322,7 +322,7 @@ void TestSimulator::turnedFrameIsTheDrawnDiscTurned()
             ++pixels;
         }
     const double mean = difference / (255.0 * pixels);
-    QVERIFY2(mean < 0.04, qPrintable(QString::number(mean)));
+    QVERIFY2(mean < 0.032, qPrintable(QString::number(mean)));
 }
 
 void TestSimulator::brightness_data()
