@@ -2,6 +2,7 @@
 
 #include "strobedisc.h"
 
+#include <QImage>
 #include <QWidget>
 #include <memory>
 
@@ -65,7 +66,7 @@ private:
     void cbTypeChange();
     void cbHzChange();
     void cbDoubleRingClick();
-    void PaintBox1Paint(QPainter *painter);
+    void PaintBox1Paint(QPainter &painter);
 
     void btnPrintClick();
     void btnSaveClick();
@@ -90,4 +91,5 @@ private:
     bool m_fineRings = false;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     QString m_refusal;
+    QImage m_frame; // the drawing area's picture, kept between paints
 };

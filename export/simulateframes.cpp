@@ -1,6 +1,6 @@
 #include "simulateframes.h"
 
-#include "discpicture.h"
+#include "discfile.h"
 #include "ringplan.h"
 #include "strobesimulator.h"
 
@@ -10,9 +10,6 @@
 #include <QSaveFile>
 
 namespace {
-
-// Text is drawn at this logical resolution on every image, as the files' discs are.
-constexpr int kTextDpi = 96;
 
 QString failure(const QString &path, const QString &reason)
 {
@@ -40,9 +37,8 @@ bool writeSimulatedFrames(const ExportRequest &request, QString *error)
     const strobe::DiscDescription disc = request.disc();
     const strobe::DiscPlan plan = strobe::planDisc(disc.selection, disc.customRpm);
     simulator::StrobeSimulator engine;
-    const QImage picture =
-        simulator::discPicture(disc, request.options.size, request.options.dpi, kTextDpi);
-    if (plan.rings.empty() || !engine.setDisc(picture)) {
+    // The very pixels of the disc's image file.
+    if (plan.rings.empty() || !engine.setDisc(output::discImage(disc, request.options))) {
         *error = failure(request.file, QStringLiteral("there is not enough memory"));
         return false;
     }

@@ -1,22 +1,22 @@
 #include "discfile.h"
 
+#include "atomicwrite.h"
+#include "bmpwriter.h"
 #include "paintersurface.h"
+#include "rastersurface.h"
 #include "strobedisc.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
-#include <QThread>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
-#include <vector>
+#include <new>
 
 namespace output {
 
@@ -31,36 +31,6 @@ constexpr double kPointsPerInch = 72;
 int dotsPerMetre(int dpi)
 {
     return qRound(dpi / kMetresPerInch);
-}
-
-// Rows of the off-screen frame the disc is drawn in, one band at a time, and the most
-// threads that draw bands at once.
-constexpr int kBandRows = 256;
-constexpr int kMaxThreads = 8;
-
-// Packs `rows` rows of a frame into 1-bit rows of `bytesPerLine` bytes at `out`: bit set,
-// index 1, black, where a pixel is darker than middle grey. The frame holds only black,
-// white and the greys of text edges, so the green channel alone decides.
-void packRows(const QImage &frame, int rows, uchar *out, qsizetype bytesPerLine)
-{
-    const int width = frame.width();
-    const auto dark = [](QRgb pixel) { return uchar(~pixel >> 15 & 1); };
-    for (int y = 0; y < rows; ++y, out += bytesPerLine) {
-        const auto *in = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-        int x = 0;
-        for (; x + 8 <= width; x += 8) {
-            uchar bits = 0;
-            for (int k = 0; k < 8; ++k)
-                bits = uchar(bits << 1 | dark(in[x + k]));
-            out[x / 8] = bits;
-        }
-        if (x < width) {
-            uchar bits = 0;
-            for (int k = 0; k < 8; ++k)
-                bits = uchar(bits << 1 | (x + k < width ? dark(in[x + k]) : 0));
-            out[x / 8] = bits;
-        }
-    }
 }
 
 QString failure(const QString &path, const QString &reason)
@@ -130,8 +100,45 @@ bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
         return false;
     }
     drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
-    painter.end();
+    if (!painter.end()) {
+        *reason = QStringLiteral("the SVG writer could not finish the drawing");
+        return false;
+    }
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// Every format offered, each one proven to hold the disc at every size the exporter takes,
+// read back by a decoder of its own. Qt writes more, but not faithfully: WBMP's header
+// breaks at widths that are multiples of 128, ICO, CUR and ICNS shrink the disc, WebP
+// stops at 16383 pixels and takes minutes and gigabytes below that, XPM and the grey and
+// colour netpbm files grow to hundreds of megabytes.
+struct FormatEntry
+{
+    const char *extension;
+    FileFormat format;
+    const char *imageFormat; // Qt's image writer, for the raster kinds
+};
+
+constexpr FormatEntry kFormats[] = {
+    {"bmp", FileFormat::Bmp, "bmp"},   {"png", FileFormat::Png, "png"},
+    {"pdf", FileFormat::Pdf, ""},      {"svg", FileFormat::Svg, ""},
+    {"tif", FileFormat::Image, "tif"}, {"tiff", FileFormat::Image, "tiff"},
+    {"jpg", FileFormat::Image, "jpg"}, {"jpeg", FileFormat::Image, "jpeg"},
+    {"pbm", FileFormat::Image, "pbm"},
+};
+
+// An entry is offered only where this machine's Qt has its writer (TIFF comes from the
+// image format plug-ins). The bitmap has a writer of its own, so a BMP save loads no
+// image plug-ins at all.
+bool available(const FormatEntry &entry)
+{
+    return entry.format == FileFormat::Bmp || entry.format == FileFormat::Pdf ||
+           entry.format == FileFormat::Svg ||
+           QImageWriter::supportedImageFormats().contains(entry.imageFormat);
 }
 
 } // namespace
@@ -139,29 +146,31 @@ bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
 std::optional<FileKind> fileKindFor(const QString &path)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    if (suffix == "bmp")
-        return FileKind{FileFormat::Bmp, "bmp"};
-    if (suffix == "png")
-        return FileKind{FileFormat::Png, "png"};
-    if (suffix == "pdf")
-        return FileKind{FileFormat::Pdf, {}};
-    if (suffix == "svg")
-        return FileKind{FileFormat::Svg, {}};
-    if (!suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix))
-        return FileKind{FileFormat::Image, suffix};
+    for (const FormatEntry &entry : kFormats)
+        if (suffix == entry.extension && available(entry))
+            return FileKind{entry.format, entry.imageFormat};
     return std::nullopt;
 }
 
 QString writableExtensions()
 {
-    QStringList extensions{".bmp", ".png", ".pdf", ".svg"};
-    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
-        const QString extension = QLatin1Char('.') + QString::fromLatin1(format);
-        if (!extensions.contains(extension))
-            extensions.append(extension);
-    }
+    QStringList extensions;
+    for (const FormatEntry &entry : kFormats)
+        if (available(entry))
+            extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
     return extensions.join(QStringLiteral(", "));
 }
+
+namespace {
+
+// Draws the disc on a white 1-bit image at kTextDpi, which sizes its text.
+void drawOnImage(QImage &image, const strobe::DiscDescription &disc, const DiscFileOptions &options)
+{
+    surface::RasterSurface canvas(image, surface::discFont());
+    strobe::drawDisc(canvas, options.size, options.dpi, disc);
+}
+
+} // namespace
 
 QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
@@ -169,45 +178,10 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
     if (image.isNull())
         return {};
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    uchar *const bits = image.bits(); // taken once: the workers write disjoint rows
-    const qsizetype bytesPerLine = image.bytesPerLine();
-
-    // The disc is drawn a band of rows at a time, each band on a small frame that stays in
-    // the cache, on as many threads as the machine has cores.
-    const int bandRows = std::min(kBandRows, options.size);
-    const int bands = (options.size + bandRows - 1) / bandRows;
-    std::atomic<int> nextBand = 0;
-    std::atomic<bool> outOfMemory = false;
-    const auto drawBands = [&] {
-        QImage frame(options.size, bandRows, QImage::Format_RGB32);
-        if (frame.isNull()) {
-            outOfMemory = true;
-            return;
-        }
-        frame.setDotsPerMeterX(dotsPerMetre(kTextDpi));
-        frame.setDotsPerMeterY(dotsPerMetre(kTextDpi));
-        for (int band; (band = nextBand++) < bands && !outOfMemory;) {
-            const int top = band * bandRows;
-            {
-                QPainter painter(&frame);
-                painter.translate(0, -top);
-                drawDisc(painter, disc, options, 1.0);
-            }
-            packRows(frame, std::min(bandRows, options.size - top), bits + top * bytesPerLine,
-                     bytesPerLine);
-        }
-    };
-    {
-        const int helpers =
-            std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
-        std::vector<std::jthread> threads;
-        for (int i = 0; i < helpers; ++i)
-            threads.emplace_back(drawBands);
-        drawBands();
-    }
-    if (outOfMemory)
-        return {};
-
+    image.fill(0);
+    image.setDotsPerMeterX(dotsPerMetre(kTextDpi));
+    image.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+    drawOnImage(image, disc, options);
     // Recorded only now, so that the text was sized at kTextDpi.
     image.setDotsPerMeterX(dotsPerMetre(options.dpi));
     image.setDotsPerMeterY(dotsPerMetre(options.dpi));
@@ -230,6 +204,8 @@ bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescri
         *reason = QStringLiteral("there is not enough memory for the image");
         return false;
     }
+    if (kind.format == FileFormat::Bmp)
+        return writeMonoBmp(device, image, reason);
     return writeImage(device, kind.imageFormat, image, reason);
 }
 
@@ -243,25 +219,41 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
                                    .arg(writableExtensions()));
         return false;
     }
+    if (const std::optional<QString> problem = unwritableTarget(path)) {
+        *error = failure(path, *problem);
+        return false;
+    }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = failure(path, file.errorString());
-        return false;
-    }
-    QString reason;
-    const bool written = writeDisc(file, *kind, disc, &reason, options);
-    // A failed write leaves the temporary file to QSaveFile, which removes it.
-    if (!written) {
-        if (file.error() != QFileDevice::NoError) {
-            file.flush(); // a failed buffered write learns the system's reason only here
-            reason = file.errorString();
+    // The whole file is made in memory first: an encoder then never meets a full disk
+    // halfway, and the disk gets the bytes in one checked write.
+    std::optional<WriteFailure> failed;
+    try {
+        if (kind->format == FileFormat::Bmp) {
+            // Drawn straight into the file's memory: no image beside it.
+            failed = writeFileAtomically(
+                path, monoBmpFile(options.size, dotsPerMetre(kTextDpi), dotsPerMetre(options.dpi),
+                                  [&](QImage &image) { drawOnImage(image, disc, options); }));
+        } else {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QString reason;
+            if (!writeDisc(buffer, *kind, disc, &reason, options)) {
+                *error = failure(path, reason);
+                return false;
+            }
+            buffer.close();
+            failed = writeFileAtomically(path, buffer.data());
         }
-        *error = failure(path, reason);
+    } catch (const std::bad_alloc &) {
+        *error = failure(path, QStringLiteral("there is not enough memory for the image"));
         return false;
     }
-    if (!file.commit()) {
-        *error = failure(path, file.errorString());
+    if (failed) {
+        *error =
+            failure(path, failed->damagedInPlace
+                              ? failed->reason + QStringLiteral("; the file was being rewritten in "
+                                                                "place and may now be incomplete")
+                              : failed->reason);
         return false;
     }
     return true;

@@ -1,9 +1,8 @@
 #include "discpicture.h"
 
 #include "paintersurface.h"
+#include "rastersurface.h"
 #include "strobedisc.h"
-
-#include <QPainter>
 
 namespace simulator {
 
@@ -19,11 +18,11 @@ QImage discPicture(const strobe::DiscDescription &disc, int size, int dpi, int p
     const int perMetre = qRound(pictureDpi / kMetresPerInch);
     picture.setDotsPerMeterX(perMetre);
     picture.setDotsPerMeterY(perMetre);
-    QPainter painter(&picture);
-    painter.setFont(surface::discFont());
-    surface::PainterSurface canvas(painter);
-    canvas.FillRect(0, 0, size, size);
-    strobe::drawDisc(canvas, size, dpi, disc);
+    picture.fill(Qt::white);
+    {
+        surface::RasterSurface canvas(picture, surface::discFont());
+        strobe::drawDisc(canvas, size, dpi, disc);
+    } // the surface draws what is still waiting as it goes
     return picture;
 }
 

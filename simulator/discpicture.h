@@ -6,8 +6,9 @@
 
 namespace simulator {
 
-// The described disc as DrawDisc draws it, on a white square `size` pixels wide whose own
-// resolution is `pictureDpi`; `dpi` is DrawDisc's (0 takes the picture's own).
+// The described disc as DrawDisc draws it for the window, through the raster surface on a
+// white square `size` pixels wide whose own resolution is `pictureDpi`; `dpi` is DrawDisc's
+// (0 takes the picture's own).
 QImage discPicture(const strobe::DiscDescription &disc, int size, int dpi, int pictureDpi);
 
 } // namespace simulator

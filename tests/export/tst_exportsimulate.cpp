@@ -1,4 +1,4 @@
-#include "discpicture.h"
+#include "discfile.h"
 #include "light.h"
 #include "ringplan.h"
 #include "strobesimulator.h"
@@ -113,7 +113,7 @@ void TestExportSimulate::framesAreTheSimulatorsFrames()
     const int size = option("--size", "4096").toInt();
     const int dpi = option("--dpi", "600").toInt();
     simulator::StrobeSimulator engine;
-    QVERIFY(engine.setDisc(simulator::discPicture({selection, 0, title}, size, dpi, 96)));
+    QVERIFY(engine.setDisc(output::discImage({selection, 0, title}, {size, dpi})));
     engine.setPlatterRpm(strobe::planDisc(selection, 0).rings.front().rpm * (1 + error / 100));
     simulator::Light settings;
     settings.pulseMs = flashMs;

@@ -1,5 +1,6 @@
 #include "discfile.h"
 #include "paintersurface.h"
+#include "rastersurface.h"
 #include "ringprobe.h"
 #include "runtool.h"
 #include "strobedisc.h"
@@ -13,7 +14,9 @@
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
+#include <csignal>
 #include <numbers>
+#include <sys/resource.h>
 
 namespace {
 
@@ -67,7 +70,7 @@ private slots:
         QVERIFY(dir->isValid());
     }
     void bitmapAt600Dpi();
-    void bandsDrawTheWholeFrame();
+    void monoRowsMatchOneFrame();
     void pngHoldsTheBitmapsPixels();
     void pdfAtThePhysicalSize();
     void svgAtThePhysicalSize();
@@ -75,6 +78,8 @@ private slots:
     void unknownExtension();
     void replacesAnExistingFile();
     void unwritablePlace();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -127,19 +132,18 @@ void TestDiscFile::bitmapAt600Dpi()
     QVERIFY(titleBottom - titleTop > 60 && titleBottom - titleTop < 130);
 }
 
-// The image is drawn in bands on several threads; it must show what one frame shows, up
-// to the rounding of an edge pixel where a band boundary clips a shape.
-void TestDiscFile::bandsDrawTheWholeFrame()
+// The 1-bit image is drawn straight into its rows, text through thresholded cells; it must
+// show what one 32-bit frame of the same surface shows, up to the edge pixels of text.
+void TestDiscFile::monoRowsMatchOneFrame()
 {
     const QImage banded = output::discImage(discFor(kDual45)).convertToFormat(QImage::Format_RGB32);
 
     QImage frame(4096, 4096, QImage::Format_RGB32);
+    frame.fill(Qt::white);
     frame.setDotsPerMeterX(qRound(96 / 0.0254));
     frame.setDotsPerMeterY(qRound(96 / 0.0254));
     {
-        QPainter painter(&frame);
-        surface::PainterSurface canvas(painter);
-        canvas.FillRect(0, 0, 4096, 4096);
+        surface::RasterSurface canvas(frame, surface::discFont());
         strobe::StrobeDisc whole;
         whole.sTitle = discFor(kDual45).title;
         whole.DrawDisc(canvas, 4096, 600, kDual45);
@@ -257,6 +261,45 @@ void TestDiscFile::unwritablePlace()
                                   .arg(QDir::toNativeSeparators(missing))),
              qPrintable(error));
     QVERIFY(QDir(dir->path()).isEmpty());
+}
+
+void TestDiscFile::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"disc.bmp", "disc.png", "disc.pdf", "disc.svg", "disc.tif"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A write that fails once the new file has begun (here at a file-size limit of 4 KiB, far
+// below every disc) leaves the old file as it was and nothing beside it.
+void TestDiscFile::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, name);
+    const QByteArray old(1000, 'x');
+    {
+        QFile existing(path(name));
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write(old) == old.size());
+    }
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a signal
+    const rlimit small{4096, before.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    {
+        const auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        });
+        error = write(path(name), kDual45);
+    }
+    QCOMPARE(error, QStringLiteral("Could not save the disc to \u201c%1\u201d: File too large.")
+                        .arg(QDir::toNativeSeparators(path(name))));
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{name});
 }
 
 QTEST_MAIN(TestDiscFile)

@@ -118,6 +118,7 @@ void TestSimulator::driftFromFrames_data()
     QTest::addColumn<double>("mainsError");
     QTest::addColumn<int>("flashesPerStep");
     QTest::addColumn<double>("drift"); // worked by hand: bands a second, + with the rotation
+    QTest::addColumn<int>("side");     // of the picture
 
     constexpr int mains = int(strobe::LampKind::Mains);
     constexpr int led = int(strobe::LampKind::Led);
@@ -125,30 +126,37 @@ void TestSimulator::driftFromFrames_data()
     const double rpm33 = 100.0 / 3;
     // 45 rpm, 100 flashes: the 133-band ring stands at 45.113, the 134-band one at 44.776.
     QTest::newRow("45 @ 50 Hz, dual: 133 bands crawl back")
-        << 2 << 50 << true << false << mains << 0.0 << 0 << 45.0 << 0.0 << 100 << -0.25;
+        << 2 << 50 << true << false << mains << 0.0 << 0 << 45.0 << 0.0 << 100 << -0.25 << kSide;
     QTest::newRow("45 @ 50 Hz, dual: 134 bands crawl forward")
-        << 2 << 50 << true << false << mains << 0.0 << 1 << 45.0 << 0.0 << 50 << 0.5;
+        << 2 << 50 << true << false << mains << 0.0 << 1 << 45.0 << 0.0 << 50 << 0.5 << kSide;
+    // The wedges' direction points are whole pixels, so drawn pitches differ by up to a
+    // pixel's angle, 1 / side, and a gap ring shows another drawn band in each place at
+    // every flash: its bands wander by a few thousandths of a band a second at 1000 pixels.
     QTest::newRow("45 @ 50 Hz: the gap ring's bands stand")
-        << 2 << 50 << false << false << mains << 0.0 << 0 << 45.0 << 0.0 << 5 << 0.0;
+        << 2 << 50 << false << false << mains << 0.0 << 0 << 45.0 << 0.0 << 5 << 0.0 << 1000;
     // 180 bands at 100 flashes: 1 % fast moves them 0.01 pitch a flash.
-    QTest::newRow("33 1/3 @ 50 Hz, 1 % fast")
-        << 1 << 50 << false << false << mains << 0.0 << 0 << rpm33 * 1.01 << 0.0 << 25 << 1.0;
-    QTest::newRow("33 1/3 @ 60 Hz, 1 % slow")
-        << 1 << 60 << false << false << mains << 0.0 << 0 << rpm33 * 0.99 << 0.0 << 30 << -1.2;
+    QTest::newRow("33 1/3 @ 50 Hz, 1 % fast") << 1 << 50 << false << false << mains << 0.0 << 0
+                                              << rpm33 * 1.01 << 0.0 << 25 << 1.0 << kSide;
+    QTest::newRow("33 1/3 @ 60 Hz, 1 % slow") << 1 << 60 << false << false << mains << 0.0 << 0
+                                              << rpm33 * 0.99 << 0.0 << 30 << -1.2 << kSide;
     // One flash a cycle: 90 bands, 50 x 0.01.
     QTest::newRow("33 1/3 @ 50 Hz, LED lamp, 1 % fast")
-        << 1 << 50 << false << false << led << 0.0 << 0 << rpm33 * 1.01 << 0.0 << 30 << 0.5;
+        << 1 << 50 << false << false << led << 0.0 << 0 << rpm33 * 1.01 << 0.0 << 30 << 0.5
+        << kSide;
     // The fine ring of 400 bands moves 3 pitches a flash: 3 x 100 x 0.002.
     QTest::newRow("45 rpm, fine ring of 400 bands, 100 flashes/s, 0.2 % fast")
-        << 2 << 50 << false << true << fixed << 100.0 << 0 << 45 * 1.002 << 0.0 << 50 << 0.6;
+        << 2 << 50 << false << true << fixed << 100.0 << 0 << 45 * 1.002 << 0.0 << 50 << 0.6
+        << kSide;
     // 400 bands at 300 flashes a second stand at 45 rpm: 300 x -0.005.
     QTest::newRow("45 rpm at 300 flashes/s, 0.5 % slow")
-        << 2 << 50 << false << false << fixed << 300.0 << 0 << 45 * 0.995 << 0.0 << 60 << -1.5;
+        << 2 << 50 << false << false << fixed << 300.0 << 0 << 45 * 0.995 << 0.0 << 60 << -1.5
+        << kSide;
     QTest::newRow("a strobe keeps its rate when the mains wanders")
-        << 2 << 50 << false << false << fixed << 300.0 << 0 << 45 * 0.995 << 1.0 << 60 << -1.5;
+        << 2 << 50 << false << false << fixed << 300.0 << 0 << 45 * 0.995 << 1.0 << 60 << -1.5
+        << kSide;
     // The mains 0.5 % fast: 100.5 flashes, the 133 bands move 45 x 133 / 60 = 99.75 a second.
     QTest::newRow("45 @ 50 Hz, dual, mains 0.5 % fast: 133 bands")
-        << 2 << 50 << true << false << mains << 0.0 << 0 << 45.0 << 0.5 << 40 << -0.75;
+        << 2 << 50 << true << false << mains << 0.0 << 0 << 45.0 << 0.5 << 40 << -0.75 << kSide;
 }
 
 void TestSimulator::driftFromFrames()
@@ -164,6 +172,7 @@ void TestSimulator::driftFromFrames()
     QFETCH(double, mainsError);
     QFETCH(int, flashesPerStep);
     QFETCH(double, drift);
+    QFETCH(int, side);
 
     Selection selection = selectionOf(type, hz, dual, fine, rate);
     selection.lamp.kind = static_cast<strobe::LampKind>(lampKind);
@@ -182,11 +191,11 @@ void TestSimulator::driftFromFrames()
              qPrintable(QStringLiteral("the model says %1 bands/s").arg(model)));
 
     StrobeSimulator sim;
-    QVERIFY(sim.setDisc(pictureOf(selection)));
+    QVERIFY(sim.setDisc(pictureOf(selection, side)));
     sim.setPlatterRpm(platterRpm);
     sim.setLight(light);
 
-    const double radius = middleRadius(ring);
+    const double radius = middleRadius(ring, side);
     const double step = flashesPerStep / flashes;
     constexpr int steps = 4;
     constexpr double start = 1.0;
@@ -214,10 +223,8 @@ void TestSimulator::driftFromFrames()
         previous = h;
     }
     const double measured = bandsMoved / (steps * step);
-    // 1 % of the figure. Bands that stand may move by a hundredth of what a 1 % speed error
-    // gives at 100 flashes a second: the wedges' direction points are whole pixels, so the
-    // drawn pitch varies by thousandths from band to band, and a gap ring shows a new band
-    // in each place at every flash.
+    // 1 % of the figure; bands that stand may move by a hundredth of what a 1 % speed error
+    // gives at 100 flashes a second.
     const double tolerance = model != 0 ? 0.01 * std::abs(model) : 0.01;
     QVERIFY2(
         std::abs(measured - model) <= tolerance,
