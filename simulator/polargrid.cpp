@@ -80,6 +80,12 @@ PolarGrid::PolarGrid(int side, int minAngles) : m_side(side), m_centre(side / 2.
     m_angles = std::max(minAngles, wanted);
     m_angles = (m_angles + kAngleMultiple - 1) / kAngleMultiple * kAngleMultiple;
     m_rows = static_cast<int>(std::floor(radius)) + 2; // one more to blend with
+    m_cos.resize(m_angles);
+    m_sin.resize(m_angles);
+    for (int a = 0; a < m_angles; ++a) {
+        m_cos[a] = std::cos(kTwoPi * a / m_angles);
+        m_sin[a] = std::sin(kTwoPi * a / m_angles);
+    }
 
     // Each row of pixels: the part on the disc, the rest being corners.
     for (int y = 0; y < side; ++y) {
@@ -95,6 +101,12 @@ PolarGrid::PolarGrid(int side, int minAngles) : m_side(side), m_centre(side / 2.
 
     // The disc's pixels tile by tile: a tile reads a small patch of the rows, which stays
     // in the cache and in the address translation buffers.
+    std::size_t pixels = 0;
+    for (const Span &span : m_rowSpans)
+        pixels += std::size_t(span.x1 - span.x0);
+    m_angle.reserve(pixels);
+    m_row.reserve(pixels);
+    m_radial.reserve(pixels);
     const double perRadian = m_angles / kTwoPi;
     for (int ty = 0; ty < side; ty += kTile)
         for (int tx = 0; tx < side; tx += kTile)
@@ -123,25 +135,14 @@ PolarGrid::PolarGrid(int side, int minAngles) : m_side(side), m_centre(side / 2.
             }
 }
 
-std::vector<float> PolarGrid::resample(const QImage &grey) const
+void PolarGrid::resampleRow(const QImage &grey, int row, float *out) const
 {
-    std::vector<float> polar(std::size_t(m_rows) * m_angles);
-    std::vector<double> cosines(m_angles);
-    std::vector<double> sines(m_angles);
-    for (int a = 0; a < m_angles; ++a) {
-        cosines[a] = std::cos(kTwoPi * a / m_angles);
-        sines[a] = std::sin(kTwoPi * a / m_angles);
-    }
     const uchar *bits = grey.constBits();
     const qsizetype perLine = grey.bytesPerLine();
-    for (int i = 0; i < m_rows; ++i) {
-        float *row = polar.data() + std::size_t(i) * m_angles;
-        for (int a = 0; a < m_angles; ++a)
-            row[a] = sampleAt(bits, perLine, m_side, m_centre + i * cosines[a],
-                              m_centre + i * sines[a]) /
-                     255;
-    }
-    return polar;
+    for (int a = 0; a < m_angles; ++a)
+        out[a] =
+            sampleAt(bits, perLine, m_side, m_centre + row * m_cos[a], m_centre + row * m_sin[a]) /
+            255;
 }
 
 void PolarGrid::render(const float *polar, double turn, const QImage &still, float cornerLevel,

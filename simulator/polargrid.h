@@ -23,9 +23,9 @@ public:
     // Floats between the starts of two rows of a picture's polar rows in render().
     int stride() const { return m_angles + 1; }
 
-    // The grey levels (0 black to 1 white) of a picture (Grayscale8, side() square) on the
-    // grid: rows() x angles() values.
-    std::vector<float> resample(const QImage &grey) const;
+    // The grey levels (0 black to 1 white) of a picture (Grayscale8, side() square) along
+    // row `row` of the grid: angles() values at `out`.
+    void resampleRow(const QImage &grey, int row, float *out) const;
 
     // Writes the picture into `frame` (RGB32, side() square): the disc from `polar`
     // (rows() rows of stride(), in grey levels 0 to 255, the last sample of each row
@@ -51,6 +51,8 @@ private:
     int m_rows = 0;
     int m_angles = 0;
     double m_centre = 0;
+    std::vector<double> m_cos; // of each sample's angle
+    std::vector<double> m_sin;
     std::vector<Span> m_rowSpans;  // each row's pixels on the disc; the rest are corners
     std::vector<Span> m_tileSpans; // the disc's pixels, a tile at a time
     // For each pixel of the tile spans, in their order: its angle (fixed-point, in samples),

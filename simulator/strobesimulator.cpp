@@ -14,6 +14,8 @@ constexpr int kMaxSmearRuns = 64;
 constexpr int kMaxFrameRuns = 48;
 constexpr double kWhite = 255;
 constexpr float kNotPlain = -1; // a circle with more than one grey level
+// Levels closer than this (a thousandth of a grey step) are one: resampling leaves rounding.
+constexpr float kPlainSpread = 1.0f / 255 / 1000;
 // Flashes a frame adds one by one; more go through the general kernel.
 constexpr std::size_t kMaxFrameTaps = 32;
 
@@ -69,16 +71,24 @@ bool StrobeSimulator::setDisc(const QImage &picture)
     m_still = grey.convertToFormat(QImage::Format_RGB32);
     if (m_grid.side() != side)
         m_grid = PolarGrid(side, kMinAngles);
-    m_polar = m_grid.resample(grey);
-    // Most circles of a disc lie in its white: they look the same whatever the lamp does.
+    // Most circles of a disc lie in its white: they look the same whatever the lamp does,
+    // and only the others are kept, smeared and summed.
     const int angles = m_grid.angles();
     m_plain.assign(m_grid.rows(), kNotPlain);
+    m_busy.clear();
+    m_polar.clear();
+    std::vector<float> samples(angles);
     for (int row = 0; row < m_grid.rows(); ++row) {
-        const float *samples = m_polar.data() + std::size_t(row) * angles;
-        if (std::all_of(samples, samples + angles, [&](float v) { return v == samples[0]; }))
+        m_grid.resampleRow(grey, row, samples.data());
+        const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
+        if (*highest - *lowest <= kPlainSpread) {
             m_plain[row] = samples[0];
+            continue;
+        }
+        m_busy.push_back(row);
+        m_polar.push_back(samples);
     }
-    m_smeared.assign(std::size_t(m_grid.rows()) * smearedStride(), 0.0f);
+    m_smeared.assign(m_busy.size() * std::size_t(smearedStride()), 0.0f);
     m_sum.assign(std::size_t(m_grid.rows()) * m_grid.stride(), 0.0f);
     m_sumLevel.assign(m_grid.rows(), kNotPlain);
     m_smearStale = true;
@@ -121,11 +131,9 @@ void StrobeSimulator::smear()
                                         lightUpTo(m_light, (i - 0.5) / perSecond)) /
                                        total;
     const Kernel kernel = kernelFromTaps(taps, first, angles, kMaxSmearRuns);
-    for (int row = 0; row < m_grid.rows(); ++row) {
-        if (m_plain[row] != kNotPlain)
-            continue;
-        float *out = m_smeared.data() + std::size_t(row) * smearedStride();
-        applyKernel(kernel, m_polar.data() + std::size_t(row) * angles, out, angles, m_scratch);
+    for (std::size_t slot = 0; slot < m_busy.size(); ++slot) {
+        float *out = m_smeared.data() + slot * smearedStride();
+        applyKernel(kernel, m_polar[slot].data(), out, angles, m_scratch);
         // The row goes on into its next turn, so that shifted reads need no wrapping.
         for (int i = 0; i < kRowPadding; ++i)
             out[angles + i] = out[i % angles];
@@ -150,12 +158,10 @@ void StrobeSimulator::sumSteadyFlashes()
         return;
     }
     const int stride = m_grid.stride();
-    m_steady.resize(std::size_t(m_grid.rows()) * stride);
-    for (int row = 0; row < m_grid.rows(); ++row)
-        if (m_plain[row] == kNotPlain)
-            sumShifted(nullptr, 0, m_steadyTaps,
-                       m_smeared.data() + std::size_t(row) * smearedStride(),
-                       m_steady.data() + std::size_t(row) * stride, stride);
+    m_steady.resize(m_busy.size() * stride);
+    for (std::size_t slot = 0; slot < m_busy.size(); ++slot)
+        sumShifted(nullptr, 0, m_steadyTaps, m_smeared.data() + slot * smearedStride(),
+                   m_steady.data() + slot * stride, stride);
 }
 
 void StrobeSimulator::render(double seconds, QImage &frame)
@@ -240,14 +246,10 @@ void StrobeSimulator::render(double seconds, QImage &frame)
         }
     }
     if (taps.size() <= kMaxFrameTaps && behind < kRowPadding) {
-        for (int row = 0; row < m_grid.rows(); ++row) {
-            if (m_plain[row] != kNotPlain)
-                continue;
-            const std::size_t at = std::size_t(row) * stride;
-            sumShifted(steady ? m_steady.data() + at : nullptr, static_cast<float>(gain), taps,
-                       m_smeared.data() + std::size_t(row) * smearedStride(), m_sum.data() + at,
-                       stride);
-        }
+        for (std::size_t slot = 0; slot < m_busy.size(); ++slot)
+            sumShifted(steady ? m_steady.data() + slot * stride : nullptr, static_cast<float>(gain),
+                       taps, m_smeared.data() + slot * smearedStride(),
+                       m_sum.data() + std::size_t(m_busy[slot]) * stride, stride);
     } else {
         // Many flashes, or a long way between them: the general kernel.
         if (steady) {
@@ -260,12 +262,9 @@ void StrobeSimulator::render(double seconds, QImage &frame)
         for (const auto &[back, share] : taps)
             weights[std::size_t(behind - back)] += share;
         const Kernel kernel = kernelFromTaps(weights, -behind, angles, kMaxFrameRuns);
-        for (int row = 0; row < m_grid.rows(); ++row) {
-            if (m_plain[row] != kNotPlain)
-                continue;
-            float *out = m_sum.data() + std::size_t(row) * stride;
-            applyKernel(kernel, m_smeared.data() + std::size_t(row) * smearedStride(), out, angles,
-                        m_scratch);
+        for (std::size_t slot = 0; slot < m_busy.size(); ++slot) {
+            float *out = m_sum.data() + std::size_t(m_busy[slot]) * stride;
+            applyKernel(kernel, m_smeared.data() + slot * smearedStride(), out, angles, m_scratch);
             out[angles] = out[0];
         }
     }

@@ -53,14 +53,15 @@ private:
     PolarGrid m_grid;
     double m_rpm = 45;
     Light m_light;
-    QImage m_still;                // the picture in grey, for the corners, which do not turn
-    std::vector<float> m_polar;    // the disc as drawn, in polar rows
-    std::vector<float> m_plain;    // each row's one grey level, or -1 for a row of several
-    std::vector<float> m_sumLevel; // the level a plain row of m_sum holds, or -1
-    std::vector<float> m_smeared;  // each row smeared by one flash, padded
-    std::vector<float> m_sum;      // this frame's rows, one sample longer each
-    std::vector<float> m_steady;   // the sum of the flashes every frame holds whole
-    int m_steadyFlashes = 0;       // how many: the 1st to this one before the newest
+    QImage m_still;             // the picture in grey, for the corners, which do not turn
+    std::vector<float> m_plain; // each row's one grey level, or -1 for a row of several
+    std::vector<int> m_busy;    // the rows of several levels, which the next four hold
+    std::vector<std::vector<float>> m_polar; // the disc as drawn along them
+    std::vector<float> m_sumLevel;           // the level a plain row of m_sum holds, or -1
+    std::vector<float> m_smeared;            // each smeared by one flash, padded
+    std::vector<float> m_sum;                // this frame's rows, one sample longer each
+    std::vector<float> m_steady;             // the sum of the flashes every frame holds whole
+    int m_steadyFlashes = 0;                 // how many: the 1st to this one before the newest
     std::vector<std::pair<int, float>> m_steadyTaps;
     std::vector<std::pair<int, float>> m_taps; // this frame's flashes: turn behind, share
     std::vector<double> m_scratch;
