@@ -3,7 +3,6 @@
 #include "exportoptions.h"
 #include "paintersurface.h"
 #include "simulateframes.h"
-#include "strobedisc.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -121,9 +120,8 @@ int run(int argc, char *argv[])
     if (request.file.isEmpty())
         return Success;
     QString error;
-    const bool written = request.simulate ? writeSimulatedFrames(request, &error)
-                                          : output::writeDiscFile(request.file, request.disc(),
-                                                                  &error, request.options);
+    const bool written =
+        request.simulate ? writeSimulatedFrames(request, &error) : writeExport(request, &error);
     if (!written) {
         printLine(stderr, QStringLiteral("ringlume-export: ") + error);
         return WriteFailed;

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -64,16 +66,39 @@ private:
         QVERIFY(simulator->seconds() >= seconds);
     }
 
+    bool openFromMenu(bool mouse);
+
     SimulatorWindow *simulator = nullptr;
 };
 
 void TestSimulatorWindow::init()
 {
     QVERIFY(openForm());
-    form->showSimulator();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(openFromMenu(false));
+}
+
+// Tools, "Strobe simulator…", by Alt and the underlined letters or by the mouse.
+bool TestSimulatorWindow::openFromMenu(bool mouse)
+{
+    QMenu *tools = form->findChild<QMenu *>(QStringLiteral("menuTools"));
+    if (!tools)
+        return false;
+    QAction *item = tools->actions().value(0);
+    if (mouse)
+        QTest::mouseClick(form->menuBar(), Qt::LeftButton, {},
+                          form->menuBar()->actionGeometry(tools->menuAction()).center());
+    else
+        QTest::keyClick(form.get(), Qt::Key_T, Qt::AltModifier);
+    if (!QTest::qWaitFor([tools] { return tools->isVisible(); }))
+        return false;
+    if (mouse)
+        QTest::mouseClick(tools, Qt::LeftButton, {}, tools->actionGeometry(item).center());
+    else
+        QTest::keyClick(tools, Qt::Key_S);
     simulator = form->findChild<SimulatorWindow *>();
-    QVERIFY(simulator);
-    QVERIFY(QTest::qWaitForWindowExposed(simulator));
+    return simulator && QTest::qWaitForWindowExposed(simulator);
 }
 
 void TestSimulatorWindow::cleanup()
@@ -232,9 +257,10 @@ void TestSimulatorWindow::closesLeavingTheMainWindowWorking()
     const QImage before = paintBox();
     QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm33));
     QVERIFY(paintBox() != before);
-    // Opened again, the simulator shows that disc.
-    form->showSimulator();
-    QVERIFY(QTest::qWaitForWindowExposed(simulator));
+    // Opened again, by the mouse this time, the simulator shows that disc.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QVERIFY(openFromMenu(true));
     QCOMPARE(drift(), QStringLiteral("Ring 1, 180 bands: stands still"));
 }
 
