@@ -14,6 +14,7 @@
 #include "lamp.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
+#include "simulatorwindow.h"
 #include "textentry.h"
 #include "titles.h"
 #include "ui_form1.h"
@@ -49,6 +50,7 @@ const QString kSaveTitle = QStringLiteral("Save bitmap file");
 const QString kPrintTitle = QStringLiteral("Print");
 const QString kExportTitle = QStringLiteral("Export");
 constexpr double kMetresPerInch = 0.0254;
+const QString kSimulatorTitle = QStringLiteral("Strobe simulator");
 
 } // namespace
 
@@ -273,8 +275,12 @@ void TForm1::showDriftMeter()
     if (!m_driftMeter) {
         m_driftMeter = new DriftMeter(this);
         m_driftMeter->setObjectName(QStringLiteral("driftMeter"));
-        connect(this, &TForm1::discPlanned, m_driftMeter, &DriftMeter::setDisc);
-        redrawDisc(); // feeds it the disc shown
+        const auto follow = [this] {
+            m_driftMeter->setDisc(m_refusal.isEmpty() ? strobe::planDisc(selection(), m_disc.fRpm)
+                                                      : strobe::DiscPlan());
+        };
+        connect(this, &TForm1::discChanged, m_driftMeter, follow);
+        follow();
     }
     m_driftMeter->show();
     m_driftMeter->raise();
@@ -357,6 +363,8 @@ void TForm1::setUpMenus()
     ui->actionFineRings->setChecked(m_fineRings);
     connect(ui->actionFineRings, &QAction::triggered, this, &TForm1::setFineRings);
     connect(this, &TForm1::statusMessage, this, &TForm1::showStatus);
+    connect(ui->actionStrobeSimulator, &QAction::triggered, this,
+            [this] { guarded(this, kSimulatorTitle, [this] { showSimulator(); }); });
     connect(ui->actionCheckRings, &QAction::triggered, this, [this] {
         guarded(this, QStringLiteral("Speed-check rings"), [this] { chooseCheckRings(); });
     });
@@ -412,8 +420,20 @@ void TForm1::redrawDisc()
         emit statusMessage({});
     }
     ui->PaintBox1->repaint();
-    emit discPlanned(m_refusal.isEmpty() ? strobe::planDisc(chosen, m_disc.fRpm)
-                                         : strobe::DiscPlan());
+    emit discChanged();
+}
+
+void TForm1::showSimulator()
+{
+    if (!m_simulator) {
+        m_simulator = new SimulatorWindow(this);
+        const auto follow = [this] { m_simulator->setDisc(description(), m_refusal); };
+        connect(this, &TForm1::discChanged, m_simulator, follow);
+        follow();
+    }
+    m_simulator->show();
+    m_simulator->raise();
+    m_simulator->activateWindow();
 }
 
 void TForm1::PaintBox1Paint(QPainter &painter)

@@ -14,6 +14,7 @@ class ExportDialog;
 class QLabel;
 class QFileDialog;
 class QPainter;
+class SimulatorWindow;
 
 // The main window: the user's selection in its controls, the disc in its drawing area, the
 // commands in its menu bar.
@@ -52,6 +53,8 @@ public slots:
     bool chooseFixedRateLamp();
     // Draws inexact rings as exact fine rings where one exists, and redraws.
     void setFineRings(bool on);
+    // Shows the strobe simulator's window, which follows the disc shown here.
+    void showSimulator();
     // Draws speed-check rings for these deviations instead of the speed's own rings (none:
     // off), and redraws.
     void setCheckRings(const std::vector<double> &deviations);
@@ -68,8 +71,8 @@ signals:
     void statusMessage(const QString &text);
     // The lamp has changed (or stayed as it was after a cancelled rate).
     void lampChanged(const strobe::Lamp &lamp);
-    // The rings of the disc drawn last; none while no disc is shown.
-    void discPlanned(const strobe::DiscPlan &plan);
+    // The disc shown has been drawn anew, or the area emptied.
+    void discChanged();
 
 private:
     void FormCreate();
@@ -104,8 +107,9 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;
     QFileDialog *sdMain = nullptr;
-    ExportDialog *m_export = nullptr; // made when first asked for; keeps the user's settings
-    QLabel *m_status = nullptr;       // the status bar's line
+    ExportDialog *m_export = nullptr;       // made when first asked for; keeps the user's settings
+    QLabel *m_status = nullptr;             // the status bar's line
+    SimulatorWindow *m_simulator = nullptr; // made when first asked for
     strobe::StrobeDisc m_disc;
     strobe::Lamp m_lamp;
     bool m_fineRings = false;

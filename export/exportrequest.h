@@ -3,8 +3,17 @@
 #include "discfile.h"
 #include "selection.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
+
+// Frames of the strobe simulator to write instead of the disc itself.
+struct SimulateRequest
+{
+    double speedError = 0; // the platter's, in percent
+    QList<double> seconds; // the moments, one frame each
+    double flashMs = 0.5;  // a fixed-rate strobe's pulse
+};
 
 // One disc to write to a file: what the command-line exporter and the window's Export
 // dialog both hand to writeExport.
@@ -20,6 +29,7 @@ struct ExportRequest
     std::optional<double> drift;
     int driftRing = 1;
     output::DiscFileOptions options;
+    std::optional<SimulateRequest> simulate; // the exporter's --simulate
 
     strobe::DiscDescription disc() const { return {selection, customRpm, title}; }
 };

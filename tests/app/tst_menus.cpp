@@ -132,8 +132,9 @@ void TestMenus::menuItems_data()
                           << QStringList{"Exact fine rings (for short-flash lamps)",
                                          "Speed-&check rings\u2026"}
                           << QList<QKeySequence>{{}, {}};
-    QTest::newRow("Tools") << "&Tools" << QStringList{"&Speed from drift\u2026"}
-                           << QList<QKeySequence>{{}};
+    QTest::newRow("Tools") << "&Tools"
+                           << QStringList{"&Strobe simulator\u2026", "Speed from &drift\u2026"}
+                           << QList<QKeySequence>{{}, {}};
     QTest::newRow("Help") << "&Help" << QStringList{"&About Ringlume", "About &Qt"}
                           << QList<QKeySequence>{{}, {}};
 }
