@@ -75,7 +75,14 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
                                   "PIXELS", QString::number(output::kFileSize));
     const QCommandLineOption dpi("dpi", "Resolution it is drawn for, 75 to 4800 (default 600).",
                                  "DPI", QString::number(output::kFileDpi));
+    const QCommandLineOption guides(
+        "guides", "Cutting and centring guides: a centre cross, the 7.24 mm and 38.2 mm hole "
+                  "circles, a cutting rim 0.3 mm wide and scale rulers in the top corners.");
+    const QCommandLineOption legend(
+        "legend", "A line of small text under the centre: the lamp and each ring's bands and "
+                  "speed.");
     parser.addOptions({type, hz, dual, rpm, bands, size, dpi});
+    parser.addOptions({guides, legend});
     parser.addPositionalArgument("FILE", "The file to write.");
     *helpText = parser.helpText();
 
@@ -109,6 +116,7 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
     if (const auto *error = std::get_if<UsageError>(&resolution))
         return *error;
     request.options.dpi = std::get<int>(resolution);
+    request.options.extras = {parser.isSet(guides), parser.isSet(legend)};
 
     // The custom types take the text their dialog would have received.
     const int f = request.selection.mainsHz;

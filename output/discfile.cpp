@@ -1,6 +1,7 @@
 #include "discfile.h"
 
 #include "paintersurface.h"
+#include "ruler.h"
 #include "strobedisc.h"
 
 #include <QDir>
@@ -27,6 +28,13 @@ namespace {
 constexpr int kTextDpi = 96;
 constexpr double kMetresPerInch = 0.0254;
 constexpr double kPointsPerInch = 72;
+constexpr int kRulerPoints = 5; // the rulers' numbers, on paper as printed
+
+// Points on a file's surface for text `points` high on paper: file text is sized at kTextDpi.
+int filePoints(int points, int dpi)
+{
+    return std::max(1, qRound(double(points) * dpi / kTextDpi));
+}
 
 int dotsPerMetre(int dpi)
 {
@@ -76,7 +84,13 @@ void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selecti
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter, pointScale);
     canvas.FillRect(0, 0, options.size, options.size);
-    disc.DrawDisc(canvas, options.size, options.dpi, selection);
+    disc.DrawDisc(canvas, options.size, options.dpi, selection, options.extras);
+    if (options.extras.guides && selection.hasType()) {
+        const int points = filePoints(kRulerPoints, options.dpi);
+        for (const strobe::PlacedRuler &ruler :
+             strobe::cornerRulers(canvas, options.size, options.dpi, options.dpi, points))
+            strobe::drawRuler(canvas, ruler, options.dpi, options.dpi, points);
+    }
 }
 
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)

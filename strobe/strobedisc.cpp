@@ -94,8 +94,11 @@ void StrobeDisc::DrawRing(DrawSurface &surface, int size, int dpi, const Selecti
     const int uy = ry / 8;
 
     // A white disc with a black rim over whatever was drawn before.
-    if (ring == 0)
+    if (ring == 0) {
         surface.Ellipse(0, 0, size, size);
+        if (m_cuttingRim)
+            drawCuttingRim(surface, size, rx, ry);
+    }
 
     surface.SetBrushColour(Colour::Black);
     surface.SetPenColour(Colour::White);
@@ -134,12 +137,14 @@ void StrobeDisc::DrawRing(DrawSurface &surface, int size, int dpi, const Selecti
     sRingSpeeds = sRingSpeeds.isEmpty() ? shown : sRingSpeeds + QStringLiteral(", ") + shown;
 }
 
-void StrobeDisc::DrawDisc(DrawSurface &surface, int size, int dpi, const Selection &selection)
+void StrobeDisc::DrawDisc(DrawSurface &surface, int size, int dpi, const Selection &selection,
+                          const DiscExtras &extras)
 {
     if (!selection.hasType())
         return;
 
     sRingSpeeds.clear();
+    m_cuttingRim = extras.guides;
     DrawRing(surface, size, dpi, selection, 0, false);
     int k = 1;
     if (iGapBands != 0 && selection.dualRing)
@@ -148,6 +153,14 @@ void StrobeDisc::DrawDisc(DrawSurface &surface, int size, int dpi, const Selecti
         DrawRing(surface, size, dpi, selection, k++, false);
         if (iGapBands != 0 && selection.dualRing)
             DrawRing(surface, size, dpi, selection, k++, true);
+    }
+    m_cuttingRim = false;
+    if (extras.guides) {
+        const int rx = dpi != 0 ? dpi : surface.PixelsPerInchX();
+        const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
+        const Real inner = kRingPitch * (k - 1) + kFirstInset + kBandWidth;
+        drawCentreGuides(surface, size, rx, ry, size / 2 - inset(inner, rx / 8),
+                         size / 2 - inset(inner, ry / 8));
     }
 
     if (surface.FontSize() < kMinFontPoints)
