@@ -4,14 +4,15 @@
 #include "discfile.h"
 #include "discprint.h"
 #include "identity.h"
+#include "lamp.h"
 #include "paintersurface.h"
+#include "textentry.h"
 #include "titles.h"
 #include "ui_form1.h"
 
 #include <QApplication>
 #include <QFileDialog>
 #include <QIcon>
-#include <QInputDialog>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -28,6 +29,9 @@ const QPoint kStartPosition(192, 114);
 const QString kCustomCaption = QStringLiteral("Custom strobe disc");
 const QString kRpmPrompt = QStringLiteral("Rpm: ");
 const QString kBandsPrompt = QStringLiteral("No of bands: ");
+const QString kRateCaption = QStringLiteral("Strobe at a fixed rate");
+const QString kRatePrompt = QStringLiteral("Flashes per second: ");
+const QString kDefaultRate = QStringLiteral("100");
 const QString kSaveTitle = QStringLiteral("Save bitmap file");
 const QString kPrintTitle = QStringLiteral("Print");
 
@@ -88,7 +92,19 @@ TForm1::~TForm1() = default;
 
 strobe::Selection TForm1::selection() const
 {
-    return {ui->cbType->currentIndex(), mainsHz(), ui->cbDoubleRing->isChecked()};
+    return {ui->cbType->currentIndex(), mainsHz(), ui->cbDoubleRing->isChecked(), m_lamp,
+            m_fineRings};
+}
+
+strobe::DiscDescription TForm1::description() const
+{
+    return m_disc.description(selection());
+}
+
+void TForm1::enableMains(bool enabled)
+{
+    m_mainsEnabled = enabled;
+    ui->cbHz->setEnabled(enabled && m_lamp.kind != strobe::LampKind::FixedRate);
 }
 
 int TForm1::mainsHz() const
@@ -114,27 +130,26 @@ void TForm1::cbTypeChange()
     const int f = mainsHz();
     const int type = ui->cbType->currentIndex();
     m_disc.sTitle = ui->cbType->currentText();
-    ui->cbHz->setEnabled(type >= 0);
+    enableMains(type >= 0);
     ui->btnPrint->setEnabled(true);
     ui->btnSave->setEnabled(ui->btnPrint->isEnabled());
 
     if ((type == strobe::CustomRpm || type == strobe::CustomBands) && !CustomEntry(type, f))
         return;
-    m_disc.sTitle = strobe::withMains(m_disc.sTitle, f);
+    m_disc.sTitle = strobe::withLamp(m_disc.sTitle, selection());
     redrawDisc();
 }
 
 bool TForm1::CustomEntry(int type, int f)
 {
-    const QString fallback = strobe::defaultCustomText(type, f);
-    bool ok = false;
-    QString text = QInputDialog::getText(this, kCustomCaption,
-                                         type == strobe::CustomRpm ? kRpmPrompt : kBandsPrompt,
-                                         QLineEdit::Normal, fallback, &ok);
-    if (!ok)
-        text = fallback; // a cancelled entry counts as the text it started with
+    const QString fallback = strobe::defaultCustomText(type, f, m_lamp);
+    // A cancelled entry counts as the text it started with.
+    const QString text =
+        askText(this, kCustomCaption, type == strobe::CustomRpm ? kRpmPrompt : kBandsPrompt,
+                fallback, strobe::customEntryHint(type, m_lamp))
+            .value_or(fallback);
 
-    const strobe::CustomResult result = strobe::customEntry(type, text, f);
+    const strobe::CustomResult result = strobe::customEntry(type, text, f, m_lamp);
     if (const auto *custom = std::get_if<strobe::CustomDisc>(&result)) {
         m_disc.fRpm = custom->rpm;
         m_disc.sTitle = custom->title;
@@ -156,7 +171,59 @@ void TForm1::rejectEntry()
 
 void TForm1::cbHzChange()
 {
-    m_disc.sTitle = strobe::titleForMains(m_disc.sTitle, mainsHz());
+    m_disc.sTitle = strobe::titleForLamp(m_disc.sTitle, selection());
+    redrawDisc();
+}
+
+void TForm1::setLamp(const strobe::Lamp &lamp)
+{
+    m_lamp = lamp;
+    enableMains(m_mainsEnabled);
+    m_disc.sTitle = strobe::titleForLamp(m_disc.sTitle, selection());
+    redrawDisc();
+    emit lampChanged(m_lamp);
+}
+
+void TForm1::setMainsLamp()
+{
+    setLamp({});
+}
+
+void TForm1::setLedLamp()
+{
+    setLamp({strobe::LampKind::Led, 0});
+}
+
+bool TForm1::chooseFixedRateLamp()
+{
+    const QString shown = m_lamp.kind == strobe::LampKind::FixedRate
+                              ? QString::number(m_lamp.rate, 'g', 17)
+                              : kDefaultRate;
+    const std::optional<QString> text =
+        askText(this, kRateCaption, kRatePrompt, shown,
+                QStringLiteral("%1 to %2, with a point as the decimal separator")
+                    .arg(strobe::kMinFlashRate)
+                    .arg(strobe::kMaxFlashRate));
+    const std::optional<double> rate = text ? strobe::parseFlashRate(*text) : std::nullopt;
+    if (!rate) {
+        if (text) {
+            QApplication::beep();
+            emit statusMessage(QStringLiteral("\u201c%1\u201d is not a flash rate; use %2 to %3 "
+                                              "flashes a second")
+                                   .arg(*text)
+                                   .arg(strobe::kMinFlashRate)
+                                   .arg(strobe::kMaxFlashRate));
+        }
+        emit lampChanged(m_lamp);
+        return false;
+    }
+    setLamp({strobe::LampKind::FixedRate, *rate});
+    return true;
+}
+
+void TForm1::setFineRings(bool on)
+{
+    m_fineRings = on;
     redrawDisc();
 }
 
@@ -175,7 +242,7 @@ void TForm1::btnPrintClick()
         if (pdMain.exec() != QDialog::Accepted)
             return;
 
-        const output::PrintResult result = output::printDisc(printer, m_disc, selection());
+        const output::PrintResult result = output::printDisc(printer, description());
         if (result.kind == output::PrintResult::Kind::Error)
             QMessageBox::critical(this, kPrintTitle, result.text);
         else if (result.kind == output::PrintResult::Kind::Warning)
@@ -189,19 +256,36 @@ void TForm1::btnSaveClick()
         if (sdMain->exec() != QDialog::Accepted || sdMain->selectedFiles().isEmpty())
             return;
         QString error;
-        if (!output::writeDiscFile(sdMain->selectedFiles().constFirst(), m_disc, selection(),
-                                   &error))
+        if (!output::writeDiscFile(sdMain->selectedFiles().constFirst(), description(), &error))
             QMessageBox::critical(this, kSaveTitle, error);
     });
 }
 
 void TForm1::redrawDisc()
 {
+    const strobe::Selection chosen = selection();
+    const std::optional<strobe::RingPlan> bad =
+        chosen.hasType() ? strobe::outOfRangeRing(chosen, m_disc.fRpm) : std::nullopt;
+    if (bad) {
+        // As for a refused entry: a beep, no disc and no commands, and here the reason.
+        m_refusal = strobe::outOfRangeText(*bad, chosen, m_disc.sTitle);
+        QApplication::beep();
+        ui->btnPrint->setEnabled(false);
+        ui->btnSave->setEnabled(false);
+        emit statusMessage(m_refusal);
+    } else if (!m_refusal.isEmpty()) {
+        m_refusal.clear();
+        ui->btnPrint->setEnabled(chosen.hasType());
+        ui->btnSave->setEnabled(ui->btnPrint->isEnabled());
+        emit statusMessage({});
+    }
     ui->PaintBox1->repaint();
 }
 
 void TForm1::PaintBox1Paint(QPainter *painter)
 {
+    if (!m_refusal.isEmpty())
+        return; // the area stays empty
     surface::PainterSurface canvas(*painter);
     m_disc.DrawDisc(canvas, discSize(), 0, selection());
 }

@@ -22,12 +22,38 @@ public:
 
     // The working values of the disc shown last.
     const strobe::StrobeDisc &disc() const { return m_disc; }
-    // The selection as the controls hold it now.
+    // The selection as the controls, the lamp and the fine-ring option hold it now.
     strobe::Selection selection() const;
+    // The disc as the window shows it, for the targets that only read it.
+    strobe::DiscDescription description() const;
+
+    // The lamp the disc is drawn for: the mains lamp at start-up.
+    strobe::Lamp lamp() const { return m_lamp; }
+    // Whether inexact rings are drawn as exact fine rings: off at start-up.
+    bool fineRings() const { return m_fineRings; }
+    // Why the selection cannot be drawn under the lamp; empty while the disc can be.
+    QString refusal() const { return m_refusal; }
+
+public slots:
+    // The lamp: rewrites the title's end for it (as a mains change does) and redraws.
+    // cbHz stays disabled while a fixed-rate lamp holds.
+    void setLamp(const strobe::Lamp &lamp);
+    void setMainsLamp();
+    void setLedLamp();
+    // Asks for the flash rate of a fixed-rate strobe and sets that lamp. A cancelled or
+    // refused rate keeps the lamp as it was and answers false.
+    bool chooseFixedRateLamp();
+    // Draws inexact rings as exact fine rings where one exists, and redraws.
+    void setFineRings(bool on);
 
 signals:
     // A typed custom value was refused: the window beeped and shows no disc.
     void customEntryRejected();
+    // A line for the status bar: why the disc cannot be drawn, or why a typed rate was
+    // refused. An empty text clears it.
+    void statusMessage(const QString &text);
+    // The lamp has changed (or stayed as it was after a cancelled rate).
+    void lampChanged(const strobe::Lamp &lamp);
 
 private:
     void FormCreate();
@@ -48,8 +74,14 @@ private:
     void redrawDisc();
     int discSize() const;
     int mainsHz() const;
+    // cbHz as the handlers leave it, and disabled while a fixed-rate lamp holds.
+    void enableMains(bool enabled);
 
     std::unique_ptr<Ui::TForm1> ui;
     QFileDialog *sdMain = nullptr;
     strobe::StrobeDisc m_disc;
+    strobe::Lamp m_lamp;
+    bool m_fineRings = false;
+    bool m_mainsEnabled = false; // what the handlers asked of cbHz
+    QString m_refusal;
 };

@@ -130,11 +130,9 @@ int main(int argc, char *argv[])
         const output::FileKind kind = *output::fileKindFor(QStringLiteral("x.") + name);
         const bool raster =
             kind.format == output::FileFormat::Bmp || kind.format == output::FileFormat::Png;
-        strobe::StrobeDisc disc;
-        disc.sTitle = QStringLiteral("45 rpm @ 50 Hz");
+        const strobe::DiscDescription disc{kDisc, 0, QStringLiteral("45 rpm @ 50 Hz")};
         QImage image;
-        const double draw =
-            raster ? timeMs(runs, [&] { image = output::discImage(disc, kDisc); }) : 0;
+        const double draw = raster ? timeMs(runs, [&] { image = output::discImage(disc); }) : 0;
         QByteArray bytes;
         const double encode = timeMs(runs, [&] {
             QBuffer buffer;
@@ -144,7 +142,7 @@ int main(int argc, char *argv[])
                 QImageWriter writer(&buffer, kind.imageFormat);
                 writer.write(image);
             } else {
-                output::writeDisc(buffer, kind, disc, kDisc, &reason);
+                output::writeDisc(buffer, kind, disc, &reason);
             }
             bytes = buffer.data();
         });

@@ -1,9 +1,14 @@
 #include "exportoptions.h"
 
 #include "customentry.h"
+#include "discsize.h"
+#include "lamp.h"
+#include "parsers.h"
+#include "ringplan.h"
 #include "titles.h"
 
 #include <QCommandLineParser>
+#include <cmath>
 
 namespace {
 
@@ -11,6 +16,7 @@ constexpr int kMinSize = 64;
 constexpr int kMaxSize = 16384;
 constexpr int kMinDpi = 75; // the font factor Trunc(dpi / 75) stays at least 1
 constexpr int kMaxDpi = 4800;
+constexpr double kMillimetresPerInch = 25.4;
 
 QString quoted(const QString &text)
 {
@@ -50,6 +56,45 @@ std::variant<int, UsageError> boundedInt(const QString &option, const QString &v
                           .arg(max)};
 }
 
+// --lamp: "mains", "led" or a flash rate.
+std::variant<strobe::Lamp, UsageError> lampFor(const QString &value)
+{
+    if (value.compare(QLatin1String("mains"), Qt::CaseInsensitive) == 0)
+        return strobe::Lamp{};
+    if (value.compare(QLatin1String("led"), Qt::CaseInsensitive) == 0)
+        return strobe::Lamp{strobe::LampKind::Led, 0};
+    if (const std::optional<double> rate = strobe::parseFlashRate(value))
+        return strobe::Lamp{strobe::LampKind::FixedRate, *rate};
+    return UsageError{QStringLiteral("--lamp: %1 is not a lamp; use mains, led or a rate of "
+                                     "%2 to %3 flashes a second")
+                          .arg(quoted(value))
+                          .arg(strobe::kMinFlashRate)
+                          .arg(strobe::kMaxFlashRate)};
+}
+
+// --diameter: millimetres, or inches with the unit, giving a side in pixels that --size
+// would accept at this dpi.
+std::variant<int, UsageError> sideForDiameter(const QString &value, int dpi)
+{
+    const std::optional<double> millimetres = strobe::parseDiameter(value);
+    if (millimetres && *millimetres > 0) {
+        const long double pixels = *millimetres / kMillimetresPerInch * dpi;
+        if (pixels >= kMinSize && pixels < kMaxSize + 1)
+            return static_cast<int>(pixels);
+    }
+    // The range in whole thousandths of a millimetre that give an accepted side.
+    const auto millimetresFor = [dpi](int pixels) { return pixels * kMillimetresPerInch / dpi; };
+    const double lowest = std::ceil(millimetresFor(kMinSize) * 1000) / 1000;
+    const double highest = std::floor(millimetresFor(kMaxSize) * 1000) / 1000;
+    return UsageError{
+        QStringLiteral("--diameter: %1 is not a diameter from %2 to %3 mm at %4 dpi "
+                       "(%5 to %6 pixels)")
+            .arg(quoted(value), QString::number(lowest, 'g', 12), QString::number(highest, 'g', 12))
+            .arg(dpi)
+            .arg(kMinSize)
+            .arg(kMaxSize)};
+}
+
 } // namespace
 
 ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpText)
@@ -75,16 +120,41 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
                                   "PIXELS", QString::number(output::kFileSize));
     const QCommandLineOption dpi("dpi", "Resolution it is drawn for, 75 to 4800 (default 600).",
                                  "DPI", QString::number(output::kFileDpi));
+    const QCommandLineOption diameter(
+        "diameter",
+        "Diameter of the disc in millimetres, or in inches with the unit written (7in), instead "
+        "of --size: pixels = MM / 25.4 x dpi.",
+        "MM");
+    const QCommandLineOption lamp(
+        "lamp",
+        "The light it is watched under: mains (2 flashes per cycle, the default), led (1 flash "
+        "per cycle) or a strobe's rate, 1 to 10000 flashes a second.",
+        "LAMP", "mains");
+    const QCommandLineOption fine(
+        "fine", "Exact fine rings (for short-flash lamps) where a ring would be inexact.");
+    const QCommandLineOption info(
+        "info", "Describe the disc as one JSON object on standard output; FILE may be left out.");
     const QCommandLineOption guides(
         "guides", "Cutting and centring guides: a centre cross, the 7.24 mm and 38.2 mm hole "
                   "circles, a cutting rim 0.3 mm wide and scale rulers in the top corners.");
     const QCommandLineOption legend(
         "legend", "A line of small text under the centre: the lamp and each ring's bands and "
                   "speed.");
-    parser.addOptions({type, hz, dual, rpm, bands, size, dpi});
+    parser.addOptions({type, hz, dual, rpm, bands, size, diameter, dpi, lamp, fine, info});
     parser.addOptions({guides, legend});
     parser.addPositionalArgument("FILE", "The file to write.");
-    *helpText = parser.helpText();
+    *helpText = parser.helpText() + QStringLiteral(R"(
+Examples:
+  ringlume-export disc.bmp                                  the window's start-up disc
+  ringlume-export --type "33.3 and 45 rpm" --hz 60 --dual both.pdf
+  ringlume-export --type 5 --rpm 78 --size 2400 --dpi 300 78rpm.svg
+  ringlume-export --type "Custom no of bands" --bands '$B4' 180-bands.png
+  ringlume-export --diameter 300 --dpi 600 lp.png           a 12-inch disc
+  ringlume-export --diameter 7in --guides --legend single.pdf   to cut out and punch
+  ringlume-export --lamp led --hz 60 led.png                an LED lamp on 60 Hz mains
+  ringlume-export --lamp 300 --fine quartz.pdf              a 300 flashes/s strobe
+  ringlume-export --fine --info                             describe the disc, write no file
+)");
 
     if (!parser.parse(arguments))
         return UsageError{parser.errorText() +
@@ -107,15 +177,24 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
             QStringLiteral("--hz: %1 is not a mains frequency; use 50 or 60").arg(quoted(mains))};
     request.selection.mainsHz = mains.toInt();
     request.selection.dualRing = parser.isSet(dual);
-
-    const auto side = boundedInt("size", parser.value(size), kMinSize, kMaxSize);
-    if (const auto *error = std::get_if<UsageError>(&side))
+    request.selection.fineRings = parser.isSet(fine);
+    const auto light = lampFor(parser.value(lamp));
+    if (const auto *error = std::get_if<UsageError>(&light))
         return *error;
-    request.options.size = std::get<int>(side);
+    request.selection.lamp = std::get<strobe::Lamp>(light);
+
     const auto resolution = boundedInt("dpi", parser.value(dpi), kMinDpi, kMaxDpi);
     if (const auto *error = std::get_if<UsageError>(&resolution))
         return *error;
     request.options.dpi = std::get<int>(resolution);
+    if (parser.isSet(size) && parser.isSet(diameter))
+        return UsageError{QStringLiteral("--diameter: give either --size or --diameter")};
+    const auto side = parser.isSet(diameter)
+                          ? sideForDiameter(parser.value(diameter), request.options.dpi)
+                          : boundedInt("size", parser.value(size), kMinSize, kMaxSize);
+    if (const auto *error = std::get_if<UsageError>(&side))
+        return *error;
+    request.options.size = std::get<int>(side);
     request.options.extras = {parser.isSet(guides), parser.isSet(legend)};
 
     // The custom types take the text their dialog would have received.
@@ -130,20 +209,27 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
     if (kind == strobe::CustomRpm || kind == strobe::CustomBands) {
         const bool bySpeed = kind == strobe::CustomRpm;
         const QCommandLineOption &option = bySpeed ? rpm : bands;
+        const strobe::Lamp &light = request.selection.lamp;
         const QString text =
-            parser.isSet(option) ? parser.value(option) : strobe::defaultCustomText(kind, f);
-        const strobe::CustomResult result = strobe::customEntry(kind, text, f);
+            parser.isSet(option) ? parser.value(option) : strobe::defaultCustomText(kind, f, light);
+        const strobe::CustomResult result = strobe::customEntry(kind, text, f, light);
         if (const auto *rejection = std::get_if<strobe::Rejection>(&result))
             return UsageError{QStringLiteral("--%1: %2 is refused: %3")
                                   .arg(bySpeed ? "rpm" : "bands", quoted(text),
-                                       strobe::rejectionText(*rejection))};
+                                       strobe::rejectionText(*rejection, light))};
         const auto &custom = std::get<strobe::CustomDisc>(result);
         request.customRpm = custom.rpm;
         title = custom.title;
     }
-    request.title = strobe::withMains(title, f);
+    request.title = strobe::withLamp(title, request.selection);
+    if (const std::optional<strobe::RingPlan> bad =
+            strobe::outOfRangeRing(request.selection, request.customRpm))
+        return UsageError{strobe::outOfRangeText(*bad, request.selection, request.title)};
 
+    request.info = parser.isSet(info);
     const QStringList files = parser.positionalArguments();
+    if (request.info && files.isEmpty())
+        return request;
     if (files.size() != 1)
         return UsageError{files.isEmpty()
                               ? QStringLiteral("FILE: missing; name the file to write")

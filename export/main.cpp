@@ -1,6 +1,7 @@
 // ringlume-export: writes one stroboscope disc to a file, without a window.
+#include "discinfo.h"
+#include "discsize.h"
 #include "exportoptions.h"
-#include "strobedisc.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -55,11 +56,14 @@ int main(int argc, char *argv[])
     }
 
     const auto &request = std::get<ExportRequest>(parsed);
-    strobe::StrobeDisc disc;
-    disc.sTitle = request.title;
-    disc.fRpm = request.customRpm;
+    if (request.info)
+        printLine(stdout, QString::fromUtf8(discInfo(
+                              request.disc(), strobe::diameterForPixels(request.options.size,
+                                                                        request.options.dpi))));
+    if (request.file.isEmpty())
+        return Success;
     QString error;
-    if (!output::writeDiscFile(request.file, disc, request.selection, &error, request.options)) {
+    if (!output::writeDiscFile(request.file, request.disc(), &error, request.options)) {
         printLine(stderr, QStringLiteral("ringlume-export: ") + error);
         return WriteFailed;
     }

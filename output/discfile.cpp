@@ -78,14 +78,14 @@ QString failure(const QString &path, const QString &reason)
 }
 
 // Draws the disc on a white square of `size` through the one drawing path.
-void drawDisc(QPainter &painter, strobe::StrobeDisc &disc, const strobe::Selection &selection,
+void drawDisc(QPainter &painter, const strobe::DiscDescription &disc,
               const DiscFileOptions &options, double pointScale)
 {
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter, pointScale);
     canvas.FillRect(0, 0, options.size, options.size);
-    disc.DrawDisc(canvas, options.size, options.dpi, selection, options.extras);
-    if (options.extras.guides && selection.hasType()) {
+    strobe::drawDisc(canvas, options.size, options.dpi, disc, options.extras);
+    if (options.extras.guides && disc.selection.hasType()) {
         const int points = filePoints(kRulerPoints, options.dpi);
         for (const strobe::PlacedRuler &ruler :
              strobe::cornerRulers(canvas, options.size, options.dpi, options.dpi, points))
@@ -104,12 +104,12 @@ bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, 
 
 // A vector page the physical size of the image; its text matches the image's, which is
 // drawn at kTextDpi.
-bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-              const DiscFileOptions &options, QString *reason)
+bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
+              QString *reason)
 {
     QPdfWriter pdf(&file);
     pdf.setCreator(QStringLiteral("Ringlume"));
-    pdf.setTitle(disc.sTitle);
+    pdf.setTitle(disc.title);
     pdf.setResolution(options.dpi);
     // Qt's PDF pages measure whole points: round the page up and keep the disc at its
     // true size in the top-left corner.
@@ -121,7 +121,7 @@ bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
         *reason = QStringLiteral("the PDF writer could not start");
         return false;
     }
-    drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
+    drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
     if (!painter.end()) {
         *reason = QStringLiteral("the PDF writer could not finish the page");
         return false;
@@ -129,12 +129,12 @@ bool writePdf(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
     return true;
 }
 
-bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection &selection,
-              const DiscFileOptions &options, QString *reason)
+bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
+              QString *reason)
 {
     QSvgGenerator svg;
     svg.setOutputDevice(&file);
-    svg.setTitle(disc.sTitle);
+    svg.setTitle(disc.title);
     svg.setResolution(options.dpi);
     svg.setSize(QSize(options.size, options.size));
     svg.setViewBox(QRect(0, 0, options.size, options.size));
@@ -143,7 +143,7 @@ bool writeSvg(QIODevice &file, strobe::StrobeDisc &disc, const strobe::Selection
         *reason = QStringLiteral("the SVG writer could not start");
         return false;
     }
-    drawDisc(painter, disc, selection, options, double(kTextDpi) / options.dpi);
+    drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
     painter.end();
     return true;
 }
@@ -177,8 +177,7 @@ QString writableExtensions()
     return extensions.join(QStringLiteral(", "));
 }
 
-QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
-                 const DiscFileOptions &options)
+QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     QImage image(options.size, options.size, QImage::Format_Mono);
     if (image.isNull())
@@ -193,7 +192,7 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     const int bands = (options.size + bandRows - 1) / bandRows;
     std::atomic<int> nextBand = 0;
     std::atomic<bool> outOfMemory = false;
-    const auto drawBands = [&](strobe::StrobeDisc &working) {
+    const auto drawBands = [&] {
         QImage frame(options.size, bandRows, QImage::Format_RGB32);
         if (frame.isNull()) {
             outOfMemory = true;
@@ -206,7 +205,7 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
             {
                 QPainter painter(&frame);
                 painter.translate(0, -top);
-                drawDisc(painter, working, selection, options, 1.0);
+                drawDisc(painter, disc, options, 1.0);
             }
             packRows(frame, std::min(bandRows, options.size - top), bits + top * bytesPerLine,
                      bytesPerLine);
@@ -215,11 +214,10 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     {
         const int helpers =
             std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
-        std::vector<strobe::StrobeDisc> copies(helpers, disc);
         std::vector<std::jthread> threads;
-        for (strobe::StrobeDisc &copy : copies)
-            threads.emplace_back([&drawBands, &copy] { drawBands(copy); });
-        drawBands(disc);
+        for (int i = 0; i < helpers; ++i)
+            threads.emplace_back(drawBands);
+        drawBands();
     }
     if (outOfMemory)
         return {};
@@ -230,18 +228,18 @@ QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
     return image;
 }
 
-bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc,
-               const strobe::Selection &selection, QString *reason, const DiscFileOptions &options)
+bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+               QString *reason, const DiscFileOptions &options)
 {
     switch (kind.format) {
     case FileFormat::Pdf:
-        return writePdf(device, disc, selection, options, reason);
+        return writePdf(device, disc, options, reason);
     case FileFormat::Svg:
-        return writeSvg(device, disc, selection, options, reason);
+        return writeSvg(device, disc, options, reason);
     default:
         break;
     }
-    const QImage image = discImage(disc, selection, options);
+    const QImage image = discImage(disc, options);
     if (image.isNull()) {
         *reason = QStringLiteral("there is not enough memory for the image");
         return false;
@@ -249,8 +247,7 @@ bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc
     return writeImage(device, kind.imageFormat, image, reason);
 }
 
-bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
-                   const strobe::Selection &selection, QString *error,
+bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
                    const DiscFileOptions &options)
 {
     const std::optional<FileKind> kind = fileKindFor(path);
@@ -267,7 +264,7 @@ bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
         return false;
     }
     QString reason;
-    const bool written = writeDisc(file, *kind, disc, selection, &reason, options);
+    const bool written = writeDisc(file, *kind, disc, &reason, options);
     // A failed write leaves the temporary file to QSaveFile, which removes it.
     if (!written) {
         if (file.error() != QFileDevice::NoError) {

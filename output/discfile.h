@@ -10,10 +10,6 @@
 
 class QIODevice;
 
-namespace strobe {
-class StrobeDisc;
-}
-
 namespace output {
 
 // The saved disc: 4096 pixels square, drawn as if at 600 dots per inch.
@@ -48,20 +44,17 @@ std::optional<FileKind> fileKindFor(const QString &path);
 QString writableExtensions();
 
 // The disc as a black and white image that records its resolution.
-QImage discImage(strobe::StrobeDisc &disc, const strobe::Selection &selection,
-                 const DiscFileOptions &options = {});
+QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options = {});
 
 // Encodes the disc in the given kind onto an open device. On failure returns false and
 // sets `reason`.
-bool writeDisc(QIODevice &device, const FileKind &kind, strobe::StrobeDisc &disc,
-               const strobe::Selection &selection, QString *reason,
-               const DiscFileOptions &options = {});
+bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+               QString *reason, const DiscFileOptions &options = {});
 
 // Writes the disc to `path` in the format its extension asks for. The file appears whole or
 // not at all: an existing file is replaced only by a complete new one. On failure returns
 // false and sets `error` to a message naming the file and the reason.
-bool writeDiscFile(const QString &path, strobe::StrobeDisc &disc,
-                   const strobe::Selection &selection, QString *error,
+bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
                    const DiscFileOptions &options = {});
 
 } // namespace output

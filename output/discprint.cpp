@@ -29,8 +29,7 @@ constexpr int kRulerPoints = 5; // the rulers' numbers
 
 } // namespace
 
-std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
-                                               const PrintOptions &options)
+std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer, const PrintOptions &options)
 {
     // The printer's device is its printable area, in printer pixels.
     if (options.fillsPage())
@@ -38,19 +37,19 @@ std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
     return placeTrueSize(printer.pageLayout(), printer.resolution(), options.diameterMm);
 }
 
-void drawPage(QPainter &painter, const DiscPlacement &place, strobe::StrobeDisc &disc,
-              const strobe::Selection &selection, const PrintOptions &options)
+void drawPage(QPainter &painter, const DiscPlacement &place, const strobe::DiscDescription &disc,
+              const PrintOptions &options)
 {
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter);
     const bool moved = place.x != 0 || place.y != 0;
     if (moved)
         painter.translate(place.x, place.y);
-    disc.DrawDisc(canvas, place.size, 0, selection, options.extras);
+    strobe::drawDisc(canvas, place.size, 0, disc, options.extras);
     if (moved)
         painter.translate(-place.x, -place.y);
 
-    if (!options.extras.guides || !selection.hasType())
+    if (!options.extras.guides || !disc.selection.hasType())
         return;
     const int rx = canvas.PixelsPerInchX();
     const int ry = canvas.PixelsPerInchY();
@@ -75,8 +74,8 @@ PrintResult judgeQueue(const QString &name, const QueueState &state)
     return {};
 }
 
-PrintResult printDisc(QPrinter &printer, strobe::StrobeDisc &disc,
-                      const strobe::Selection &selection, const PrintOptions &options)
+PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc,
+                      const PrintOptions &options)
 {
     // Qt's printer does not report whether the print system took a job, so ask first.
     const std::optional<QueueState> queue =
@@ -95,7 +94,7 @@ PrintResult printDisc(QPrinter &printer, strobe::StrobeDisc &disc,
     if (!painter.begin(&printer))
         return error(QStringLiteral("Could not print: %1 could not start the document.")
                          .arg(printerLabel(printer)));
-    drawPage(painter, std::get<DiscPlacement>(place), disc, selection, options);
+    drawPage(painter, std::get<DiscPlacement>(place), disc, options);
     if (!painter.end())
         return error(QStringLiteral("Could not print: %1 did not take the page.")
                          .arg(printerLabel(printer)));

@@ -9,9 +9,6 @@
 
 class QPainter;
 class QPrinter;
-namespace strobe {
-class StrobeDisc;
-}
 
 namespace output {
 
@@ -35,13 +32,13 @@ std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
 
 // Draws the page with `painter`, active on the printer: the disc where `place` puts it and,
 // with guides, the scale rulers in the margin. Print and the print preview both draw this.
-void drawPage(QPainter &painter, const DiscPlacement &place, strobe::StrobeDisc &disc,
-              const strobe::Selection &selection, const PrintOptions &options);
+void drawPage(QPainter &painter, const DiscPlacement &place, const strobe::DiscDescription &disc,
+              const PrintOptions &options);
 
 // Prints the disc on one page at the printer's own resolution, as `options` place it (by
 // default as large as the smaller side of the printable area, from its top-left corner),
 // after asking the print system whether the chosen queue takes the job.
-PrintResult printDisc(QPrinter &printer, strobe::StrobeDisc &disc,
-                      const strobe::Selection &selection, const PrintOptions &options = {});
+PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc,
+                      const PrintOptions &options = {});
 
 } // namespace output

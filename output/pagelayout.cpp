@@ -36,16 +36,10 @@ QString millimetres(double value)
 
 } // namespace
 
-int pixelsForDiameter(double diameterMm, int dpi)
-{
-    return static_cast<int>(static_cast<long double>(diameterMm) / strobe::kMillimetresPerInch *
-                            dpi);
-}
-
 std::variant<DiscPlacement, QString> placeTrueSize(const QPageLayout &layout, int dpi,
                                                    double diameterMm)
 {
-    const DiscPlacement place = centred(layout, dpi, pixelsForDiameter(diameterMm, dpi));
+    const DiscPlacement place = centred(layout, dpi, strobe::pixelsForDiameter(diameterMm, dpi));
     if (fits(layout, dpi, place))
         return place;
 
@@ -54,20 +48,19 @@ std::variant<DiscPlacement, QString> placeTrueSize(const QPageLayout &layout, in
     const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
     const double cx = paper.width() / 2 - printable.left();
     const double cy = paper.height() / 2 - printable.top();
-    const double room =
-        2 * std::min({cx, printable.width() - cx, cy, printable.height() - cy});
+    const double room = 2 * std::min({cx, printable.width() - cx, cy, printable.height() - cy});
     double largest = std::floor(room * 10) / 10;
     while (largest > 0 &&
-           !fits(layout, dpi, centred(layout, dpi, pixelsForDiameter(largest, dpi))))
+           !fits(layout, dpi, centred(layout, dpi, strobe::pixelsForDiameter(largest, dpi))))
         largest -= 0.1;
     const QString name = layout.pageSize().name();
-    const QString page = name.isEmpty() ? QStringLiteral("this page")
-                                        : QStringLiteral("this %1 page").arg(name);
+    const QString page =
+        name.isEmpty() ? QStringLiteral("this page") : QStringLiteral("this %1 page").arg(name);
     return QStringLiteral("Could not print: a disc %1 across does not fit on %2, whose "
                           "printable area is %3 \u00d7 %4 mm; the largest that fits is %5. "
                           "Choose larger paper or a smaller disc.")
-        .arg(strobe::diameterText(diameterMm), page,
-             millimetres(printable.width()), millimetres(printable.height()),
+        .arg(strobe::diameterText(diameterMm), page, millimetres(printable.width()),
+             millimetres(printable.height()),
              strobe::diameterText(std::max(0.0, std::floor(largest * 10 + 0.5) / 10)));
 }
 

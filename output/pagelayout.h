@@ -35,7 +35,4 @@ struct DiscPlacement
 std::variant<DiscPlacement, QString> placeTrueSize(const QPageLayout &layout, int dpi,
                                                    double diameterMm);
 
-// Pixels across for a diameter at a resolution, truncated, as a file's size in pixels is.
-int pixelsForDiameter(double diameterMm, int dpi);
-
 } // namespace output

@@ -1,21 +1,51 @@
 #include "customentry.h"
 
+#include "lamp.h"
 #include "parsers.h"
-#include "selection.h"
 #include "strobedisc.h"
 #include "titles.h"
 
+#include <QtGlobal>
+#include <algorithm>
+
 namespace strobe {
+
+namespace {
+
+// Flashes a second of a lamp on the given mains.
+long double flashes(int mainsHz, const Lamp &lamp)
+{
+    Selection selection;
+    selection.mainsHz = mainsHz;
+    selection.lamp = lamp;
+    return flashesPerSecond(selection);
+}
+
+void requireCustom(int type)
+{
+    if (!isCustom(type))
+        qFatal("custom entry asked for strobe type %d, which takes no typed value", type);
+}
+
+} // namespace
+
+int maxCustomBands(const Lamp &lamp)
+{
+    return lamp.kind == LampKind::Mains ? kMaxCustomBands : kMaxOtherLampBands;
+}
 
 QString defaultCustomRpmText()
 {
     return QStringLiteral("33.33333");
 }
 
-QString defaultCustomBandsText(int mainsHz)
+QString defaultCustomBandsText(int mainsHz, const Lamp &lamp)
 {
-    // The band count of 33 1/3 rpm: 2 * f * 60 / (100 / 3).
-    return QString::number(mainsHz * 18 / 5);
+    // The band count of 33 1/3 rpm: 60 / (100 / 3) x flashes = 1.8 x flashes.
+    if (lamp.kind == LampKind::Mains)
+        return QString::number(mainsHz * 18 / 5);
+    const long long rounded = static_cast<long long>(18 * flashes(mainsHz, lamp) / 10 + 0.5L);
+    return QString::number(std::min<long long>(rounded, kMaxOtherLampBands));
 }
 
 CustomResult customRpm(const QString &text)
@@ -30,32 +60,44 @@ CustomResult customRpm(const QString &text)
     return CustomDisc{*rpm, text + QStringLiteral(" rpm")};
 }
 
-CustomResult customBands(const QString &text, int mainsHz)
+CustomResult customBands(const QString &text, int mainsHz, const Lamp &lamp)
 {
     const std::optional<int> bands = parseInteger(text);
     if (!bands)
         return Rejection::NotANumber;
     if (*bands == 0)
         return Rejection::NoBands; // no speed shows zero bands
-    const double rpm = rpmForBands(*bands, mainsHz);
+    const double rpm = rpmForBands(*bands, flashes(mainsHz, lamp), 1);
     if (rpm < kMinCustomRpm)
         return Rejection::BelowMinRpm;
-    if (*bands > kMaxCustomBands)
+    if (*bands > maxCustomBands(lamp))
         return Rejection::TooManyBands;
     return CustomDisc{rpm, speedText(rpm)};
 }
 
-QString defaultCustomText(int type, int mainsHz)
+QString defaultCustomText(int type, int mainsHz, const Lamp &lamp)
 {
-    return type == CustomRpm ? defaultCustomRpmText() : defaultCustomBandsText(mainsHz);
+    requireCustom(type);
+    return type == CustomRpm ? defaultCustomRpmText() : defaultCustomBandsText(mainsHz, lamp);
 }
 
-CustomResult customEntry(int type, const QString &text, int mainsHz)
+CustomResult customEntry(int type, const QString &text, int mainsHz, const Lamp &lamp)
 {
-    return type == CustomRpm ? customRpm(text) : customBands(text, mainsHz);
+    requireCustom(type);
+    return type == CustomRpm ? customRpm(text) : customBands(text, mainsHz, lamp);
 }
 
-QString rejectionText(Rejection rejection)
+QString customEntryHint(int type, const Lamp &lamp)
+{
+    requireCustom(type);
+    if (type == CustomRpm)
+        return QStringLiteral("%1 to %2, with a point as the decimal separator")
+            .arg(kMinCustomRpm)
+            .arg(kMaxCustomRpm);
+    return QStringLiteral("1 to %1, or hexadecimal as $B4").arg(maxCustomBands(lamp));
+}
+
+QString rejectionText(Rejection rejection, const Lamp &lamp)
 {
     switch (rejection) {
     case Rejection::NotANumber:
@@ -67,7 +109,7 @@ QString rejectionText(Rejection rejection)
     case Rejection::NoBands:
         return QStringLiteral("a disc needs at least one band");
     case Rejection::TooManyBands:
-        return QStringLiteral("more than %1 bands").arg(kMaxCustomBands);
+        return QStringLiteral("more than %1 bands").arg(maxCustomBands(lamp));
     }
     return {};
 }

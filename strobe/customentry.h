@@ -1,5 +1,7 @@
 #pragma once
 
+#include "selection.h"
+
 #include <QString>
 #include <variant>
 
@@ -11,14 +13,15 @@ enum class Rejection {
     BelowMinRpm,  // slower than kMinCustomRpm
     AboveMaxRpm,  // faster than kMaxCustomRpm
     NoBands,      // a band count of zero
-    TooManyBands, // more than kMaxCustomBands
+    TooManyBands, // more than the lamp allows (maxCustomBands)
 };
 
 inline constexpr double kMinCustomRpm = 10;
 inline constexpr double kMaxCustomRpm = 500;
-inline constexpr int kMaxCustomBands = 500;
+inline constexpr int kMaxCustomBands = 500;     // under the mains lamp
+inline constexpr int kMaxOtherLampBands = 1000; // under any other lamp
 
-// An accepted custom value: the speed to draw for, and the disc title without its mains.
+// An accepted custom value: the speed to draw for, and the disc title without its lamp.
 struct CustomDisc
 {
     double rpm;
@@ -26,22 +29,28 @@ struct CustomDisc
 };
 using CustomResult = std::variant<CustomDisc, Rejection>;
 
-// The texts an entry starts with, and that a cancelled entry counts as.
+// The most bands "Custom no of bands" accepts under a lamp.
+int maxCustomBands(const Lamp &lamp);
+
+// The texts an entry starts with, and that a cancelled entry counts as. The band count is
+// that of 33 1/3 rpm under the lamp.
 QString defaultCustomRpmText();
-QString defaultCustomBandsText(int mainsHz);
+QString defaultCustomBandsText(int mainsHz, const Lamp &lamp = {});
 
 // A typed speed: accepted from 10 to 500 rpm; the title keeps the text exactly as typed.
 CustomResult customRpm(const QString &text);
-// A typed band count: accepted up to 500 bands when they stand still at 10 rpm or more;
-// the title is the speed they show.
-CustomResult customBands(const QString &text, int mainsHz);
+// A typed band count: accepted up to maxCustomBands when they stand still at 10 rpm or
+// more under the lamp; the title is the speed they show.
+CustomResult customBands(const QString &text, int mainsHz, const Lamp &lamp = {});
 
-// The same for either custom type (CustomRpm or CustomBands), as the window and the
-// exporter ask for them.
-QString defaultCustomText(int type, int mainsHz);
-CustomResult customEntry(int type, const QString &text, int mainsHz);
+// The same for either custom type, as the window and the exporter ask for them. `type`
+// must be CustomRpm or CustomBands.
+QString defaultCustomText(int type, int mainsHz, const Lamp &lamp = {});
+CustomResult customEntry(int type, const QString &text, int mainsHz, const Lamp &lamp = {});
+// One line on what the entry accepts, shown below its field.
+QString customEntryHint(int type, const Lamp &lamp = {});
 
 // One line saying what a rejection means, for messages.
-QString rejectionText(Rejection rejection);
+QString rejectionText(Rejection rejection, const Lamp &lamp = {});
 
 } // namespace strobe

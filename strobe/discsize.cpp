@@ -26,6 +26,16 @@ std::optional<double> parseDiameter(QStringView text)
     return *value * factor;
 }
 
+int pixelsForDiameter(double millimetres, int dpi)
+{
+    return static_cast<int>(static_cast<long double>(millimetres) / kMillimetresPerInch * dpi);
+}
+
+double diameterForPixels(int pixels, int dpi)
+{
+    return std::round(pixels * kMillimetresPerInch / dpi * 1000) / 1000;
+}
+
 QString diameterText(double millimetres)
 {
     QString text = QString::number(millimetres, 'f', 2);

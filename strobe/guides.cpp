@@ -1,6 +1,9 @@
 #include "guides.h"
 
 #include "drawsurface.h"
+#include "lamp.h"
+#include "ringplan.h"
+#include "titles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +22,41 @@ void centredCircle(DrawSurface &surface, int size, int across, int down)
     surface.Ellipse((size - across) / 2, (size - down) / 2, (size + across) / 2, (size + down) / 2);
 }
 
+QString lampName(const Selection &selection)
+{
+    switch (selection.lamp.kind) {
+    case LampKind::Led:
+        return QStringLiteral("LED lamp");
+    case LampKind::FixedRate:
+        return QStringLiteral("Strobe");
+    case LampKind::Mains:
+        break;
+    }
+    return QStringLiteral("Mains lamp");
+}
+
+QString bandsText(const RingPlan &ring)
+{
+    const double whole = std::round(ring.bands);
+    QString text =
+        ring.bands == whole ? QString::number(whole, 'f', 0) : QString::number(ring.bands, 'f', 2);
+    text += QStringLiteral(" bands");
+    if (ring.pitches > 1)
+        text += QStringLiteral(", %1 a flash").arg(ring.pitches);
+    return text;
+}
+
 } // namespace
+
+QString legendText(const Selection &selection, const DiscPlan &plan)
+{
+    QStringList rings;
+    for (const RingPlan &ring : plan.rings)
+        rings.append(bandsText(ring) + QStringLiteral(": ") + speedText(standingRpm(ring)));
+    return QStringLiteral("%1, %2 flashes/s; %3")
+        .arg(lampName(selection), rateText(flashesPerSecond(selection)),
+             rings.join(QStringLiteral(", ")));
+}
 
 int pixelsCovering(double millimetres, int pixelsPerInch)
 {

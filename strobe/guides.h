@@ -5,6 +5,8 @@
 namespace strobe {
 
 class DrawSurface;
+struct DiscPlan;
+struct Selection;
 
 // What is drawn on a disc besides the disc itself. Everything starts off, and with all of it
 // off every target draws the disc exactly as it always has.
@@ -38,6 +40,12 @@ void drawCuttingRim(DrawSurface &surface, int size, int rx, int ry);
 // `clearX` and `clearY` pixels from the middle to the innermost ring. The spindle circle is
 // drawn again on top of them. Leaves a black pen and a white brush.
 void drawCentreGuides(DrawSurface &surface, int size, int rx, int ry, int clearX, int clearY);
+
+// The legend of a disc: "Mains lamp, 100 flashes/s; 133 bands: 45.113 rpm, 134 bands:
+// 44.776 rpm". A ring drawn at a fractional count (with a gap) gives it to two decimals, and
+// its speed is the one its bands stand still at; a fine ring says how many pitches a flash
+// it moves ("400 bands, 3 a flash: 45.000 rpm").
+QString legendText(const Selection &selection, const DiscPlan &plan);
 
 // Writes `text` centred across from row `top` down, in `points` points or smaller, so that it
 // stays inside the white centre (`clear` pixels from the middle across). The surface's

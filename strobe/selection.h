@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QString>
+#include <array>
+
 namespace strobe {
 
-// Strobe type indices of the type list (see titles.h for their texts).
+// Strobe type indices of the type list.
 enum StrobeType : int {
     NoType = -1,
     Rpm16 = 0,
@@ -14,14 +17,69 @@ enum StrobeType : int {
     CustomBands = 6,
 };
 
+// One row of the strobe type list: its text and the speeds its rings are drawn for.
+struct StrobeTypeRow
+{
+    StrobeType type;
+    const char *text;
+    double ring0Rpm;      // target speed of the outermost ring; 0 for the custom types
+    double laterRingsRpm; // target speed of every other ring
+};
+
+// The strobe type list, in index order. The texts of 16.66 and 33.3 rpm show fewer digits
+// than the speeds they are computed with.
+inline constexpr std::array<StrobeTypeRow, 7> kStrobeTypes{{
+    {Rpm16, "16.66 rpm", static_cast<double>(50.0L / 3), static_cast<double>(50.0L / 3)},
+    {Rpm33, "33.3 rpm", static_cast<double>(100.0L / 3), static_cast<double>(100.0L / 3)},
+    {Rpm45, "45 rpm", 45, 45},
+    {Rpm78, "78.26 rpm", 78.26, 78.26},
+    {Rpm33And45, "33.3 and 45 rpm", static_cast<double>(100.0L / 3), 45},
+    {CustomRpm, "Custom rpm", 0, 0},
+    {CustomBands, "Custom no of bands", 0, 0},
+}};
+
+constexpr bool isPreset(int type)
+{
+    return type >= Rpm16 && type <= Rpm33And45;
+}
+constexpr bool isCustom(int type)
+{
+    return type == CustomRpm || type == CustomBands;
+}
+
+// The light the disc is watched under.
+enum class LampKind {
+    Mains,     // flashes twice per mains cycle
+    Led,       // flashes once per mains cycle
+    FixedRate, // a strobe at its own rate, whatever the mains
+};
+
+struct Lamp
+{
+    LampKind kind = LampKind::Mains;
+    double rate = 0; // flashes per second, for FixedRate only
+
+    friend bool operator==(const Lamp &, const Lamp &) = default;
+};
+
 // What the user has chosen, as plain values read from the window's controls.
 struct Selection
 {
     int type = NoType; // strobe type index, -1 when none is selected
-    int mainsHz = 50;  // mains frequency; the lamp flashes twice per cycle
+    int mainsHz = 50;  // mains frequency
     bool dualRing = false;
+    Lamp lamp{};
+    bool fineRings = false; // inexact rings drawn as exact rings of several pitches a flash
 
     bool hasType() const { return type >= 0; }
+};
+
+// Everything needed to draw one disc: read by every target, changed by none.
+struct DiscDescription
+{
+    Selection selection;
+    double customRpm = 0; // the speed of a custom type, as its entry gave it
+    QString title;        // with its lamp suffix, as the window shows it
 };
 
 } // namespace strobe

@@ -1,6 +1,7 @@
 #include "strobedisc.h"
 
 #include "drawsurface.h"
+#include "guides.h"
 #include "titles.h"
 
 #include <cmath>
@@ -16,13 +17,15 @@ namespace {
 using Real = long double;
 
 constexpr Real kPi = std::numbers::pi_v<Real>;
-constexpr int kFirstInset = 1;    // outer edge of ring 0, in units of 1/8 inch
+constexpr int kUnitsPerInch = 8;  // distances are measured in eighths of an inch
+constexpr int kFirstInset = 1;    // outer edge of ring 0, in units
 constexpr int kBandWidth = 2;     // width of a ring, in units
 constexpr Real kRingPitch = 2.5L; // from one ring's outer edge to the next one's
 constexpr Real kSpindleInch = 0.2815L;
 constexpr int kMinFontPoints = 10;
 constexpr int kFontDpiStep = 75; // font factor for a fixed resolution: Trunc(dpi / 75)
 constexpr int kTitleLines = 3;   // title and speeds line stand three text heights off centre
+constexpr int kLegendTenths = 6; // legend text, in tenths of the title's size
 
 std::int64_t truncInt(Real value)
 {
@@ -34,106 +37,124 @@ int inset(Real unitsFromEdge, int unit)
     return static_cast<int>(truncInt(unitsFromEdge * unit));
 }
 
-} // namespace
-
-double presetRpm(int type, int ring)
+// One ring as planned; ring 0 first paints a white disc with a black rim over whatever was
+// drawn before, and then, when asked, the wide cutting rim. Leaves the surface with a black
+// pen and a white brush.
+void paintRing(DrawSurface &surface, int size, int dpi, const RingPlan &plan,
+               bool cuttingRim = false)
 {
-    switch (type) {
-    case Rpm16:
-        return static_cast<double>(50.0L / 3);
-    case Rpm33:
-        return static_cast<double>(100.0L / 3);
-    case Rpm45:
-        return 45;
-    case Rpm78:
-        return 78.26;
-    case Rpm33And45:
-        return ring == 0 ? presetRpm(Rpm33, 0) : presetRpm(Rpm45, 0);
-    default:
-        return 0;
-    }
-}
-
-double rpmForBands(long long bands, int mainsHz)
-{
-    return static_cast<double>(Real(60) / (static_cast<Real>(bands) / 2 / mainsHz));
-}
-
-void StrobeDisc::CalcBands(const Selection &selection, int ring)
-{
-    const Real f = selection.mainsHz;
-    if (selection.type >= Rpm16 && selection.type <= Rpm33And45)
-        fRpm = presetRpm(selection.type, ring);
-
-    fBands = static_cast<double>(Real(60) / fRpm * 2 * f);
-    const std::int64_t n = truncInt(fBands + 0.5L);
-    const Real achieved = Real(60) / (static_cast<Real>(n) / 2 / f); // not rounded to double
-    // The two offsets differ on purpose: they decide which near-misses count as exact.
-    const std::int64_t a = truncInt(achieved * 1000 + 0.05L);
-    const std::int64_t b = truncInt(1000 * static_cast<Real>(fRpm) + 0.0005L);
-    if (a == b) {
-        iGapBands = 0;
-    } else {
-        iGapBands = 2;
-        if (selection.dualRing)
-            fBands = static_cast<double>(truncInt(fBands));
-    }
-}
-
-void StrobeDisc::DrawRing(DrawSurface &surface, int size, int dpi, const Selection &selection,
-                          int ring, bool extra)
-{
-    const Real f = selection.mainsHz;
-    CalcBands(selection, ring);
-    if (extra)
-        fBands = fBands + 1;
-
     const int rx = dpi != 0 ? dpi : surface.PixelsPerInchX();
     const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
-    const int ux = rx / 8;
-    const int uy = ry / 8;
+    const RingInsets x = ringInsets(plan.ring, rx / kUnitsPerInch);
+    const RingInsets y = ringInsets(plan.ring, ry / kUnitsPerInch);
 
-    // A white disc with a black rim over whatever was drawn before.
-    if (ring == 0) {
+    if (plan.ring == 0) {
         surface.Ellipse(0, 0, size, size);
-        if (m_cuttingRim)
+        if (cuttingRim)
             drawCuttingRim(surface, size, rx, ry);
     }
 
     surface.SetBrushColour(Colour::Black);
     surface.SetPenColour(Colour::White);
-    std::int64_t count = truncInt(fBands + 0.5L);
-    if (!selection.dualRing)
-        count -= iGapBands;
-
     const int c = size / 2;
-    const Real outer = kRingPitch * ring + kFirstInset;
-    const int ox = inset(outer, ux);
-    const int oy = inset(outer, uy);
     // Direction of angle t: (c + sin t * size, c + cos t * size), 0 straight down.
     const auto dirX = [&](Real t) { return c + static_cast<int>(truncInt(std::sin(t) * size)); };
     const auto dirY = [&](Real t) { return c + static_cast<int>(truncInt(std::cos(t) * size)); };
-    for (std::int64_t i = 1; i <= count; ++i) {
+    for (std::int64_t i = 1; i <= plan.wedges; ++i) {
         const Real j = 2 * static_cast<Real>(i);
-        const Real from = kPi * j / fBands;
-        const Real to = kPi * (j + 1) / fBands;
-        surface.Pie(ox, oy, size - ox, size - oy, dirX(from), dirY(from), dirX(to), dirY(to));
+        const Real from = kPi * j / plan.bands;
+        const Real to = kPi * (j + 1) / plan.bands;
+        surface.Pie(x.outer, y.outer, size - x.outer, size - y.outer, dirX(from), dirY(from),
+                    dirX(to), dirY(to));
     }
 
     // Blank the inner part of the wedges, leaving a band two units wide.
     surface.SetBrushColour(Colour::White);
-    const Real inner = outer + kBandWidth;
-    const int ix = inset(inner, ux);
-    const int iy = inset(inner, uy);
-    surface.Ellipse(ix, iy, size - ix, size - iy);
+    surface.Ellipse(x.inner, y.inner, size - x.inner, size - y.inner);
 
     surface.SetPenColour(Colour::Black);
     const int h = static_cast<int>(truncInt(rx * kSpindleInch));
     const int v = static_cast<int>(truncInt(ry * kSpindleInch));
     surface.Ellipse((size - h) / 2, (size - v) / 2, (size + h) / 2, (size + v) / 2);
+}
 
-    const QString shown = speedText(
-        static_cast<double>(Real(60) / (static_cast<Real>(truncInt(fBands + 0.5L)) / 2 / f)));
+void paintDisc(DrawSurface &surface, int size, int dpi, const DiscPlan &plan, const QString &title,
+               const QString &ringSpeeds, const Selection &selection, const DiscExtras &extras)
+{
+    for (const RingPlan &ring : plan.rings)
+        paintRing(surface, size, dpi, ring, extras.guides);
+
+    const int rx = dpi != 0 ? dpi : surface.PixelsPerInchX();
+    const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
+    // Half the white centre inside the innermost ring, across and down.
+    const int clearX = size / 2 - ringInsets(plan.rings.back().ring, rx / kUnitsPerInch).inner;
+    const int clearY = size / 2 - ringInsets(plan.rings.back().ring, ry / kUnitsPerInch).inner;
+    if (extras.guides)
+        drawCentreGuides(surface, size, rx, ry, clearX, clearY);
+
+    if (surface.FontSize() < kMinFontPoints)
+        surface.SetFontSize(kMinFontPoints);
+    if (dpi != 0)
+        surface.SetFontSize(surface.FontSize() * (dpi / kFontDpiStep));
+
+    const int middle = size / 2;
+    surface.TextOut((size - surface.TextWidth(title)) / 2,
+                    middle - kTitleLines * surface.TextHeight(title), title);
+    if (selection.dualRing)
+        surface.TextOut((size - surface.TextWidth(ringSpeeds)) / 2,
+                        middle + kTitleLines * surface.TextHeight(ringSpeeds), ringSpeeds);
+    if (extras.legend) {
+        // Half a line below where the speeds line is or would be.
+        const int line = surface.TextHeight(ringSpeeds);
+        drawLegendLine(surface, size, middle + (kTitleLines + 1) * line + line / 2, clearX,
+                       std::max(1, surface.FontSize() * kLegendTenths / 10),
+                       legendText(selection, plan));
+    }
+}
+
+} // namespace
+
+RingInsets ringInsets(int ring, int unit)
+{
+    const Real outer = kRingPitch * ring + kFirstInset;
+    return {inset(outer, unit), inset(outer + kBandWidth, unit)};
+}
+
+double presetRpm(int type, int ring)
+{
+    if (!isPreset(type))
+        return 0;
+    const StrobeTypeRow &row = kStrobeTypes[static_cast<std::size_t>(type)];
+    return ring == 0 ? row.ring0Rpm : row.laterRingsRpm;
+}
+
+QString ringSpeedsText(const DiscPlan &plan)
+{
+    QStringList texts;
+    for (const RingPlan &ring : plan.rings)
+        texts.append(speedText(ring.achievedRpm));
+    return texts.join(QStringLiteral(", "));
+}
+
+void StrobeDisc::take(const RingPlan &plan)
+{
+    fRpm = plan.rpm;
+    fBands = plan.bands;
+    iGapBands = plan.gapBands;
+}
+
+void StrobeDisc::CalcBands(const Selection &selection, int ring)
+{
+    take(planRing(selection, fRpm, ring));
+}
+
+void StrobeDisc::DrawRing(DrawSurface &surface, int size, int dpi, const Selection &selection,
+                          int ring, bool extra)
+{
+    const RingPlan plan = planRing(selection, fRpm, ring, extra);
+    take(plan);
+    paintRing(surface, size, dpi, plan);
+    const QString shown = speedText(plan.achievedRpm);
     sRingSpeeds = sRingSpeeds.isEmpty() ? shown : sRingSpeeds + QStringLiteral(", ") + shown;
 }
 
@@ -142,38 +163,24 @@ void StrobeDisc::DrawDisc(DrawSurface &surface, int size, int dpi, const Selecti
 {
     if (!selection.hasType())
         return;
+    const DiscPlan plan = planDisc(selection, fRpm);
+    sRingSpeeds = ringSpeedsText(plan);
+    take(plan.rings.back());
+    paintDisc(surface, size, dpi, plan, sTitle, sRingSpeeds, selection, extras);
+}
 
-    sRingSpeeds.clear();
-    m_cuttingRim = extras.guides;
-    DrawRing(surface, size, dpi, selection, 0, false);
-    int k = 1;
-    if (iGapBands != 0 && selection.dualRing)
-        DrawRing(surface, size, dpi, selection, k++, true);
-    if (selection.type == Rpm33And45) {
-        DrawRing(surface, size, dpi, selection, k++, false);
-        if (iGapBands != 0 && selection.dualRing)
-            DrawRing(surface, size, dpi, selection, k++, true);
-    }
-    m_cuttingRim = false;
-    if (extras.guides) {
-        const int rx = dpi != 0 ? dpi : surface.PixelsPerInchX();
-        const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
-        const Real inner = kRingPitch * (k - 1) + kFirstInset + kBandWidth;
-        drawCentreGuides(surface, size, rx, ry, size / 2 - inset(inner, rx / 8),
-                         size / 2 - inset(inner, ry / 8));
-    }
+DiscDescription StrobeDisc::description(const Selection &selection) const
+{
+    return {selection, fRpm, sTitle};
+}
 
-    if (surface.FontSize() < kMinFontPoints)
-        surface.SetFontSize(kMinFontPoints);
-    if (dpi != 0)
-        surface.SetFontSize(surface.FontSize() * (dpi / kFontDpiStep));
-
-    const int middle = size / 2;
-    surface.TextOut((size - surface.TextWidth(sTitle)) / 2,
-                    middle - kTitleLines * surface.TextHeight(sTitle), sTitle);
-    if (selection.dualRing)
-        surface.TextOut((size - surface.TextWidth(sRingSpeeds)) / 2,
-                        middle + kTitleLines * surface.TextHeight(sRingSpeeds), sRingSpeeds);
+void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
+              const DiscExtras &extras)
+{
+    if (!disc.selection.hasType())
+        return;
+    const DiscPlan plan = planDisc(disc.selection, disc.customRpm);
+    paintDisc(surface, size, dpi, plan, disc.title, ringSpeedsText(plan), disc.selection, extras);
 }
 
 } // namespace strobe

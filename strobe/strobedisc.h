@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guides.h"
+#include "ringplan.h"
 #include "selection.h"
 
 #include <QString>
@@ -9,8 +10,8 @@ namespace strobe {
 
 class DrawSurface;
 
-// The speed and band model and the disc drawing. Holds the working values of the disc
-// shown last; every draw recomputes them from the selection it is given.
+// The window's working values over the band model and the disc drawing: each call works
+// the rings out from the selection it is given and keeps the values of the ring done last.
 class StrobeDisc
 {
 public:
@@ -26,19 +27,36 @@ public:
     void DrawDisc(DrawSurface &surface, int size, int dpi, const Selection &selection,
                   const DiscExtras &extras = {});
 
+    // The disc these values describe, for the targets that only read it.
+    DiscDescription description(const Selection &selection) const;
+
     QString sTitle;      // disc title, set by the window
     QString sRingSpeeds; // speed texts of the rings drawn last, joined by ", "
     double fRpm = 0;     // target speed of the ring computed last
-    double fBands = 0;   // its band count: exact, or truncated for a dual ring
+    double fBands = 0;   // its band count: exact, or whole for a dual or fine ring
     int iGapBands = 0;   // 0 when the speed is exact, else the bands a single ring leaves out
 
 private:
-    bool m_cuttingRim = false; // set by DrawDisc for the rings it draws
+    void take(const RingPlan &plan);
 };
 
-// Preset target speed of a strobe type (0 to 4) for a ring.
+// Draws the described disc, as StrobeDisc::DrawDisc does, without changing anything.
+void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
+              const DiscExtras &extras = {});
+
+// Preset target speed of a strobe type (0 to 4) for a ring; 0 for the custom types.
 double presetRpm(int type, int ring);
-// The speed at which `bands` bands stand still under a lamp on `mainsHz` mains.
-double rpmForBands(long long bands, int mainsHz);
+
+// The speed texts of a disc's rings, joined by ", ", as written under the centre.
+QString ringSpeedsText(const DiscPlan &plan);
+
+// Insets from the disc's edge, in pixels, of the outer and inner edges of ring `ring`'s
+// bands for a unit (an eighth of an inch) of `unit` pixels.
+struct RingInsets
+{
+    int outer;
+    int inner;
+};
+RingInsets ringInsets(int ring, int unit);
 
 } // namespace strobe

@@ -1,18 +1,41 @@
 #include "titles.h"
 
+#include "lamp.h"
+#include "ringplan.h"
+
 #include <QLocale>
 
 namespace strobe {
 
+namespace {
+
+// Everything up to the first "@", or all of a title without one.
+QString keptPart(const QString &title)
+{
+    const qsizetype at = title.indexOf(QLatin1Char('@'));
+    return at < 0 ? title : title.left(at + 1);
+}
+
+// The speed a ring is for, as the list or the custom title names it.
+QString ringSpeedName(const RingPlan &ring, const Selection &selection, const QString &title)
+{
+    if (selection.type == Rpm33And45)
+        return QString::fromLatin1(
+            kStrobeTypes[ring.rpm == kStrobeTypes[Rpm45].ring0Rpm ? Rpm45 : Rpm33].text);
+    if (isPreset(selection.type))
+        return QString::fromLatin1(kStrobeTypes[static_cast<std::size_t>(selection.type)].text);
+    const qsizetype at = title.indexOf(QStringLiteral(" @ "));
+    return at < 0 ? title : title.left(at);
+}
+
+} // namespace
+
 QStringList strobeTypeTexts()
 {
-    return {QStringLiteral("16.66 rpm"),
-            QStringLiteral("33.3 rpm"),
-            QStringLiteral("45 rpm"),
-            QStringLiteral("78.26 rpm"),
-            QStringLiteral("33.3 and 45 rpm"),
-            QStringLiteral("Custom rpm"),
-            QStringLiteral("Custom no of bands")};
+    QStringList texts;
+    for (const StrobeTypeRow &row : kStrobeTypes)
+        texts.append(QString::fromLatin1(row.text));
+    return texts;
 }
 
 const QList<int> &mainsFrequencies()
@@ -38,9 +61,46 @@ QString withMains(const QString &title, int hz)
 
 QString titleForMains(const QString &title, int hz)
 {
-    const qsizetype at = title.indexOf(QLatin1Char('@'));
-    const QString kept = at < 0 ? title : title.left(at + 1);
-    return kept + QLatin1Char(' ') + mainsText(hz);
+    return keptPart(title) + QLatin1Char(' ') + mainsText(hz);
+}
+
+QStringList lampChoiceTexts()
+{
+    return {QStringLiteral("Mains lamp (2 flashes per cycle)"),
+            QStringLiteral("LED lamp (1 flash per cycle)"),
+            QStringLiteral("Strobe at a fixed rate\u2026")};
+}
+
+QString fineRingsText()
+{
+    return QStringLiteral("Exact fine rings (for short-flash lamps)");
+}
+
+QString lampText(const Selection &selection)
+{
+    if (selection.lamp.kind == LampKind::Mains)
+        return mainsText(selection.mainsHz);
+    return rateText(flashesPerSecond(selection)) + QStringLiteral(" flashes/s");
+}
+
+QString withLamp(const QString &title, const Selection &selection)
+{
+    return title + QStringLiteral(" @ ") + lampText(selection);
+}
+
+QString titleForLamp(const QString &title, const Selection &selection)
+{
+    return keptPart(title) + QLatin1Char(' ') + lampText(selection);
+}
+
+QString outOfRangeText(const RingPlan &ring, const Selection &selection, const QString &title)
+{
+    const QString limit = ring.exactBands > kMaxRingBands
+                              ? QStringLiteral("at most %1 can be drawn").arg(kMaxRingBands)
+                              : QStringLiteral("at least %1 are needed").arg(kMinRingBands);
+    return QStringLiteral("%1 at %2 flashes/s needs %3 bands; %4")
+        .arg(ringSpeedName(ring, selection, title), rateText(ring.flashes),
+             rateText(ring.exactBands), limit);
 }
 
 } // namespace strobe

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "selection.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace strobe {
+
+struct RingPlan;
 
 // Texts of the strobe type list, in index order.
 QStringList strobeTypeTexts();
@@ -19,5 +23,20 @@ QString withMains(const QString &title, int hz);
 // Title after a mains change: keeps everything up to the first "@" and appends the new
 // mains text; a title without "@" keeps all of it.
 QString titleForMains(const QString &title, int hz);
+
+// The lamp choices, in the order of LampKind, and the fine-ring option, as a menu shows them.
+QStringList lampChoiceTexts();
+QString fineRingsText();
+
+// What a title names after its " @ ": the mains text ("50 Hz") for the mains lamp, else the
+// flash rate ("300 flashes/s").
+QString lampText(const Selection &selection);
+// withMains and titleForMains for the selection's lamp.
+QString withLamp(const QString &title, const Selection &selection);
+QString titleForLamp(const QString &title, const Selection &selection);
+
+// Why a ring cannot be drawn under its lamp: "16.66 rpm at 300 flashes/s needs 1080 bands;
+// at most 1000 can be drawn". `title` names a custom speed.
+QString outOfRangeText(const RingPlan &ring, const Selection &selection, const QString &title);
 
 } // namespace strobe

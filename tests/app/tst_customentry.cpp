@@ -70,48 +70,49 @@ void TestCustomEntry::entry_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("title"); // empty: rejected
     QTest::addColumn<int>("wedges");
+    QTest::addColumn<double>("rpm"); // the speed drawn for
 
     const int rpm = strobe::CustomRpm;
     const int bands = strobe::CustomBands;
     QTest::newRow("speed cancelled") << 0 << rpm << Answer::Cancel << ""
-                                     << "33.33333 rpm @ 50 Hz" << 180;
+                                     << "33.33333 rpm @ 50 Hz" << 180 << 33.33333;
     QTest::newRow("speed default") << 0 << rpm << Answer::Ok << ""
-                                   << "33.33333 rpm @ 50 Hz" << 180;
+                                   << "33.33333 rpm @ 50 Hz" << 180 << 33.33333;
     QTest::newRow("10 rpm") << 0 << rpm << Answer::TypeThenOk << "10"
-                            << "10 rpm @ 50 Hz" << 600;
+                            << "10 rpm @ 50 Hz" << 600 << 10.0;
     QTest::newRow("500 rpm") << 0 << rpm << Answer::TypeThenOk << "500"
-                             << "500 rpm @ 50 Hz" << 12;
+                             << "500 rpm @ 50 Hz" << 12 << 500.0;
     QTest::newRow("leading blank") << 0 << rpm << Answer::TypeThenOk << " 45"
-                                   << " 45 rpm @ 50 Hz" << 131;
+                                   << " 45 rpm @ 50 Hz" << 131 << 45.0;
     QTest::newRow("9.99 rpm") << 0 << rpm << Answer::TypeThenOk << "9.99"
-                              << "" << 0;
+                              << "" << 0 << 0.0;
     QTest::newRow("500.01 rpm") << 0 << rpm << Answer::TypeThenOk << "500.01"
-                                << "" << 0;
+                                << "" << 0 << 0.0;
     QTest::newRow("comma") << 0 << rpm << Answer::TypeThenOk << "45,5"
-                           << "" << 0;
+                           << "" << 0 << 0.0;
     QTest::newRow("trailing blank") << 0 << rpm << Answer::TypeThenOk << "45 "
-                                    << "" << 0;
+                                    << "" << 0 << 0.0;
     QTest::newRow("empty speed") << 0 << rpm << Answer::TypeThenOk << ""
-                                 << "" << 0;
+                                 << "" << 0 << 0.0;
 
     QTest::newRow("bands escaped @ 50") << 0 << bands << Answer::Escape << ""
-                                        << "33.333 rpm @ 50 Hz" << 180;
+                                        << "33.333 rpm @ 50 Hz" << 180 << 100.0 / 3;
     QTest::newRow("bands escaped @ 60") << 1 << bands << Answer::Escape << ""
-                                        << "33.333 rpm @ 60 Hz" << 216;
+                                        << "33.333 rpm @ 60 Hz" << 216 << 100.0 / 3;
     QTest::newRow("500 bands") << 0 << bands << Answer::TypeThenOk << "500"
-                               << "12.000 rpm @ 50 Hz" << 500;
+                               << "12.000 rpm @ 50 Hz" << 500 << 12.0;
     QTest::newRow("501 bands") << 0 << bands << Answer::TypeThenOk << "501"
-                               << "" << 0;
+                               << "" << 0 << 0.0;
     QTest::newRow("negative bands") << 0 << bands << Answer::TypeThenOk << "-180"
-                                    << "" << 0;
+                                    << "" << 0 << 0.0;
     QTest::newRow("no bands") << 0 << bands << Answer::TypeThenOk << "0"
-                              << "" << 0;
+                              << "" << 0 << 0.0;
     QTest::newRow("one band") << 0 << bands << Answer::TypeThenOk << "1"
-                              << "6,000.000 rpm @ 50 Hz" << 1;
+                              << "6,000.000 rpm @ 50 Hz" << 1 << 6000.0;
     QTest::newRow("hex bands") << 0 << bands << Answer::TypeThenOk << "$B4"
-                               << "33.333 rpm @ 50 Hz" << 180;
+                               << "33.333 rpm @ 50 Hz" << 180 << 100.0 / 3;
     QTest::newRow("49 bands, inexact") << 0 << bands << Answer::TypeThenOk << "49"
-                                       << "122.449 rpm @ 50 Hz" << 47;
+                                       << "122.449 rpm @ 50 Hz" << 47 << 6000.0 / 49;
 }
 
 void TestCustomEntry::entry()
@@ -122,6 +123,7 @@ void TestCustomEntry::entry()
     QFETCH(QString, text);
     QFETCH(QString, title);
     QFETCH(int, wedges);
+    QFETCH(double, rpm);
 
     if (hz != 0)
         QVERIFY(chooseItem(child<QComboBox>("cbHz"), hz));
@@ -129,12 +131,15 @@ void TestCustomEntry::entry()
     QVERIFY(chooseCustom(type, how, text));
 
     QCOMPARE(driver.caption, QStringLiteral("Custom strobe disc"));
+    QVERIFY(driver.hintBelowField);
     if (type == strobe::CustomRpm) {
         QCOMPARE(driver.prompt, QStringLiteral("Rpm: "));
         QCOMPARE(driver.shownText, QStringLiteral("33.33333"));
+        QCOMPARE(driver.hint, QStringLiteral("10 to 500, with a point as the decimal separator"));
     } else {
         QCOMPARE(driver.prompt, QStringLiteral("No of bands: "));
         QCOMPARE(driver.shownText, hz == 0 ? QStringLiteral("180") : QStringLiteral("216"));
+        QCOMPARE(driver.hint, QStringLiteral("1 to 500, or hexadecimal as $B4"));
     }
 
     if (title.isEmpty()) {
@@ -146,6 +151,7 @@ void TestCustomEntry::entry()
     QCOMPARE(rejected.count(), 0);
     QCOMPARE(child<QComboBox>("cbType")->currentIndex(), type);
     QCOMPARE(form->disc().sTitle, title);
+    QCOMPARE(form->disc().fRpm, rpm);
     QVERIFY(child<QPushButton>("btnPrint")->isEnabled());
     const strobe::StrobeDisc &disc = form->disc();
     QCOMPARE(qint64(disc.fBands + 0.5) - disc.iGapBands, wedges);

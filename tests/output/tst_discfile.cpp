@@ -20,19 +20,16 @@ namespace {
 const strobe::Selection kDual45{strobe::Rpm45, 50, true};
 const strobe::Selection kSingle45{strobe::Rpm45, 50, false};
 
-strobe::StrobeDisc discFor(const strobe::Selection &selection)
+strobe::DiscDescription discFor(const strobe::Selection &selection)
 {
-    strobe::StrobeDisc disc;
-    disc.sTitle =
-        strobe::withMains(strobe::strobeTypeTexts().value(selection.type), selection.mainsHz);
-    return disc;
+    return {selection, 0,
+            strobe::withMains(strobe::strobeTypeTexts().value(selection.type), selection.mainsHz)};
 }
 
 QString write(const QString &path, const strobe::Selection &selection)
 {
-    strobe::StrobeDisc disc = discFor(selection);
     QString error;
-    if (!output::writeDiscFile(path, disc, selection, &error))
+    if (!output::writeDiscFile(path, discFor(selection), &error))
         return error;
     return {};
 }
@@ -134,8 +131,7 @@ void TestDiscFile::bitmapAt600Dpi()
 // to the rounding of an edge pixel where a band boundary clips a shape.
 void TestDiscFile::bandsDrawTheWholeFrame()
 {
-    strobe::StrobeDisc disc = discFor(kDual45);
-    const QImage banded = output::discImage(disc, kDual45).convertToFormat(QImage::Format_RGB32);
+    const QImage banded = output::discImage(discFor(kDual45)).convertToFormat(QImage::Format_RGB32);
 
     QImage frame(4096, 4096, QImage::Format_RGB32);
     frame.setDotsPerMeterX(qRound(96 / 0.0254));
@@ -144,7 +140,8 @@ void TestDiscFile::bandsDrawTheWholeFrame()
         QPainter painter(&frame);
         surface::PainterSurface canvas(painter);
         canvas.FillRect(0, 0, 4096, 4096);
-        strobe::StrobeDisc whole = discFor(kDual45);
+        strobe::StrobeDisc whole;
+        whole.sTitle = discFor(kDual45).title;
         whole.DrawDisc(canvas, 4096, 600, kDual45);
     }
     int differing = 0;

@@ -66,8 +66,8 @@ void TestDiscPrint::pageHoldsTheDiscAtThePrintableSide()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("page.pdf"));
-    strobe::StrobeDisc disc;
-    const output::PrintResult result = output::printDisc(printer, disc, {strobe::Rpm45, 50, false});
+    const output::PrintResult result =
+        output::printDisc(printer, {{strobe::Rpm45, 50, false}, 0, {}});
     QCOMPARE(result.kind, output::PrintResult::Kind::Done);
     QCOMPARE(result.text, QString());
 
@@ -110,8 +110,8 @@ void TestDiscPrint::documentThatCannotStartIsReported()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QStringLiteral("/no/such/folder/disc.pdf"));
-    strobe::StrobeDisc disc;
-    const output::PrintResult result = output::printDisc(printer, disc, {strobe::Rpm45, 50, false});
+    const output::PrintResult result =
+        output::printDisc(printer, {{strobe::Rpm45, 50, false}, 0, {}});
     QCOMPARE(result.kind, output::PrintResult::Kind::Error);
     QCOMPARE(result.text, QStringLiteral("Could not print: the file "
                                          "\u201c/no/such/folder/disc.pdf\u201d could not start "

@@ -20,12 +20,10 @@ constexpr int kReadDpi = 600; // poppler's resolution for reading pages back
 constexpr double kMmPerPixel = 25.4 / kReadDpi;
 const strobe::Selection kSingle45{strobe::Rpm45, 50, false};
 
-strobe::StrobeDisc discFor(const strobe::Selection &selection)
+strobe::DiscDescription discFor(const strobe::Selection &selection)
 {
-    strobe::StrobeDisc disc;
-    disc.sTitle =
-        strobe::withMains(strobe::strobeTypeTexts().value(selection.type), selection.mainsHz);
-    return disc;
+    return {selection, 0,
+            strobe::withLamp(strobe::strobeTypeTexts().value(selection.type), selection)};
 }
 
 // A PDF printer on the given paper with margins of `margins` millimetres.
@@ -49,7 +47,6 @@ QImage readBack(const QString &pdf, const QString &stem)
 }
 
 } // namespace
-
 
 // Where the disc goes on paper: at its true size in the middle of the sheet, with rulers
 // in the margin, refused where it does not fit; filling the page as always by default.
@@ -104,9 +101,8 @@ void TestPrintLayout::trueSizeIsCentredAndMeasured()
 
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, dir->filePath("page.pdf"), paper, orientation, margins);
-    strobe::StrobeDisc disc = discFor(kSingle45);
     const output::PrintResult result =
-        output::printDisc(printer, disc, kSingle45, {diameter, {true, false}});
+        output::printDisc(printer, discFor(kSingle45), {diameter, {true, false}});
     QCOMPARE(result.text, QString());
     QCOMPARE(result.kind, output::PrintResult::Kind::Done);
 
@@ -167,9 +163,8 @@ void TestPrintLayout::tooLargeIsRefused()
 
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, dir->filePath("page.pdf"), paper, QPageLayout::Portrait, margins);
-    strobe::StrobeDisc disc = discFor(kSingle45);
-    const output::PrintResult result =
-        output::printDisc(printer, disc, kSingle45, {diameter, {true, true}});
+    const strobe::DiscDescription disc = discFor(kSingle45);
+    const output::PrintResult result = output::printDisc(printer, disc, {diameter, {true, true}});
     QCOMPARE(result.kind, output::PrintResult::Kind::Error);
     QVERIFY2(result.text.startsWith(QStringLiteral("Could not print: a disc %1 mm across does "
                                                    "not fit on this ")
@@ -182,7 +177,7 @@ void TestPrintLayout::tooLargeIsRefused()
 
     // The largest that fits is printed.
     const double fits = largest.section(' ', 0, 0).toDouble();
-    QCOMPARE(output::printDisc(printer, disc, kSingle45, {fits, {true, true}}).kind,
+    QCOMPARE(output::printDisc(printer, disc, {fits, {true, true}}).kind,
              output::PrintResult::Kind::Done);
 }
 
@@ -196,17 +191,18 @@ void TestPrintLayout::defaultPageIsTheFilledPage()
     for (const QString &file : {printed, drawn}) {
         QPrinter printer(QPrinter::HighResolution);
         setUpPrinter(printer, file, QPageSize::A4, QPageLayout::Portrait, margins);
-        strobe::StrobeDisc disc = discFor({strobe::Rpm33And45, 50, true});
+        const strobe::Selection selection{strobe::Rpm33And45, 50, true};
         if (file == printed) {
-            QCOMPARE(output::printDisc(printer, disc, {strobe::Rpm33And45, 50, true}).kind,
+            QCOMPARE(output::printDisc(printer, discFor(selection)).kind,
                      output::PrintResult::Kind::Done);
             continue;
         }
         QPainter painter(&printer);
         painter.setFont(surface::discFont());
         surface::PainterSurface canvas(painter);
-        disc.DrawDisc(canvas, std::min(printer.width(), printer.height()), 0,
-                      {strobe::Rpm33And45, 50, true});
+        strobe::StrobeDisc disc;
+        disc.sTitle = discFor(selection).title;
+        disc.DrawDisc(canvas, std::min(printer.width(), printer.height()), 0, selection);
     }
     const QImage a = readBack(printed, dir->filePath("printed"));
     const QImage b = readBack(drawn, dir->filePath("drawn"));

@@ -4,6 +4,7 @@
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -20,6 +21,10 @@ public:
             caption = dialog->windowTitle();
             prompt = dialog->labelText();
             shownText = dialog->textValue();
+            const auto *note = dialog->findChild<QLabel *>(QStringLiteral("hint"));
+            hint = note ? note->text() : QString();
+            hintBelowField =
+                note && note->isVisible() && note->y() > dialog->findChild<QLineEdit *>()->y();
             auto *edit = dialog->findChild<QLineEdit *>();
             auto *buttons = dialog->findChild<QDialogButtonBox *>();
             switch (how) {
@@ -45,6 +50,8 @@ public:
     QString caption;
     QString prompt;
     QString shownText;
+    QString hint;                // the line below the field, if any
+    bool hintBelowField = false; // shown, and below the field
 
 private:
     ModalScript m_script;

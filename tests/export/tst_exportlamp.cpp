@@ -1,0 +1,250 @@
+#include "ringprobe.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    bool crashed = true;
+    QByteArray out;
+    QString err;
+};
+
+Run exporter(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(EXPORTER), arguments);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+// The rings of an --info object in short: bands drawn, "x" and the pitches per flash of a
+// fine ring, "g" for a ring with a gap.
+QString ringsOf(const QJsonObject &info)
+{
+    QStringList parts;
+    for (const QJsonValue &value : info.value("rings").toArray()) {
+        const QJsonObject ring = value.toObject();
+        QString part = QString::number(ring.value("bands").toInt());
+        if (ring.value("pitchesPerFlash").toInt() > 1)
+            part += QStringLiteral("x%1").arg(ring.value("pitchesPerFlash").toInt());
+        if (ring.value("gap").toBool())
+            part += QLatin1Char('g');
+        parts.append(part);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+// The exporter's lamp, fine-ring, diameter and --info options, run as a script would.
+class TestExportLamp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(dir->isValid());
+        QDir::setCurrent(dir->path());
+    }
+    void info_data();
+    void info();
+    void files_data();
+    void files();
+    void badValues_data();
+    void badValues();
+    void helpNamesEveryOption();
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestExportLamp::info_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<double>("flashes");
+    QTest::addColumn<QString>("rings");
+    QTest::addColumn<double>("exactBands"); // of ring 0
+    QTest::addColumn<double>("achieved");   // of ring 0, to the thousandth
+    QTest::addColumn<double>("deviation");  // of ring 0, percent, to the thousandth
+
+    QTest::newRow("start-up disc")
+        << QStringList{} << "45 rpm @ 50 Hz" << 100.0 << "131g" << 133.333 << 45.113 << 0.251;
+    QTest::newRow("dual") << QStringList{"--dual"} << "45 rpm @ 50 Hz" << 100.0 << "133 134"
+                          << 133.333 << 45.113 << 0.251;
+    QTest::newRow("fine") << QStringList{"--fine"} << "45 rpm @ 50 Hz" << 100.0 << "400x3"
+                          << 133.333 << 45.0 << 0.0;
+    QTest::newRow("LED on 60 Hz, 78.26")
+        << QStringList{"--lamp", "led", "--hz", "60", "--type", "3"} << "78.26 rpm @ 60 flashes/s"
+        << 60.0 << "46" << 46.001 << 78.261 << 0.001;
+    QTest::newRow("strobe at 300") << QStringList{"--lamp", "300"} << "45 rpm @ 300 flashes/s"
+                                   << 300.0 << "400" << 400.0 << 45.0 << 0.0;
+    QTest::newRow("strobe at 62.5, both, dual")
+        << QStringList{"--lamp", "62.5", "--type", "4", "--dual"}
+        << "33.3 and 45 rpm @ 62.5 flashes/s" << 62.5 << "112 113 83 84" << 112.5 << 33.482
+        << 0.446;
+    QTest::newRow("custom bands under an LED, default")
+        << QStringList{"--lamp", "LED", "--type", "6"} << "33.333 rpm @ 50 flashes/s" << 50.0
+        << "90" << 90.0 << 33.333 << 0.0;
+    QTest::newRow("custom speed at a strobe's rate")
+        << QStringList{"--lamp", "1e3", "--type", "5", "--rpm", "78.26", "--fine"}
+        << "78.26 rpm @ 1000 flashes/s" << 1000.0 << "765g" << 766.675 << 78.227 << -0.042;
+}
+
+void TestExportLamp::info()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, title);
+    QFETCH(double, flashes);
+    QFETCH(QString, rings);
+    QFETCH(double, exactBands);
+    QFETCH(double, achieved);
+    QFETCH(double, deviation);
+
+    const Run run = exporter(arguments << "--info");
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(run.out.endsWith('\n'));
+    QCOMPARE(run.out.count('\n'), 1); // one object on one line
+    QJsonParseError error;
+    const QJsonObject info = QJsonDocument::fromJson(run.out, &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(info.value("title").toString(), title);
+    QCOMPARE(info.value("flashesPerSecond").toDouble(), flashes);
+    QCOMPARE(ringsOf(info), rings);
+    const QJsonObject ring0 = info.value("rings").toArray().first().toObject();
+    QCOMPARE(qRound64(ring0.value("exactBands").toDouble() * 1000), qRound64(exactBands * 1000));
+    QCOMPARE(qRound64(ring0.value("achievedRpm").toDouble() * 1000), qRound64(achieved * 1000));
+    QCOMPARE(qRound64(ring0.value("deviationPercent").toDouble() * 1000),
+             qRound64(deviation * 1000));
+    QVERIFY(QDir(dir->path()).isEmpty()); // no FILE, no file
+}
+
+void TestExportLamp::files_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QList<int>>("rings"); // wedges of each ring, counted in the image
+
+    QTest::newRow("LED") << QStringList{"--lamp", "led"} << "a.png" << 4096 << 600
+                         << QList<int>{65};
+    QTest::newRow("LED, fine") << QStringList{"--lamp", "led", "--fine"} << "b.bmp" << 4096 << 600
+                               << QList<int>{200};
+    QTest::newRow("strobe, both") << QStringList{"--lamp", "30", "--type", "4"} << "c.png" << 4096
+                                  << 600 << QList<int>{54, 40};
+    QTest::newRow("diameter 100 mm at 300 dpi") << QStringList{"--diameter", "100", "--dpi", "300"}
+                                                << "d.png" << 1181 << 300 << QList<int>{131};
+    QTest::newRow("diameter 173.4 mm")
+        << QStringList{"--diameter", "173.4"} << "e.png" << 4096 << 600 << QList<int>{131};
+}
+
+void TestExportLamp::files()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, name);
+    QFETCH(int, side);
+    QFETCH(int, dpi);
+    QFETCH(QList<int>, rings);
+
+    const Run run = exporter(arguments << dir->filePath(name));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray());
+    const QImage image(dir->filePath(name));
+    QCOMPARE(image.size(), QSize(side, side));
+    QCOMPARE(qRound(image.dotsPerMeterX() * 0.0254), dpi);
+    const double c = side / 2.0;
+    for (int ring = 0; ring < rings.size(); ++ring)
+        QCOMPARE(int(ringprobe::darkRuns(image, {c, c}, c - dpi / 8 * (2.5 * ring + 2)).size()),
+                 rings[ring]);
+}
+
+void TestExportLamp::badValues_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); // the one line on stderr, after the program name
+
+    const QString lamp = "is not a lamp; use mains, led or a rate of 1 to 10000 flashes a second";
+    QTest::newRow("lamp name") << QStringList{"--lamp", "xenon", "a.png"}
+                               << "--lamp: \"xenon\" " + lamp;
+    QTest::newRow("rate too low") << QStringList{"--lamp", "0.5", "a.png"}
+                                  << "--lamp: \"0.5\" " + lamp;
+    QTest::newRow("rate too high")
+        << QStringList{"--lamp", "10000.1", "a.png"} << "--lamp: \"10000.1\" " + lamp;
+    QTest::newRow("rate with a comma")
+        << QStringList{"--lamp", "62,5", "a.png"} << "--lamp: \"62,5\" " + lamp;
+    QTest::newRow("diameter too small")
+        << QStringList{"--diameter", "2.709", "a.png"}
+        << "--diameter: \"2.709\" is not a diameter from 2.71 to 693.589 mm at 600 dpi (64 to "
+           "16384 pixels)";
+    QTest::newRow("diameter at 75 dpi")
+        << QStringList{"--diameter", "0", "--dpi", "75", "a.png"}
+        << "--diameter: \"0\" is not a diameter from 21.675 to 5548.714 mm at 75 dpi (64 to "
+           "16384 pixels)";
+    QTest::newRow("diameter not a number")
+        << QStringList{"--diameter", "10cm", "a.png"}
+        << "--diameter: \"10cm\" is not a diameter from 2.71 to 693.589 mm at 600 dpi (64 to "
+           "16384 pixels)";
+    QTest::newRow("size and diameter") << QStringList{"--size", "100", "--diameter", "50", "a.png"}
+                                       << "--diameter: give either --size or --diameter";
+    QTest::newRow("too many bands for the lamp")
+        << QStringList{"--lamp", "300", "--type", "0", "a.png"}
+        << "16.66 rpm at 300 flashes/s needs 1080 bands; at most 1000 can be drawn";
+    QTest::newRow("too few bands for the lamp")
+        << QStringList{"--lamp", "1", "--info"}
+        << "45 rpm at 1 flashes/s needs 1.333 bands; at least 3 are needed";
+    QTest::newRow("custom bands above 1000")
+        << QStringList{"--lamp", "300", "--type", "6", "--bands", "1001", "a.png"}
+        << "--bands: \"1001\" is refused: more than 1000 bands";
+    QTest::newRow("info with two files")
+        << QStringList{"--info", "a.png", "b.png"} << "FILE: one file only, not 2";
+}
+
+void TestExportLamp::badValues()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Run run = exporter(arguments);
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err, QStringLiteral("ringlume-export: ") + message + QLatin1Char('\n'));
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY(QDir(dir->path()).isEmpty());
+}
+
+void TestExportLamp::helpNamesEveryOption()
+{
+    const Run run = exporter({"--help"});
+    QCOMPARE(run.exitCode, 0);
+    const QString help = QString::fromUtf8(run.out);
+    for (const char *option : {"--lamp", "--fine", "--diameter", "--info", "Examples:"})
+        QVERIFY2(help.contains(QLatin1String(option)), option);
+    QFile page(QStringLiteral(MANPAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    for (const char *option : {"\\-\\-lamp", "\\-\\-fine", "\\-\\-diameter", "\\-\\-info"})
+        QVERIFY2(text.contains(QLatin1String(option)), option);
+}
+
+QTEST_GUILESS_MAIN(TestExportLamp)
+#include "tst_exportlamp.moc"
