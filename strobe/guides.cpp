@@ -37,9 +37,10 @@ QString lampName(const Selection &selection)
 
 QString bandsText(const RingPlan &ring)
 {
+    // An exact count computed as 215.99999999999997 is still 216.
     const double whole = std::round(ring.bands);
-    QString text =
-        ring.bands == whole ? QString::number(whole, 'f', 0) : QString::number(ring.bands, 'f', 2);
+    QString text = std::abs(ring.bands - whole) < 1e-6 ? QString::number(whole, 'f', 0)
+                                                       : QString::number(ring.bands, 'f', 2);
     text += QStringLiteral(" bands");
     if (ring.pitches > 1)
         text += QStringLiteral(", %1 a flash").arg(ring.pitches);

@@ -69,9 +69,10 @@ QString unitName(const Ruler &ruler)
     return ruler.unit == RulerUnit::Millimetre ? QStringLiteral("mm") : QStringLiteral("in");
 }
 
+// Even, so that a tick's middle falls exactly on its place.
 int lineWidth(int pixelsPerInch)
 {
-    return std::max(1, pixelsNearest(kLineMm, pixelsPerInch));
+    return 2 * std::max(1, pixelsNearest(kLineMm / 2, pixelsPerInch));
 }
 
 int numberTop(int ry)
