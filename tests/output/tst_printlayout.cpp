@@ -38,12 +38,12 @@ void setUpPrinter(QPrinter &printer, const QString &file, QPageSize::PageSizeId 
 
 QImage readBack(const QString &pdf, const QString &stem)
 {
-    // One bit a pixel; Qt's reader counts a page at 600 dpi as 4 bytes a pixel.
+    // Qt's reader counts a page at 600 dpi as 4 bytes a pixel, over its usual limit.
     QImageReader::setAllocationLimit(512);
     if (!runTool(PDFTOPPM, {"-r", QString::number(kReadDpi), "-aa", "no", "-aaVector", "no",
-                            "-mono", "-singlefile", pdf, stem}))
+                            "-gray", "-singlefile", pdf, stem}))
         return {};
-    return QImage(stem + ".pbm");
+    return QImage(stem + ".pgm");
 }
 
 } // namespace
