@@ -161,8 +161,8 @@ void TestExportLamp::files_data()
     QTest::newRow("7 in with guides and legend")
         << QStringList{"--diameter", "7in", "--guides", "--legend"} << "f.png" << 4200 << 600
         << QList<int>{131};
-    QTest::newRow("2 in at 300 dpi") << QStringList{"--diameter", " 2 IN", "--dpi", "300"}
-                                     << "g.bmp" << 600 << 300 << QList<int>{131};
+    QTest::newRow("4 in at 300 dpi") << QStringList{"--diameter", " 4 IN", "--dpi", "300"}
+                                     << "g.bmp" << 1200 << 300 << QList<int>{131};
 }
 
 void TestExportLamp::diameterInInfo_data()
