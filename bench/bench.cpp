@@ -165,6 +165,7 @@ int main(int argc, char *argv[])
     // Pillow script, in this same run.
     const std::string bmp = dir.filePath("export.bmp").toStdString();
     const ProcessRun exporter = medianRun(runs, {EXPORTER, "--dual", bmp});
+    const ProcessRun guided = medianRun(runs, {EXPORTER, "--dual", "--guides", "--legend", bmp});
     const std::string raw = dir.filePath("raw.bin").toStdString();
     const ProcessRun dd = medianRun(runs, {"/bin/dd", "if=/dev/zero", "of=" + raw,
                                            "bs=" + std::to_string(bmpBytes.size()), "count=1",
@@ -174,6 +175,7 @@ int main(int argc, char *argv[])
 
     std::printf("\nWhole processes\n");
     row("ringlume-export --dual disc.bmp", exporter.ms, "ms");
+    row("  with --guides --legend", guided.ms, "ms");
     row("dd of the same bytes, synced", dd.ms, "ms");
     std::printf("  %-46s %9.2f x\n", "  exporter / dd", exporter.ms / dd.ms);
     if (pillow.ok) {
