@@ -1,5 +1,6 @@
 // Measures Ringlume's redraw, its large-image path and the exporter as a whole, and prints
 // medians beside their targets. Not a test: figures depend on the machine.
+#include "atomicwrite.h"
 #include "discfile.h"
 #include "form1.h"
 #include "strobedisc.h"
@@ -9,7 +10,6 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -148,10 +148,7 @@ int main(int argc, char *argv[])
         });
         const QString path = dir.filePath(QStringLiteral("disc.") + name);
         const double write = timeMs(runs, [&] {
-            QSaveFile file(path);
-            file.open(QIODevice::WriteOnly);
-            file.write(bytes);
-            file.commit(); // with its sync to the disk
+            output::writeFileAtomically(path, bytes); // with its sync to the disk
         });
         if (kind.format == output::FileFormat::Bmp)
             bmpBytes = bytes;

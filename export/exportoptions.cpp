@@ -1,10 +1,12 @@
 #include "exportoptions.h"
 
 #include "customentry.h"
+#include "discfit.h"
 #include "discsize.h"
 #include "lamp.h"
 #include "parsers.h"
 #include "ringplan.h"
+#include "strobedisc.h"
 #include "titles.h"
 
 #include <QCommandLineParser>
@@ -143,6 +145,8 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
     parser.addOptions({type, hz, dual, rpm, bands, size, diameter, dpi, lamp, fine, info});
     parser.addOptions({guides, legend});
     parser.addPositionalArgument("FILE", "The file to write.");
+    // "-xyz" is one unknown option, named as typed, not three.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     *helpText = parser.helpText() + QStringLiteral(R"(
 Examples:
   ringlume-export disc.bmp                                  the window's start-up disc
@@ -238,5 +242,22 @@ Examples:
     if (!output::fileKindFor(request.file))
         return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
                               .arg(quoted(request.file), output::writableExtensions())};
+
+    if (!output::discHolds(request.disc(), request.options)) {
+        const std::optional<int> smallest =
+            output::smallestHoldingSize(request.disc(), request.options.dpi, kMinSize, kMaxSize);
+        const QString problem =
+            QStringLiteral("--size: %1 pixels at --dpi %2 is too small for this disc: its "
+                           "rings would cover the spindle circle or the text")
+                .arg(request.options.size)
+                .arg(request.options.dpi);
+        if (!smallest)
+            return UsageError{problem +
+                              QStringLiteral("; no size up to %1 holds it at this dpi, so "
+                                             "use a lower --dpi")
+                                  .arg(kMaxSize)};
+        return UsageError{problem +
+                          QStringLiteral("; use --size %1 or more at this dpi").arg(*smallest)};
+    }
     return request;
 }

@@ -2,9 +2,16 @@
 #include "discinfo.h"
 #include "discsize.h"
 #include "exportoptions.h"
+#include "paintersurface.h"
+#include "strobedisc.h"
 
+#include <QFile>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <cstdio>
+#include <new>
+
+extern char **environ;
 
 namespace {
 
@@ -29,29 +36,82 @@ void quietHandler(QtMsgType type, const QMessageLogContext &context, const QStri
         printLine(stderr, message);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The exporter draws on the offscreen platform, whatever the desktop's settings say: the
+// file then depends on the arguments alone, and a missing or odd display cannot stop it.
+void isolateFromDesktopSettings()
 {
-    standardHandler = qInstallMessageHandler(quietHandler);
-    // Drawing text needs a GUI application, but never a display.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QList<QByteArray> names;
+    for (char **entry = environ; *entry; ++entry) {
+        const QByteArray variable(*entry);
+        if (variable.startsWith("QT_"))
+            names.append(variable.left(variable.indexOf('=')));
+    }
+    for (const QByteArray &name : names)
+        qunsetenv(name.constData());
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// An argument as the system spells it, with bytes that are not UTF-8 shown as \xNN.
+QString spelled(const QByteArray &raw)
+{
+    QString text;
+    const QString decoded = QString::fromUtf8(raw);
+    if (decoded.toUtf8() == raw)
+        return decoded;
+    for (const char c : raw)
+        text += uchar(c) < 0x80 ? QString(QLatin1Char(c))
+                                : QStringLiteral("\\x%1").arg(uchar(c), 2, 16, QLatin1Char('0'));
+    return text;
+}
+
+// Writes `text` to standard output; false when it did not all get there.
+bool printed(const QString &text)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    return std::fwrite(bytes.constData(), 1, bytes.size(), stdout) == size_t(bytes.size()) &&
+           std::fflush(stdout) == 0;
+}
+
+int run(int argc, char *argv[])
+{
+    // Every argument is the user's: a name that is not UTF-8 would be written as another one.
+    QStringList arguments{QStringLiteral("ringlume-export")};
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray raw(argv[i]);
+        const QString argument = QFile::decodeName(raw);
+        if (QFile::encodeName(argument) != raw) {
+            printLine(stderr, QStringLiteral("ringlume-export: \"%1\" is not valid UTF-8; "
+                                             "Ringlume reads and writes names in UTF-8 only")
+                                  .arg(spelled(raw)));
+            return BadUsage;
+        }
+        arguments.append(argument);
+    }
+
+    // Qt gets a command line of its own, so that it takes no option meant for the parser.
+    int qtArgc = 1;
+    char qtName[] = "ringlume-export";
+    char *qtArgv[] = {qtName, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
     QGuiApplication::setApplicationName(QStringLiteral("ringlume-export"));
     QGuiApplication::setApplicationVersion(QStringLiteral(RINGLUME_VERSION));
+    // Fonts before anything else takes memory: fontconfig copes badly with a shortage.
+    QFontMetrics(surface::discFont()).height();
 
     QString help;
-    const ParsedCommandLine parsed = parseCommandLine(QGuiApplication::arguments(), &help);
+    const ParsedCommandLine parsed = parseCommandLine(arguments, &help);
     if (const auto *error = std::get_if<UsageError>(&parsed)) {
         printLine(stderr, QStringLiteral("ringlume-export: ") + error->message);
         return BadUsage;
     }
     if (const auto *action = std::get_if<ExportAction>(&parsed)) {
-        if (*action == ExportAction::Help)
-            std::fputs(qPrintable(help), stdout);
-        else
-            printLine(stdout, QStringLiteral("ringlume-export ") + RINGLUME_VERSION);
+        const QString text = *action == ExportAction::Help
+                                 ? help
+                                 : QStringLiteral("ringlume-export %1\n").arg(RINGLUME_VERSION);
+        if (!printed(text)) {
+            std::perror("ringlume-export: could not write to standard output");
+            return WriteFailed;
+        }
         return Success;
     }
 
@@ -68,4 +128,18 @@ int main(int argc, char *argv[])
         return WriteFailed;
     }
     return Success;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    standardHandler = qInstallMessageHandler(quietHandler);
+    isolateFromDesktopSettings();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc &) {
+        std::fputs("ringlume-export: there is not enough memory to make the disc\n", stderr);
+        return WriteFailed;
+    }
 }

@@ -1,21 +1,26 @@
 #include "discfile.h"
 
+#include "atomicwrite.h"
+#include "measuredtext.h"
 #include "paintersurface.h"
 #include "ruler.h"
 #include "strobedisc.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QSvgGenerator>
 #include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <new>
+#include <sys/resource.h>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -77,20 +82,47 @@ QString failure(const QString &path, const QString &reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// Draws the disc on a white square of `size` through the one drawing path.
+// The disc and, with guides, the scale rulers in the square's top corners.
+void drawWithGuides(strobe::DrawSurface &surface, const strobe::DiscDescription &disc,
+                    const DiscFileOptions &options)
+{
+    strobe::drawDisc(surface, options.size, options.dpi, disc, options.extras);
+    if (!options.extras.guides || !disc.selection.hasType())
+        return;
+    const int points = filePoints(kRulerPoints, options.dpi);
+    for (const strobe::PlacedRuler &ruler :
+         strobe::cornerRulers(surface, options.size, options.dpi, options.dpi, points))
+        strobe::drawRuler(surface, ruler, options.dpi, options.dpi, points);
+}
+
+// Draws the disc on a white square of `size` through the one drawing path; with a record,
+// its text is measured into it or, replaying, from it.
 void drawDisc(QPainter &painter, const strobe::DiscDescription &disc,
-              const DiscFileOptions &options, double pointScale)
+              const DiscFileOptions &options, double pointScale,
+              MeasuredText::Record *record = nullptr, bool replay = false)
 {
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter, pointScale);
     canvas.FillRect(0, 0, options.size, options.size);
-    strobe::drawDisc(canvas, options.size, options.dpi, disc, options.extras);
-    if (options.extras.guides && disc.selection.hasType()) {
-        const int points = filePoints(kRulerPoints, options.dpi);
-        for (const strobe::PlacedRuler &ruler :
-             strobe::cornerRulers(canvas, options.size, options.dpi, options.dpi, points))
-            strobe::drawRuler(canvas, ruler, options.dpi, options.dpi, points);
+    if (!record) {
+        drawWithGuides(canvas, disc, options);
+        return;
     }
+    MeasuredText measured(canvas, *record, replay);
+    drawWithGuides(measured, disc, options);
+}
+
+// Measures the disc's text once, where nothing shows.
+MeasuredText::Record measureText(const strobe::DiscDescription &disc,
+                                 const DiscFileOptions &options)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(dotsPerMetre(kTextDpi));
+    probe.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+    QPainter painter(&probe);
+    MeasuredText::Record record;
+    drawDisc(painter, disc, options, 1.0, &record);
+    return record;
 }
 
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
@@ -144,8 +176,43 @@ bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
         return false;
     }
     drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
-    painter.end();
+    if (!painter.end()) {
+        *reason = QStringLiteral("the SVG writer could not finish the drawing");
+        return false;
+    }
     return true;
+}
+
+} // namespace
+
+namespace {
+
+// Every format offered, each one proven to hold the disc at every size the exporter takes,
+// read back by a decoder of its own. Qt writes more, but not faithfully: WBMP's header
+// breaks at widths that are multiples of 128, ICO, CUR and ICNS shrink the disc, WebP
+// stops at 16383 pixels and takes minutes and gigabytes below that, XPM and the grey and
+// colour netpbm files grow to hundreds of megabytes.
+struct FormatEntry
+{
+    const char *extension;
+    FileFormat format;
+    const char *imageFormat; // Qt's image writer, for the raster kinds
+};
+
+constexpr FormatEntry kFormats[] = {
+    {"bmp", FileFormat::Bmp, "bmp"},   {"png", FileFormat::Png, "png"},
+    {"pdf", FileFormat::Pdf, ""},      {"svg", FileFormat::Svg, ""},
+    {"tif", FileFormat::Image, "tif"}, {"tiff", FileFormat::Image, "tiff"},
+    {"jpg", FileFormat::Image, "jpg"}, {"jpeg", FileFormat::Image, "jpeg"},
+    {"pbm", FileFormat::Image, "pbm"},
+};
+
+// An entry is offered only where this machine's Qt has its writer (TIFF comes from the
+// image format plug-ins).
+bool available(const FormatEntry &entry)
+{
+    return entry.format == FileFormat::Pdf || entry.format == FileFormat::Svg ||
+           QImageWriter::supportedImageFormats().contains(entry.imageFormat);
 }
 
 } // namespace
@@ -153,73 +220,111 @@ bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
 std::optional<FileKind> fileKindFor(const QString &path)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
-    if (suffix == "bmp")
-        return FileKind{FileFormat::Bmp, "bmp"};
-    if (suffix == "png")
-        return FileKind{FileFormat::Png, "png"};
-    if (suffix == "pdf")
-        return FileKind{FileFormat::Pdf, {}};
-    if (suffix == "svg")
-        return FileKind{FileFormat::Svg, {}};
-    if (!suffix.isEmpty() && QImageWriter::supportedImageFormats().contains(suffix))
-        return FileKind{FileFormat::Image, suffix};
+    for (const FormatEntry &entry : kFormats)
+        if (suffix == entry.extension && available(entry))
+            return FileKind{entry.format, entry.imageFormat};
     return std::nullopt;
 }
 
 QString writableExtensions()
 {
-    QStringList extensions{".bmp", ".png", ".pdf", ".svg"};
-    for (const QByteArray &format : QImageWriter::supportedImageFormats()) {
-        const QString extension = QLatin1Char('.') + QString::fromLatin1(format);
-        if (!extensions.contains(extension))
-            extensions.append(extension);
-    }
+    QStringList extensions;
+    for (const FormatEntry &entry : kFormats)
+        if (available(entry))
+            extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
     return extensions.join(QStringLiteral(", "));
 }
 
 QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
+    // The text is measured here, before anything large is allocated and before any helper
+    // starts; helpers then draw only the bands without text, and load no fonts.
+    const MeasuredText::Record text = measureText(disc, options);
     QImage image(options.size, options.size, QImage::Format_Mono);
     if (image.isNull())
         return {};
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    uchar *const bits = image.bits(); // taken once: the workers write disjoint rows
+    uchar *const bits = image.bits(); // taken once: the threads write disjoint rows
     const qsizetype bytesPerLine = image.bytesPerLine();
 
     // The disc is drawn a band of rows at a time, each band on a small frame that stays in
     // the cache, on as many threads as the machine has cores.
     const int bandRows = std::min(kBandRows, options.size);
     const int bands = (options.size + bandRows - 1) / bandRows;
+    std::vector<bool> hasText(bands, false);
+    for (const QRect &cell : text.cells) {
+        // With a margin for glyphs that reach past their cell.
+        const int margin = cell.height() / 2 + 1;
+        for (int band = std::max(0, (cell.top() - margin) / bandRows);
+             band <= std::min(bands - 1, (cell.bottom() + margin) / bandRows); ++band)
+            hasText[band] = true;
+    }
+
     std::atomic<int> nextBand = 0;
-    std::atomic<bool> outOfMemory = false;
-    const auto drawBands = [&] {
+    // Draws bands from the shared count; the thread that measured the text also draws the
+    // bands that hold it.
+    // Draws the bands with text (for the thread that measured it), then bands from the
+    // shared count. A helper without memory for its frame takes no band; one that runs out
+    // while drawing spoils the image, which is then given up.
+    std::atomic<bool> spoilt = false;
+    const auto drawBands = [&](bool helper) {
         QImage frame(options.size, bandRows, QImage::Format_RGB32);
-        if (frame.isNull()) {
-            outOfMemory = true;
-            return;
-        }
+        if (frame.isNull())
+            return false;
         frame.setDotsPerMeterX(dotsPerMetre(kTextDpi));
         frame.setDotsPerMeterY(dotsPerMetre(kTextDpi));
-        for (int band; (band = nextBand++) < bands && !outOfMemory;) {
+        MeasuredText::Record replayed = text;
+        const auto drawBand = [&](int band) {
             const int top = band * bandRows;
             {
                 QPainter painter(&frame);
                 painter.translate(0, -top);
-                drawDisc(painter, disc, options, 1.0);
+                const bool replay = !hasText[band];
+                drawDisc(painter, disc, options, 1.0, replay ? &replayed : nullptr, replay);
             }
             packRows(frame, std::min(bandRows, options.size - top), bits + top * bytesPerLine,
                      bytesPerLine);
+        };
+        for (int band = 0; !helper && band < bands; ++band)
+            if (hasText[band])
+                drawBand(band);
+        for (int band; (band = nextBand++) < bands;) {
+            if (hasText[band])
+                continue;
+            try {
+                drawBand(band);
+            } catch (const std::bad_alloc &) {
+                if (!helper)
+                    throw; // to the caller, once the helpers have ended
+                spoilt = true;
+                return false;
+            }
         }
+        return true;
     };
+    bool drawn = false;
     {
+        // A helper that cannot start leaves its bands to the others, down to this thread.
+        // Under a limit on address space, where each helper's stack and malloc arena take
+        // 72 MiB of it, this thread draws alone: Qt's rasterizer does not survive a failed
+        // allocation.
+        rlimit space{};
+        const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
         const int helpers =
-            std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
+            limited ? 0
+                    : std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
         std::vector<std::jthread> threads;
-        for (int i = 0; i < helpers; ++i)
-            threads.emplace_back(drawBands);
-        drawBands();
+        threads.reserve(helpers);
+        for (int i = 0; i < helpers; ++i) {
+            try {
+                threads.emplace_back([&drawBands] { drawBands(true); });
+            } catch (const std::system_error &) {
+                break;
+            }
+        }
+        drawn = drawBands(false);
     }
-    if (outOfMemory)
+    if (!drawn || spoilt)
         return {};
 
     // Recorded only now, so that the text was sized at kTextDpi.
@@ -257,25 +362,34 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
                                    .arg(writableExtensions()));
         return false;
     }
+    if (const std::optional<QString> problem = unwritableTarget(path)) {
+        *error = failure(path, *problem);
+        return false;
+    }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = failure(path, file.errorString());
-        return false;
-    }
-    QString reason;
-    const bool written = writeDisc(file, *kind, disc, &reason, options);
-    // A failed write leaves the temporary file to QSaveFile, which removes it.
-    if (!written) {
-        if (file.error() != QFileDevice::NoError) {
-            file.flush(); // a failed buffered write learns the system's reason only here
-            reason = file.errorString();
+    // The whole file is made in memory first: an encoder then never meets a full disk
+    // halfway, and the disk gets the bytes in one checked write.
+    std::optional<WriteFailure> failed;
+    try {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        QString reason;
+        if (!writeDisc(buffer, *kind, disc, &reason, options)) {
+            *error = failure(path, reason);
+            return false;
         }
-        *error = failure(path, reason);
+        buffer.close();
+        failed = writeFileAtomically(path, buffer.data());
+    } catch (const std::bad_alloc &) {
+        *error = failure(path, QStringLiteral("there is not enough memory for the image"));
         return false;
     }
-    if (!file.commit()) {
-        *error = failure(path, file.errorString());
+    if (failed) {
+        *error =
+            failure(path, failed->damagedInPlace
+                              ? failed->reason + QStringLiteral("; the file was being rewritten in "
+                                                                "place and may now be incomplete")
+                              : failed->reason);
         return false;
     }
     return true;

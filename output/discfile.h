@@ -21,7 +21,7 @@ struct DiscFileOptions
     int size = kFileSize; // side in pixels
     int dpi = kFileDpi;   // resolution the rings and the text are drawn for
     // Guides (with scale rulers in the top corners) and a legend; all off by default.
-    strobe::DiscExtras extras;
+    strobe::DiscExtras extras{};
 };
 
 enum class FileFormat {

@@ -15,7 +15,7 @@ struct PrintOptions
     // 0 fills the page: the disc as wide as the printable area's smaller side, in its
     // top-left corner. Otherwise the disc's true diameter in millimetres, centred on the sheet.
     double diameterMm = 0;
-    strobe::DiscExtras extras; // with guides, scale rulers go in the margin where they fit
+    strobe::DiscExtras extras{}; // with guides, scale rulers go in the margin where they fit
 
     bool fillsPage() const { return diameterMm <= 0; }
     friend bool operator==(const PrintOptions &, const PrintOptions &) = default;

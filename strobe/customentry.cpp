@@ -62,16 +62,19 @@ CustomResult customRpm(const QString &text)
 
 CustomResult customBands(const QString &text, int mainsHz, const Lamp &lamp)
 {
-    const std::optional<int> bands = parseInteger(text);
+    bool tooLarge = false;
+    const std::optional<int> bands = parseInteger(text, &tooLarge);
     if (!bands)
-        return Rejection::NotANumber;
-    if (*bands == 0)
-        return Rejection::NoBands; // no speed shows zero bands
+        return tooLarge ? Rejection::TooLarge : Rejection::NotANumber;
+    // The count's own limits first, so that a refusal names the rule that was broken;
+    // a negative count would show a negative speed, zero none at all.
+    if (*bands < 1)
+        return Rejection::NoBands;
+    if (*bands > maxCustomBands(lamp))
+        return Rejection::TooManyBands;
     const double rpm = rpmForBands(*bands, flashes(mainsHz, lamp), 1);
     if (rpm < kMinCustomRpm)
         return Rejection::BelowMinRpm;
-    if (*bands > maxCustomBands(lamp))
-        return Rejection::TooManyBands;
     return CustomDisc{rpm, speedText(rpm)};
 }
 
@@ -110,6 +113,9 @@ QString rejectionText(Rejection rejection, const Lamp &lamp)
         return QStringLiteral("a disc needs at least one band");
     case Rejection::TooManyBands:
         return QStringLiteral("more than %1 bands").arg(maxCustomBands(lamp));
+    case Rejection::TooLarge:
+        return QStringLiteral("not a whole number that fits in 32 bits (at most %1 bands)")
+            .arg(maxCustomBands(lamp));
     }
     return {};
 }

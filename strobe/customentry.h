@@ -12,8 +12,9 @@ enum class Rejection {
     NotANumber,   // the text does not parse
     BelowMinRpm,  // slower than kMinCustomRpm
     AboveMaxRpm,  // faster than kMaxCustomRpm
-    NoBands,      // a band count of zero
+    NoBands,      // a band count below one
     TooManyBands, // more than the lamp allows (maxCustomBands)
+    TooLarge,     // a whole number too large for 32 bits
 };
 
 inline constexpr double kMinCustomRpm = 10;

@@ -1,6 +1,7 @@
 #include "parsers.h"
 
 #include <QByteArray>
+#include <QScopeGuard>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -109,8 +110,13 @@ std::optional<double> parseReal(QStringView text)
     return value;
 }
 
-std::optional<int> parseInteger(QStringView text)
+std::optional<int> parseInteger(QStringView text, bool *tooLarge)
 {
+    bool overflow = false;
+    const auto noteOverflow = qScopeGuard([&] {
+        if (tooLarge)
+            *tooLarge = overflow;
+    });
     if (text.size() > kMaxLength)
         return std::nullopt;
     qsizetype i = skipBlanks(text);
@@ -140,15 +146,19 @@ std::optional<int> parseInteger(QStringView text)
     const qsizetype digitsStart = i;
     for (; i < text.size(); ++i) {
         const int digit = digitValue(text[i], base);
-        if (digit < 0)
+        if (digit < 0) {
+            overflow = false; // not a number at all
             return std::nullopt;
-        magnitude = magnitude * base + digit;
-        if (magnitude > limit)
-            return std::nullopt;
+        }
+        // Past the limit, only whether the rest are digits still matters.
+        if (!overflow)
+            magnitude = magnitude * base + digit;
+        overflow = overflow || magnitude > limit;
     }
     if (i == digitsStart)
         return std::nullopt;
-    if (!negative && magnitude == limit)
+    overflow = overflow || (!negative && magnitude == limit);
+    if (overflow)
         return std::nullopt;
     return static_cast<int>(negative ? -magnitude : magnitude);
 }

@@ -15,6 +15,7 @@ std::optional<double> parseReal(QStringView text);
 
 // An optional sign, an optional base prefix ("$", "x", "X", "0x", "0X" hexadecimal, "%"
 // binary, "&" octal) and digits of that base; the value must fit a signed 32-bit integer.
-std::optional<int> parseInteger(QStringView text);
+// `tooLarge`, when given, tells a well-formed number that does not fit from other refusals.
+std::optional<int> parseInteger(QStringView text, bool *tooLarge = nullptr);
 
 } // namespace strobe

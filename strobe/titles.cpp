@@ -51,7 +51,15 @@ QString mainsText(int hz)
 
 QString speedText(double rpm)
 {
-    return QLocale::system().toString(rpm, 'f', 3) + QStringLiteral(" rpm");
+    // The locale's separators, with the ASCII digits every target's font shows the same way.
+    const QLocale locale = QLocale::system();
+    QString text = locale.toString(rpm, 'f', 3);
+    for (int digit = 0; digit <= 9; ++digit) {
+        const QString native = locale.toString(digit);
+        if (native.size() == 1 || native.size() == 2) // one code point, maybe a surrogate pair
+            text.replace(native, QString(QLatin1Char(char('0' + digit))));
+    }
+    return text + QStringLiteral(" rpm");
 }
 
 QString withMains(const QString &title, int hz)

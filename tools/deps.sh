@@ -10,7 +10,7 @@ declare -A GROUP=(
     [package]="desktop-file-utils appstream dpkg-dev file man-db"
     [bench]="python3 python3-pil"
     [fuzz]="clang libclang-rt-14-dev"
-    [test]="xvfb xauth x11-utils xdotool imagemagick libx11-dev fonts-dejavu-core locales-all poppler-utils librsvg2-bin"
+    [test]="xvfb xauth x11-utils xdotool imagemagick libx11-dev fonts-dejavu-core locales-all poppler-utils librsvg2-bin python3-pil"
 )
 
 wanted=()

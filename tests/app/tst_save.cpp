@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCryptographicHash>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -13,9 +14,32 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 #include <unistd.h>
 
 namespace {
+
+// Types `name` into the save dialog and clicks one of its buttons, as a user does. Not
+// Return or Escape: the file name completer, filled from another thread, may have its
+// list open just then and take the key. The dialog also fills its name field from that
+// thread once its folder is read; a name it changed is typed again, as a user would.
+void answerSaveDialog(QFileDialog *dialog, const QString &name,
+                      QDialogButtonBox::StandardButton button)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    const auto typed = [&] {
+        return edit->text() == name || edit->text() == QFileInfo(name).fileName();
+    };
+    for (int attempt = 0; attempt < 5 && !(attempt > 0 && typed()); ++attempt) {
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, name);
+        QTest::qWait(100); // let the dialog's own updates land before checking
+    }
+    QVERIFY2(typed(), qPrintable(edit->text()));
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QTest::mouseClick(buttons->button(button), Qt::LeftButton);
+}
 
 QByteArray digestOf(const QString &path)
 {
@@ -43,6 +67,7 @@ private slots:
     void unknownExtensionIsExplained();
     void fullDiskKeepsTheOldFile();
     void unwritableFolderKeepsTheOldFile();
+    void lockedFolderRewritesTheFileInPlace();
 
 private:
     // Clicks Save and types `name` into the save dialog; then answers a message box, if
@@ -71,22 +96,12 @@ QString TestSave::saveAs(const QString &name, bool expectMessage)
 {
     ModalScript script;
     QString message;
-    script.then<QFileDialog>([name](QFileDialog *dialog) {
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        edit->selectAll();
-        QTest::keyClicks(edit, name);
-        QTest::keyClick(edit, Qt::Key_Return);
-    });
+    script.then<QFileDialog>(
+        [name](QFileDialog *dialog) { answerSaveDialog(dialog, name, QDialogButtonBox::Save); });
     if (expectMessage)
-        script.then<QMessageBox>([&message](QMessageBox *box) {
-            message = box->text();
-            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-        });
+        script.thenMessageBox(&message);
     QTest::mouseClick(child<QPushButton>("btnSave"), Qt::LeftButton);
-    if (!script.finished())
-        qWarning("the save did not show the dialogs it should have");
-    if (!script.unexpected.isEmpty())
-        qWarning() << "unexpected dialogs:" << script.unexpected;
+    script.ranAsPlanned("the save");
     return message;
 }
 
@@ -100,13 +115,11 @@ void TestSave::savesThroughTheDialog()
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Save bitmap file"));
         QCOMPARE(dialog->defaultSuffix(), QStringLiteral("bmp"));
         QCOMPARE(dialog->nameFilters(), QStringList{"Bitmap files (*.bmp)"});
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QTest::keyClicks(edit, dir->filePath("disc")); // the dialog adds ".bmp"
-        QTest::keyClick(edit, Qt::Key_Return);
+        // The dialog adds ".bmp".
+        answerSaveDialog(dialog, dir->filePath("disc"), QDialogButtonBox::Save);
     });
     QTest::mouseClick(child<QPushButton>("btnSave"), Qt::LeftButton);
-    QVERIFY(script.finished());
-    QVERIFY(script.unexpected.isEmpty());
+    QVERIFY(script.ranAsPlanned("the save"));
 
     const QImage image(dir->filePath("disc.bmp"));
     QCOMPARE(image.size(), QSize(4096, 4096));
@@ -156,13 +169,10 @@ void TestSave::cancelWritesNothing()
 {
     ModalScript script;
     script.then<QFileDialog>([this](QFileDialog *dialog) {
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QTest::keyClicks(edit, dir->filePath("disc.bmp"));
-        QTest::keyClick(edit, Qt::Key_Escape);
+        answerSaveDialog(dialog, dir->filePath("disc.bmp"), QDialogButtonBox::Cancel);
     });
     QTest::mouseClick(child<QPushButton>("btnSave"), Qt::LeftButton);
-    QVERIFY(script.finished());
-    QVERIFY(script.unexpected.isEmpty());
+    QVERIFY(script.ranAsPlanned("the save"));
     QVERIFY(QDir(dir->path()).isEmpty());
     QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 Hz"));
 }
@@ -215,9 +225,35 @@ void TestSave::fullDiskKeepsTheOldFile()
     checkFailedSaveKeeps(folder, QStringLiteral("No space left on device"));
 }
 
+// Locks the folder and, with `file`, the file in it too; unlocks both when it goes.
+// Root writes anywhere unless a thing is immutable; anyone else is held by its mode.
+std::optional<QString> lock(const QString &folder, bool file, const QString &name)
+{
+    const QStringList targets =
+        file ? QStringList{QDir(folder).filePath(name), folder} : QStringList{folder};
+    for (const QString &target : targets) {
+        if (geteuid() == 0) {
+            const ToolRun locked = runTool("chattr", {"+i", target});
+            if (!locked)
+                return "this file system does not allow chattr +i: " + locked.err;
+        } else if (!QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner)) {
+            return QStringLiteral("cannot change the mode of ") + target;
+        }
+    }
+    return std::nullopt;
+}
+
+void unlock(const QString &folder, const QString &name)
+{
+    for (const QString &target : {folder, QDir(folder).filePath(name)}) {
+        if (geteuid() == 0)
+            runTool("chattr", {"-i", target});
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
 void TestSave::unwritableFolderKeepsTheOldFile()
 {
-    // Root writes anywhere unless the folder is immutable; anyone else is held by its mode.
     const QString folder = dir->filePath("locked");
     QVERIFY(QDir().mkpath(folder));
     {
@@ -225,20 +261,33 @@ void TestSave::unwritableFolderKeepsTheOldFile()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("an older disc");
     }
-    if (geteuid() == 0) {
-        const ToolRun lock = runTool("chattr", {"+i", folder});
-        if (!lock)
-            QSKIP(qPrintable("this file system does not allow chattr +i: " + lock.err));
-    } else {
-        QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    }
-    const auto unlock = qScopeGuard([&] {
-        if (geteuid() == 0)
-            runTool("chattr", {"-i", folder});
-        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    });
+    const auto unlocked = qScopeGuard([&] { unlock(folder, "disc.bmp"); });
+    if (const auto problem = lock(folder, true, "disc.bmp"))
+        QSKIP(qPrintable(*problem));
     checkFailedSaveKeeps(folder, geteuid() == 0 ? QStringLiteral("Operation not permitted")
                                                 : QStringLiteral("Permission denied"));
+}
+
+// A folder that takes no new file, holding a file that may be written (a shared folder):
+// the file is rewritten where it is.
+void TestSave::lockedFolderRewritesTheFileInPlace()
+{
+    const QString folder = dir->filePath("shared");
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath("disc.bmp");
+    {
+        QFile old(target);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(QByteArray(3 * 1024 * 1024, 'x')); // longer than the new file
+    }
+    const auto unlocked = qScopeGuard([&] { unlock(folder, "disc.bmp"); });
+    if (const auto problem = lock(folder, false, "disc.bmp"))
+        QSKIP(qPrintable(*problem));
+    QCOMPARE(saveAs(target), QString());
+    QCOMPARE(QFileInfo(target).size(), 62 + 4096 * 4096 / 8);
+    QCOMPARE(ringprobe::darkRuns(QImage(target), {2048, 2048}, 1898).size(), 131);
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{"disc.bmp"});
 }
 
 QTEST_MAIN(TestSave)

@@ -2,10 +2,13 @@
 
 #include "runtool.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QThread>
 #include <X11/Xlib.h>
+#include <cstdio>
 #include <memory>
 
 namespace xsession {
@@ -40,9 +43,14 @@ Window findWindow(const QString &title, int timeoutMs)
 
 QImage screenshot(const QString &saveAs)
 {
-    if (!run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), saveAs}))
+    // Taken under a name of this process's own and then moved into place, so that runs side
+    // by side (the two scales, or many copies on a loaded machine) never read each other's.
+    const QString own = saveAs + QStringLiteral(".%1.png").arg(QCoreApplication::applicationPid());
+    if (!run(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), own}))
         return {};
-    return QImage(saveAs);
+    const QImage image(own);
+    ::rename(QFile::encodeName(own).constData(), QFile::encodeName(saveAs).constData());
+    return image;
 }
 
 bool click(QPoint screenPos)

@@ -2,10 +2,17 @@
 #include "ringprobe.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace {
 
@@ -16,15 +23,17 @@ struct Run
     QString err;
 };
 
-// Runs the real exporter, without a display, as a script would.
-Run exporter(const QStringList &arguments)
+// The environment of a script without a display.
+QProcessEnvironment headless()
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // it must choose its platform itself
     env.remove(QStringLiteral("DISPLAY"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(EXPORTER), arguments);
+    return env;
+}
+
+Run finish(QProcess &process)
+{
     Run run;
     if (!process.waitForFinished(60000))
         return run;
@@ -32,6 +41,31 @@ Run exporter(const QStringList &arguments)
     run.exitCode = process.exitCode();
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
+}
+
+// Runs the real exporter as a script would; `prepare`, if given, runs in the child just
+// before the exporter starts.
+Run exporter(const QStringList &arguments, const QProcessEnvironment &env = headless(),
+             const std::function<void()> &prepare = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    if (prepare)
+        process.setChildProcessModifier(prepare);
+    process.start(QStringLiteral(EXPORTER), arguments);
+    return finish(process);
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System |
+                                  QDir::Hidden);
 }
 
 int wedges(const QImage &image, double insetToMiddle)
@@ -48,6 +82,7 @@ class TestExport : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase() { QImageReader::setAllocationLimit(0); } // discs up to 16384 square
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
@@ -60,8 +95,17 @@ private slots:
     void discs();
     void usageErrors_data();
     void usageErrors();
-    void unwritableFileKeepsTheOldOne();
+    void failedWriteKeepsTheOldFile();
+    void specialTargets_data();
+    void specialTargets();
+    void desktopEnvironments_data();
+    void desktopEnvironments();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void smallestSizeIsTheEdge_data();
+    void smallestSizeIsTheEdge();
     void oddArgumentsNeverCrash();
+    void helpToAFullDevice();
     void helpAndVersion();
 
 private:
@@ -211,6 +255,36 @@ void TestExport::usageErrors_data()
                                     << "--bands: \"501\" is refused: more than 500 bands";
     QTest::newRow("no bands") << QStringList{"--type", "6", "--bands", "0", "a.bmp"}
                               << "--bands: \"0\" is refused: a disc needs at least one band";
+    QTest::newRow("negative bands") << QStringList{"--type", "6", "--bands", "-1", "a.bmp"}
+                                    << "--bands: \"-1\" is refused: a disc needs at least one band";
+    QTest::newRow("largest number of bands")
+        << QStringList{"--type", "6", "--bands", "$7FFFFFFF", "a.bmp"}
+        << "--bands: \"$7FFFFFFF\" is refused: more than 500 bands";
+    QTest::newRow("bands past 32 bits")
+        << QStringList{"--type", "6", "--bands", "2147483648", "a.bmp"}
+        << "--bands: \"2147483648\" is refused: not a whole number that fits in 32 bits";
+    // Qt's own options are the user's arguments like any other.
+    for (const char *option : {"-platform", "-style", "-reverse", "-display", "-xyz"})
+        QTest::addRow("%s", option) << QStringList{option, "foo.png"}
+                                    << QStringLiteral("Unknown option '%1'.").arg(option + 1);
+    QTest::newRow("-platform after --")
+        << QStringList{"--", "-platform"} << "FILE: cannot write \"-platform\"";
+    // Formats Qt writes, but not faithfully: each is refused with the whole list.
+    for (const char *name :
+         {"a.wbmp", "a.ico", "a.cur", "a.icns", "a.webp", "a.xpm", "a.xbm", "a.ppm", "a.pgm"})
+        QTest::addRow("%s", name) << QStringList{name}
+                                  << QStringLiteral("FILE: cannot write \"%1\"; use one of .bmp, "
+                                                    ".png, .pdf, .svg, .tif, .tiff, .jpg, .jpeg, "
+                                                    ".pbm\n")
+                                         .arg(name);
+    QTest::newRow("rings past the centre")
+        << QStringList{"--size", "512", "--dpi", "600", "--type", "4", "--dual", "a.png"}
+        << "--size: 512 pixels at --dpi 600 is too small for this disc: its rings would cover "
+           "the spindle circle or the text; use --size ";
+    QTest::newRow("no size holds it")
+        << QStringList{"--type", "5", "--rpm", QString(250, u'0') + "45", "--dpi", "4800", "a.png"}
+        << "--size: 4096 pixels at --dpi 4800 is too small for this disc: its rings would cover "
+           "the spindle circle or the text; no size up to 16384 holds it at this dpi";
 }
 
 void TestExport::usageErrors()
@@ -223,24 +297,223 @@ void TestExport::usageErrors()
     QCOMPARE(run.exitCode, 2);
     const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith(QStringLiteral("ringlume-export: ") + message),
+    // A message ending in a new line is the whole line.
+    QVERIFY2(run.err.startsWith(QStringLiteral("ringlume-export: ") + message),
              qPrintable(lines.first()));
     QVERIFY(QDir(dir->path()).isEmpty());
 }
 
-void TestExport::unwritableFileKeepsTheOldOne()
+// The write fails after the disc is drawn and the new file has begun: a file-size limit
+// stops it at 64 KiB. Writing over the old file in place would have cut it short.
+void TestExport::failedWriteKeepsTheOldFile()
 {
-    // A folder in place of the file: the write fails after the disc is drawn.
     const QString file = dir->filePath("disc.bmp");
-    QVERIFY(QDir().mkpath(file));
-    const Run run = exporter({file});
+    const QByteArray old(1000, 'x');
+    {
+        QFile existing(file);
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write(old) == old.size());
+    }
+    const Run run = exporter({file}, headless(), [] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
     QCOMPARE(run.exitCode, 1);
-    QVERIFY2(run.err.startsWith("ringlume-export: Could not save the disc to \u201c" + file +
-                                "\u201d: "),
-             qPrintable(run.err));
-    QVERIFY(QFileInfo(file).isDir());
-    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-             QStringList{"disc.bmp"});
+    QCOMPARE(run.err, "ringlume-export: Could not save the disc to \u201c" + file +
+                          "\u201d: File too large.\n");
+    QCOMPARE(contents(file), old);
+    QCOMPARE(entries(dir->path()), QStringList{"disc.bmp"});
+}
+
+// What the name points at decides whether it may be written: a regular file, a missing
+// name, or a symbolic link that ends at one; the link stays a link.
+void TestExport::specialTargets_data()
+{
+    QTest::addColumn<QString>("setup");  // what "x.png" is made
+    QTest::addColumn<bool>("needsRoot"); // to make it
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // the reason, for a refusal
+
+    QTest::newRow("folder") << "folder" << false << 1 << "it is a folder, not a regular file";
+    QTest::newRow("FIFO") << "fifo" << false << 1
+                          << "it is a named pipe (FIFO), not a regular file";
+    QTest::newRow("link to a FIFO")
+        << "link to fifo" << false << 1
+        << "it leads to %1/pipe, a named pipe (FIFO), not a regular file";
+    QTest::newRow("link loop") << "loop" << false << 1
+                               << "its symbolic links loop or go more than 40 deep";
+    QTest::newRow("device") << "device" << true << 1
+                            << "it is a character device, not a regular file";
+    QTest::newRow("link to a device")
+        << "link to device" << true << 1
+        << "it leads to %1/full, a character device, not a regular file";
+    QTest::newRow("link to a file") << "link to file" << false << 0 << "";
+    QTest::newRow("dangling link") << "dangling link" << false << 0 << "";
+}
+
+void TestExport::specialTargets()
+{
+    QFETCH(QString, setup);
+    QFETCH(bool, needsRoot);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    if (needsRoot && geteuid() != 0)
+        QSKIP("making a device node needs root");
+
+    const QString folder = dir->path();
+    const QByteArray target = QFile::encodeName(dir->filePath("x.png"));
+    const auto at = [&](const char *name) { return QFile::encodeName(dir->filePath(name)); };
+    if (setup == "folder")
+        QVERIFY(QDir(folder).mkdir("x.png"));
+    if (setup == "fifo")
+        QCOMPARE(::mkfifo(target, 0644), 0);
+    if (setup == "link to fifo")
+        QVERIFY(::mkfifo(at("pipe"), 0644) == 0 && ::symlink("pipe", target) == 0);
+    if (setup == "loop")
+        QVERIFY(::symlink("y.png", target) == 0 && ::symlink("x.png", at("y.png")) == 0);
+    if (setup == "device")
+        QCOMPARE(::mknod(target, S_IFCHR | 0666, makedev(1, 7)), 0);
+    if (setup == "link to device")
+        QVERIFY(::mknod(at("full"), S_IFCHR | 0666, makedev(1, 7)) == 0 &&
+                ::symlink(at("full"), target) == 0);
+    if (setup == "link to file")
+        QVERIFY(QFile(dir->filePath("real.png")).open(QIODevice::WriteOnly) &&
+                ::symlink("real.png", target) == 0);
+    if (setup == "dangling link")
+        QCOMPARE(::symlink("real.png", target), 0);
+    const QStringList before = entries(folder);
+
+    const Run run = exporter({dir->filePath("x.png")});
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, exitCode);
+    if (exitCode != 0) {
+        QCOMPARE(run.err, QStringLiteral("ringlume-export: Could not save the disc to "
+                                         "\u201c%1\u201d: %2.\n")
+                              .arg(dir->filePath("x.png"), QString(message).replace("%1", folder)));
+        QCOMPARE(entries(folder), before);
+        QVERIFY(!QFileInfo(dir->filePath("x.png")).isFile() ||
+                QFileInfo(dir->filePath("x.png")).isSymLink());
+    } else {
+        // Written through the link, which stays.
+        QVERIFY(QFileInfo(dir->filePath("x.png")).isSymLink());
+        QCOMPARE(wedges(QImage(dir->filePath("real.png")), 150), 131);
+        QCOMPARE(entries(folder), QStringList({"real.png", "x.png"}));
+    }
+}
+
+// Whatever the environment says about a desktop, the exporter writes the same file.
+void TestExport::desktopEnvironments_data()
+{
+    QTest::addColumn<QStringList>("settings"); // NAME=VALUE, or NAME alone to unset it
+
+    QTest::newRow("X11 without a display") << QStringList{"QT_QPA_PLATFORM=xcb"};
+    QTest::newRow("X11 with a dead display") << QStringList{"QT_QPA_PLATFORM=xcb", "DISPLAY=:97"};
+    QTest::newRow("Wayland") << QStringList{"QT_QPA_PLATFORM=wayland"};
+    QTest::newRow("platform set but empty") << QStringList{"QT_QPA_PLATFORM="};
+    QTest::newRow("unknown platform") << QStringList{"QT_QPA_PLATFORM=nosuch"};
+    QTest::newRow("warnings made fatal") << QStringList{"QT_FATAL_WARNINGS=1", "XDG_RUNTIME_DIR"};
+    QTest::newRow("desktop theme") << QStringList{"QT_QPA_PLATFORMTHEME=gtk3"};
+    QTest::newRow("font resolution") << QStringList{"QT_FONT_DPI=300", "QT_SCALE_FACTOR=2"};
+}
+
+void TestExport::desktopEnvironments()
+{
+    QFETCH(QStringList, settings);
+    const QString reference = dir->filePath("reference.png");
+    const QString file = dir->filePath("disc.png");
+    QCOMPARE(exporter({"--dual", reference}).exitCode, 0);
+
+    QProcessEnvironment env = headless();
+    for (const QString &setting : settings) {
+        const qsizetype equals = setting.indexOf(u'=');
+        if (equals < 0)
+            env.remove(setting);
+        else
+            env.insert(setting.left(equals), setting.mid(equals + 1));
+    }
+    const Run run = exporter({"--dual", file}, env);
+    QVERIFY2(!run.crashed, qPrintable(run.err));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY(contents(file) == contents(reference));
+}
+
+// A name that is not UTF-8 cannot be written as the user spelled it: refused, nothing
+// written.
+void TestExport::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QString>("name"); // as printf spells it
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("Latin-1") << "caf\\351.png"
+                             << "caf\\xe9.png";
+    QTest::newRow("no character at all") << "\\377\\376.png"
+                                         << "\\xff\\xfe.png";
+}
+
+void TestExport::namesThatAreNotUtf8()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QProcess process;
+    process.setProcessEnvironment(headless());
+    process.setWorkingDirectory(dir->path());
+    process.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf \"$1\")\"", EXPORTER, name});
+    const Run run = finish(process);
+    QCOMPARE(run.exitCode, 2);
+    QCOMPARE(run.err, QStringLiteral("ringlume-export: \"%1\" is not valid UTF-8; Ringlume "
+                                     "reads and writes names in UTF-8 only\n")
+                          .arg(shown));
+    QCOMPARE(entries(dir->path()), QStringList());
+}
+
+// The smallest size the exporter names for a resolution is the edge: it holds the disc,
+// one pixel less does not.
+void TestExport::smallestSizeIsTheEdge_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QList<int>>("rings");
+    QTest::newRow("four rings at 600 dpi")
+        << QStringList{"--type", "4", "--dual"} << 600 << QList<int>{180, 133, 134};
+    QTest::newRow("one ring at 4800 dpi") << QStringList{"--type", "1"} << 4800 << QList<int>{180};
+    QTest::newRow("long speeds line at 300 dpi")
+        << QStringList{"--type", "3", "--dual", "--hz", "50"} << 300 << QList<int>{76, 77};
+}
+
+void TestExport::smallestSizeIsTheEdge()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, dpi);
+    QFETCH(QList<int>, rings);
+    arguments << "--dpi" << QString::number(dpi);
+    const QString file = dir->filePath("disc.png");
+
+    const Run refused = exporter(QStringList(arguments) << "--size"
+                                                        << "64" << file);
+    QCOMPARE(refused.exitCode, 2);
+    const QRegularExpressionMatch match =
+        QRegularExpression("use --size (\\d+) or more at this dpi\\n$").match(refused.err);
+    QVERIFY2(match.hasMatch(), qPrintable(refused.err));
+    const int smallest = match.captured(1).toInt();
+
+    QCOMPARE(exporter(QStringList(arguments) << "--size" << QString::number(smallest - 1) << file)
+                 .exitCode,
+             2);
+    const Run written =
+        exporter(QStringList(arguments) << "--size" << QString::number(smallest) << file);
+    QCOMPARE(written.err, QString());
+    QCOMPARE(written.exitCode, 0);
+    const QImage image(file);
+    QCOMPARE(image.width(), smallest);
+    const double unit = dpi / 8;
+    for (int ring = 0; ring < rings.size(); ++ring)
+        QCOMPARE(wedges(image, unit * (2.5 * ring + 2)), rings[ring]);
+    // Inside the innermost ring, the spindle circle and nothing else on the middle row.
+    const double c = smallest / 2.0;
+    const int innerEdge = int(unit * (2.5 * (rings.size() - 1) + 3));
+    const int spindle = ringprobe::firstDark(image, int(c), innerEdge + 2, 1);
+    QVERIFY2(std::abs(spindle - (c - dpi * 0.2815 / 2)) <= 2,
+             qPrintable(QStringLiteral("spindle circle at %1").arg(spindle)));
 }
 
 void TestExport::oddArgumentsNeverCrash()
@@ -266,6 +539,20 @@ void TestExport::oddArgumentsNeverCrash()
         const Run run = exporter(arguments);
         QVERIFY2(!run.crashed && run.exitCode >= 0 && run.exitCode <= 2,
                  qPrintable(arguments.join(' ') + " -> " + run.err));
+    }
+}
+
+// A help text that cannot be written is a failure.
+void TestExport::helpToAFullDevice()
+{
+    for (const char *option : {"--help", "--version"}) {
+        QProcess process;
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(QStringLiteral(EXPORTER), {option});
+        const Run run = finish(process);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("ringlume-export: could not write to standard output: "
+                                         "No space left on device\n"));
     }
 }
 

@@ -13,7 +13,9 @@
 #include <QTest>
 #include <QtEndian>
 #include <cmath>
+#include <csignal>
 #include <numbers>
+#include <sys/resource.h>
 
 namespace {
 
@@ -75,6 +77,8 @@ private slots:
     void unknownExtension();
     void replacesAnExistingFile();
     void unwritablePlace();
+    void failedWriteKeepsTheOldFile_data();
+    void failedWriteKeepsTheOldFile();
 
 private:
     QString path(const QString &name) const { return dir->filePath(name); }
@@ -257,6 +261,45 @@ void TestDiscFile::unwritablePlace()
                                   .arg(QDir::toNativeSeparators(missing))),
              qPrintable(error));
     QVERIFY(QDir(dir->path()).isEmpty());
+}
+
+void TestDiscFile::failedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"disc.bmp", "disc.png", "disc.pdf", "disc.svg", "disc.tif"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// A write that fails once the new file has begun (here at a file-size limit of 4 KiB, far
+// below every disc) leaves the old file as it was and nothing beside it.
+void TestDiscFile::failedWriteKeepsTheOldFile()
+{
+    QFETCH(QString, name);
+    const QByteArray old(1000, 'x');
+    {
+        QFile existing(path(name));
+        QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write(old) == old.size());
+    }
+    rlimit before{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN); // a failed write, not a signal
+    const rlimit small{4096, before.rlim_max};
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString error;
+    {
+        const auto restore = qScopeGuard([&] {
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            std::signal(SIGXFSZ, handler);
+        });
+        error = write(path(name), kDual45);
+    }
+    QCOMPARE(error, QStringLiteral("Could not save the disc to \u201c%1\u201d: File too large.")
+                        .arg(QDir::toNativeSeparators(path(name))));
+    QFile file(path(name));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{name});
 }
 
 QTEST_MAIN(TestDiscFile)

@@ -106,15 +106,9 @@ QString TestPrint::printTo(const QString &queue, bool expectMessage)
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     if (expectMessage)
-        script.then<QMessageBox>([&message](QMessageBox *box) {
-            message = box->text();
-            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-        });
+        script.thenMessageBox(&message);
     QTest::mouseClick(child<QPushButton>("btnPrint"), Qt::LeftButton);
-    if (!script.finished())
-        qWarning("the print did not show the dialogs it should have");
-    if (!script.unexpected.isEmpty())
-        qWarning() << "unexpected dialogs:" << script.unexpected;
+    script.ranAsPlanned("the print");
     return message;
 }
 

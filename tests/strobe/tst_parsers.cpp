@@ -185,7 +185,14 @@ void TestParsers::customBands_data()
     QTest::newRow("501") << "501" << 50 << false << 0.0 << Rejection::TooManyBands;
     QTest::newRow("600 is 10 rpm, but too many")
         << "600" << 50 << false << 0.0 << Rejection::TooManyBands;
-    QTest::newRow("negative") << "-180" << 50 << false << 0.0 << Rejection::BelowMinRpm;
+    QTest::newRow("negative") << "-180" << 50 << false << 0.0 << Rejection::NoBands;
+    QTest::newRow("-1") << "-1" << 50 << false << 0.0 << Rejection::NoBands;
+    QTest::newRow("largest, in hexadecimal")
+        << "$7FFFFFFF" << 50 << false << 0.0 << Rejection::TooManyBands;
+    QTest::newRow("2^31") << "2147483648" << 50 << false << 0.0 << Rejection::TooLarge;
+    QTest::newRow("below -2^31") << "-2147483649" << 50 << false << 0.0 << Rejection::TooLarge;
+    QTest::newRow("too long and not a number")
+        << "99999999999x" << 50 << false << 0.0 << Rejection::NotANumber;
     QTest::newRow("zero") << "0" << 50 << false << 0.0 << Rejection::NoBands;
     QTest::newRow("not a number") << "18o" << 50 << false << 0.0 << Rejection::NotANumber;
 }

@@ -58,6 +58,11 @@ void TestTitles::speedTextFollowsLocale_data()
                             << "6.000,000 rpm\n45,113 rpm\n";
     QTest::newRow("C") << "C"
                        << "6,000.000 rpm\n45.113 rpm\n";
+    // The separators follow the locale; the digits stay ASCII.
+    QTest::newRow("Arabic (Egypt)") << "ar_EG.UTF-8"
+                                    << "6\u066c000\u066b000 rpm\n45\u066b113 rpm\n";
+    QTest::newRow("Persian") << "fa_IR.UTF-8"
+                             << "6\u066c000\u066b000 rpm\n45\u066b113 rpm\n";
 }
 
 // The system locale is read from the environment at start-up, so each case runs in a

@@ -2,7 +2,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <deque>
 #include <functional>
 
@@ -32,14 +36,42 @@ public:
         return *this;
     }
 
+    // Adds a step that reads the next message box into `text` and clicks its OK button.
+    ModalScript &thenMessageBox(QString *text)
+    {
+        return then<QMessageBox>([text](QMessageBox *box) {
+            *text = box->text();
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        });
+    }
+
     bool finished() const { return m_steps.empty(); }
     QStringList unexpected; // titles of dialogs that showed after the last step
+
+    // Whether the script ran exactly: every step taken, no other dialog. A failure is
+    // recorded for the running test, naming `what`, so a caller that goes on still fails.
+    bool ranAsPlanned(const char *what) const
+    {
+        if (!finished())
+            QTest::qFail(qPrintable(QStringLiteral("%1: %2 step(s) never found their dialog")
+                                        .arg(QLatin1String(what))
+                                        .arg(m_steps.size())),
+                         __FILE__, __LINE__);
+        else if (!unexpected.isEmpty())
+            QTest::qFail(qPrintable(QStringLiteral("%1: unexpected dialogs %2")
+                                        .arg(QLatin1String(what), unexpected.join(", "))),
+                         __FILE__, __LINE__);
+        return finished() && unexpected.isEmpty();
+    }
 
 private:
     void poll()
     {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible())
+        // A dialog is answered once it is on the screen and has the focus, as for a user:
+        // until then, a busy machine may still be setting it up.
+        if (!modal || !modal->isVisible() || !modal->windowHandle() ||
+            !modal->windowHandle()->isExposed() || QApplication::activeWindow() != modal)
             return;
         if (m_steps.empty()) {
             unexpected.append(modal->windowTitle());

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "discfile.h"
+#include "selection.h"
+
+#include <optional>
+
+namespace output {
+
+// Whether the disc drawn at this size and resolution is usable: the white centre inside
+// the innermost ring holds the spindle circle and the text cells of the title and the
+// speeds line. Too small a disc for its resolution draws rings past the centre.
+bool discHolds(const strobe::DiscDescription &disc, const DiscFileOptions &options);
+
+// The smallest side from `minSize` to `maxSize` pixels that holds the disc at `dpi`;
+// nothing when none does.
+std::optional<int> smallestHoldingSize(const strobe::DiscDescription &disc, int dpi, int minSize,
+                                       int maxSize);
+
+} // namespace output
