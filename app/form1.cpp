@@ -6,6 +6,7 @@
 #include "identity.h"
 #include "lamp.h"
 #include "paintersurface.h"
+#include "printpreview.h"
 #include "textentry.h"
 #include "titles.h"
 #include "ui_form1.h"
@@ -237,16 +238,36 @@ void TForm1::btnPrintClick()
     guarded(this, kPrintTitle, [this] {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(m_disc.sTitle); // the job's name in the print queue
-        QPrintDialog pdMain(&printer, this);
-        pdMain.setObjectName(QStringLiteral("pdMain"));
-        if (pdMain.exec() != QDialog::Accepted)
-            return;
+        printWith(printer, this);
+    });
+}
 
-        const output::PrintResult result = output::printDisc(printer, description());
-        if (result.kind == output::PrintResult::Kind::Error)
-            QMessageBox::critical(this, kPrintTitle, result.text);
-        else if (result.kind == output::PrintResult::Kind::Warning)
-            QMessageBox::warning(this, kPrintTitle, result.text);
+bool TForm1::printWith(QPrinter &printer, QWidget *over)
+{
+    QPrintDialog pdMain(&printer, over);
+    pdMain.setObjectName(QStringLiteral("pdMain"));
+    if (pdMain.exec() != QDialog::Accepted)
+        return false;
+
+    const output::PrintResult result = output::printDisc(printer, description(), m_printOptions);
+    if (result.kind == output::PrintResult::Kind::Error)
+        QMessageBox::critical(over, kPrintTitle, result.text);
+    else if (result.kind == output::PrintResult::Kind::Warning)
+        QMessageBox::warning(over, kPrintTitle, result.text);
+    return result.kind != output::PrintResult::Kind::Error;
+}
+
+void TForm1::printPreviewClick()
+{
+    guarded(this, kPrintTitle, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(m_disc.sTitle);
+        showPrintPreview(this, printer, description(), m_printOptions,
+                         [this](QPrinter &chosen, QWidget *over) {
+                             bool printed = false;
+                             guarded(over, kPrintTitle, [&] { printed = printWith(chosen, over); });
+                             return printed;
+                         });
     });
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pagelayout.h"
 #include "strobedisc.h"
 
 #include <QWidget>
@@ -10,6 +11,7 @@ class TForm1;
 }
 class QFileDialog;
 class QPainter;
+class QPrinter;
 
 // The main window: the user's selection in its controls, the disc in its drawing area.
 class TForm1 : public QWidget
@@ -64,6 +66,11 @@ private:
 
     void btnPrintClick();
     void btnSaveClick();
+    // File > Print Preview...: the page Print draws, with the disc's size, guides and legend.
+    void printPreviewClick();
+    // Shows the print dialog over `over` and prints the page as the print options lay it
+    // out, telling the user what went wrong; false when cancelled or nothing was printed.
+    bool printWith(QPrinter &printer, QWidget *over);
 
     // Asks for the value of a custom type; sets the speed and title when it is accepted.
     bool CustomEntry(int type, int mainsHz);
@@ -84,4 +91,5 @@ private:
     bool m_fineRings = false;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     QString m_refusal;
+    output::PrintOptions m_printOptions; // the page Print draws: filled, without extras at first
 };
