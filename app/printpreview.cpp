@@ -105,12 +105,14 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *page) {
         guarded(&dialog, kSizeTitle, [&] {
             const auto place = output::placeDisc(*page, options);
+            // A refused size shows a blank page, as Print prints nothing; a preview that
+            // nothing paints on would keep showing the last page.
+            QPainter painter(page);
             if (const auto *text = std::get_if<QString>(&place)) {
                 refusal->setText(*text);
-                return; // an empty preview: Print would refuse it too
+                return;
             }
             refusal->clear();
-            QPainter painter(page);
             output::drawPage(painter, std::get<output::DiscPlacement>(place), disc, options);
         });
     });
