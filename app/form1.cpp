@@ -7,6 +7,7 @@
 #include "lamp.h"
 #include "paintersurface.h"
 #include "printpreview.h"
+#include "rastersurface.h"
 #include "textentry.h"
 #include "titles.h"
 #include "ui_form1.h"
@@ -74,7 +75,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     connect(ui->cbType, &QComboBox::activated, this, &TForm1::cbTypeChange);
     connect(ui->cbHz, &QComboBox::activated, this, &TForm1::cbHzChange);
     connect(ui->cbDoubleRing, &QCheckBox::clicked, this, &TForm1::cbDoubleRingClick);
-    connect(ui->PaintBox1, &PaintBox::paint, this, &TForm1::PaintBox1Paint);
+    ui->PaintBox1->setPaintHandler([this](QPainter &painter) { PaintBox1Paint(painter); });
     connect(ui->btnPrint, &QPushButton::clicked, this, &TForm1::btnPrintClick);
     connect(ui->btnSave, &QPushButton::clicked, this, &TForm1::btnSaveClick);
 
@@ -303,10 +304,13 @@ void TForm1::redrawDisc()
     ui->PaintBox1->repaint();
 }
 
-void TForm1::PaintBox1Paint(QPainter *painter)
+void TForm1::PaintBox1Paint(QPainter &painter)
 {
-    if (!m_refusal.isEmpty())
-        return; // the area stays empty
-    surface::PainterSurface canvas(*painter);
-    m_disc.DrawDisc(canvas, discSize(), 0, selection());
+    // The disc is drawn on a picture of the area's own pixels, which is then shown.
+    surface::prepareFrame(m_frame, *ui->PaintBox1, palette().window().color());
+    if (m_refusal.isEmpty()) { // otherwise the area stays empty
+        surface::RasterSurface canvas(m_frame, ui->PaintBox1->font());
+        m_disc.DrawDisc(canvas, discSize(), 0, selection());
+    }
+    painter.drawImage(0, 0, m_frame);
 }

@@ -3,6 +3,7 @@
 #include "pagelayout.h"
 #include "strobedisc.h"
 
+#include <QImage>
 #include <QWidget>
 #include <memory>
 
@@ -62,7 +63,7 @@ private:
     void cbTypeChange();
     void cbHzChange();
     void cbDoubleRingClick();
-    void PaintBox1Paint(QPainter *painter);
+    void PaintBox1Paint(QPainter &painter);
 
     void btnPrintClick();
     void btnSaveClick();
@@ -91,5 +92,6 @@ private:
     bool m_fineRings = false;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     QString m_refusal;
+    QImage m_frame;                      // the drawing area's picture, kept between paints
     output::PrintOptions m_printOptions; // the page Print draws: filled, without extras at first
 };

@@ -1,19 +1,24 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
-// A plain drawing area: the owner draws on it in reaction to `paint`.
+// A plain drawing area: every paint event runs the owner's paint handler.
 class PaintBox : public QWidget
 {
     Q_OBJECT
 
 public:
+    // Paints the whole area (the widget is opaque) with a painter active on the widget.
+    using PaintHandler = std::function<void(QPainter &painter)>;
+
     explicit PaintBox(QWidget *parent = nullptr);
 
-signals:
-    // Emitted from every paint event with a painter that is active on the widget.
-    void paint(QPainter *painter);
+    void setPaintHandler(PaintHandler handler) { m_paint = std::move(handler); }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    PaintHandler m_paint;
 };

@@ -1,9 +1,11 @@
 // Measures Ringlume's redraw, its large-image path and the exporter as a whole, and prints
 // medians beside their targets. Not a test: figures depend on the machine.
 #include "atomicwrite.h"
+#include "bmpwriter.h"
 #include "discfile.h"
 #include "form1.h"
 #include "strobedisc.h"
+#include "wedgeaccuracy.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -117,7 +119,7 @@ int main(int argc, char *argv[])
     const double redraw = timeMs(200, [box] { box->repaint(); });
     std::printf("Window\n");
     char target[80];
-    std::snprintf(target, sizeof target, "<= 2 ms: %s", verdict(redraw <= 2));
+    std::snprintf(target, sizeof target, "<= 1 ms: %s", verdict(redraw <= 1));
     row("DrawDisc into the 472-pixel paint box", redraw, "ms", target);
 
     // The 4096-pixel, 600-dpi disc: drawing, encoding and writing apart, per format.
@@ -138,7 +140,9 @@ int main(int argc, char *argv[])
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
             QString reason;
-            if (raster) {
+            if (kind.format == output::FileFormat::Bmp) {
+                output::writeMonoBmp(buffer, image, &reason);
+            } else if (raster) {
                 QImageWriter writer(&buffer, kind.imageFormat);
                 writer.write(image);
             } else {
@@ -158,33 +162,88 @@ int main(int argc, char *argv[])
                     raster ? "" : "  vector: drawing is its encoding");
     }
 
-    // The whole exporter for the BMP, beside a raw synced write of as many bytes and the
-    // Pillow script, in this same run.
+    // The wedges' places, read from the pixels of the 4096-pixel disc.
+    {
+        const strobe::DiscDescription disc{kDisc, 0, QStringLiteral("45 rpm @ 50 Hz")};
+        const WedgeAccuracy accuracy =
+            wedgeAccuracy(disc, output::kFileSize, output::kFileDpi, output::discImage(disc));
+        std::printf("\nWedges of the 4096-pixel disc, middles averaged over 3 radii (%d of %d "
+                    "found)\n",
+                    accuracy.measured, accuracy.wedges);
+        std::snprintf(target, sizeof target, "<= 0.65 px: %s", verdict(accuracy.worst <= 0.65));
+        row("farthest wedge from its direction points", accuracy.worst, "px", target);
+        std::snprintf(target, sizeof target, "< 0.05 px: %s",
+                      verdict(std::abs(accuracy.mean) < 0.05));
+        row("mean offset: the rings' shift as a whole", accuracy.mean, "px", target);
+    }
+
+    // The whole exporter for the BMP beside a bare Qt process and a raw synced write of as
+    // many bytes into the same folder, run in turn so that all three meet the same load.
+    constexpr int processRuns = 25;
     const std::string bmp = dir.filePath("export.bmp").toStdString();
-    const ProcessRun exporter = medianRun(runs, {EXPORTER, "--dual", bmp});
-    const ProcessRun guided = medianRun(runs, {EXPORTER, "--dual", "--guides", "--legend", bmp});
     const std::string raw = dir.filePath("raw.bin").toStdString();
-    const ProcessRun dd = medianRun(runs, {"/bin/dd", "if=/dev/zero", "of=" + raw,
-                                           "bs=" + std::to_string(bmpBytes.size()), "count=1",
-                                           "conv=fsync", "status=none"});
+    const std::vector<std::vector<std::string>> commands = {
+        {EXPORTER, "--dual", bmp},
+        {BARE},
+        {"/bin/dd", "if=/dev/zero", "of=" + raw, "bs=" + std::to_string(bmpBytes.size()), "count=1",
+         "conv=fsync", "status=none"},
+        {BARE, "--load"},
+        {BARE, "--font"},
+        {EXPORTER, "--dual", "--guides", "--legend", bmp}};
+    std::vector<std::vector<double>> times(commands.size());
+    std::vector<long> peaks(commands.size());
+    bool allOk = true;
+    for (int i = 0; i < processRuns; ++i)
+        for (std::size_t c = 0; c < commands.size(); ++c) {
+            const ProcessRun run = runProcess(commands[c]);
+            times[c].push_back(run.ms);
+            peaks[c] = std::max(peaks[c], run.maxRssKiB);
+            allOk = allOk && run.ok;
+        }
+    const double exporter = median(times[0]);
+    const double bare = median(times[1]);
+    const double dd = median(times[2]);
+    const double loading = median(times[3]);
+    const double font = median(times[4]);
+    const double guided = median(times[5]);
+    std::printf("\nWhole processes, medians of %d runs taken in turn\n", processRuns);
+    row("ringlume-export --dual disc.bmp", exporter, "ms");
+    row("  with --guides --legend", guided, "ms");
+    row("bare Qt process (QGuiApplication, offscreen)", bare, "ms");
+    row("dd of the same bytes, synced", dd, "ms");
+    const double ratio = exporter / (bare + dd);
+    std::snprintf(target, sizeof target, "<= 1.5: %s", verdict(ratio <= 1.5));
+    std::printf("  %-46s %9.2f x    %s\n", "  exporter / (bare + dd)", ratio, target);
+    std::printf("  where the bare process's time goes:\n");
+    row("  loading Qt's libraries (main returns at once)", loading, "ms");
+    row("  starting QGuiApplication", bare - loading, "ms");
+    row("  first text measured (font database)", font - bare, "ms");
+    row("peak memory of the bare process", peaks[1] / 1024.0, "MiB");
+
     const ProcessRun pillow =
         medianRun(5, {"/usr/bin/python3", PILLOW_SCRIPT, dir.filePath("pillow.bmp").toStdString()});
-
-    std::printf("\nWhole processes\n");
-    row("ringlume-export --dual disc.bmp", exporter.ms, "ms");
-    row("  with --guides --legend", guided.ms, "ms");
-    row("dd of the same bytes, synced", dd.ms, "ms");
-    std::printf("  %-46s %9.2f x\n", "  exporter / dd", exporter.ms / dd.ms);
     if (pillow.ok) {
         row("Pillow script, 8-bit BMP", pillow.ms, "ms");
-        const double ratio = exporter.ms / pillow.ms;
-        std::snprintf(target, sizeof target, "<= 0.25: %s", verdict(ratio <= 0.25));
-        std::printf("  %-46s %9.2f x    %s\n", "  exporter / Pillow", ratio, target);
+        const double share = exporter / pillow.ms;
+        std::snprintf(target, sizeof target, "<= 0.25: %s", verdict(share <= 0.25));
+        std::printf("  %-46s %9.2f x    %s\n", "  exporter / Pillow", share, target);
     } else {
         std::printf("  Pillow script: did not run (needs /usr/bin/python3 with python3-pil)\n");
     }
-    const double peakMiB = exporter.maxRssKiB / 1024.0;
-    std::snprintf(target, sizeof target, "<= 100 MiB: %s", verdict(peakMiB <= 100));
-    row("peak memory of the exporter", peakMiB, "MiB", target);
-    return exporter.ok ? 0 : 1;
+
+    // Peak memory of the largest disc the exporter draws.
+    std::printf("\n16384 x 16384 disc (32 MiB at 1 bit per pixel), medians of 3 runs\n");
+    for (const char *name : {"bmp", "png"}) {
+        const std::string path = dir.filePath(QStringLiteral("large.") + name).toStdString();
+        const ProcessRun large = medianRun(3, {EXPORTER, "--dual", "--size", "16384", path});
+        allOk = allOk && large.ok;
+        char what[64];
+        std::snprintf(what, sizeof what, "ringlume-export --size 16384 .%s: time", name);
+        row(what, large.ms, "ms");
+        std::snprintf(what, sizeof what, "  peak memory, .%s", name);
+        std::snprintf(target, sizeof target, "<= 64 MiB: %s",
+                      verdict(large.maxRssKiB / 1024.0 <= 64));
+        row(what, large.maxRssKiB / 1024.0, "MiB", target);
+    }
+    return allOk ? 0 : 1;
 }

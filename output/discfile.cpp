@@ -1,8 +1,9 @@
 #include "discfile.h"
 
 #include "atomicwrite.h"
-#include "measuredtext.h"
+#include "bmpwriter.h"
 #include "paintersurface.h"
+#include "rastersurface.h"
 #include "ruler.h"
 #include "strobedisc.h"
 
@@ -14,15 +15,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
-#include <QThread>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <new>
-#include <sys/resource.h>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 namespace output {
 
@@ -46,43 +41,14 @@ int dotsPerMetre(int dpi)
     return qRound(dpi / kMetresPerInch);
 }
 
-// Rows of the off-screen frame the disc is drawn in, one band at a time, and the most
-// threads that draw bands at once.
-constexpr int kBandRows = 256;
-constexpr int kMaxThreads = 8;
-
-// Packs `rows` rows of a frame into 1-bit rows of `bytesPerLine` bytes at `out`: bit set,
-// index 1, black, where a pixel is darker than middle grey. The frame holds only black,
-// white and the greys of text edges, so the green channel alone decides.
-void packRows(const QImage &frame, int rows, uchar *out, qsizetype bytesPerLine)
-{
-    const int width = frame.width();
-    const auto dark = [](QRgb pixel) { return uchar(~pixel >> 15 & 1); };
-    for (int y = 0; y < rows; ++y, out += bytesPerLine) {
-        const auto *in = reinterpret_cast<const QRgb *>(frame.constScanLine(y));
-        int x = 0;
-        for (; x + 8 <= width; x += 8) {
-            uchar bits = 0;
-            for (int k = 0; k < 8; ++k)
-                bits = uchar(bits << 1 | dark(in[x + k]));
-            out[x / 8] = bits;
-        }
-        if (x < width) {
-            uchar bits = 0;
-            for (int k = 0; k < 8; ++k)
-                bits = uchar(bits << 1 | (x + k < width ? dark(in[x + k]) : 0));
-            out[x / 8] = bits;
-        }
-    }
-}
-
 QString failure(const QString &path, const QString &reason)
 {
     return QStringLiteral("Could not save the disc to \u201c%1\u201d: %2.")
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-// The disc and, with guides, the scale rulers in the square's top corners.
+// The disc and, with guides, the scale rulers in the square's top corners: what every
+// file holds.
 void drawWithGuides(strobe::DrawSurface &surface, const strobe::DiscDescription &disc,
                     const DiscFileOptions &options)
 {
@@ -95,34 +61,14 @@ void drawWithGuides(strobe::DrawSurface &surface, const strobe::DiscDescription 
         strobe::drawRuler(surface, ruler, options.dpi, options.dpi, points);
 }
 
-// Draws the disc on a white square of `size` through the one drawing path; with a record,
-// its text is measured into it or, replaying, from it.
+// Draws the disc on a white square of `size` through the one drawing path.
 void drawDisc(QPainter &painter, const strobe::DiscDescription &disc,
-              const DiscFileOptions &options, double pointScale,
-              MeasuredText::Record *record = nullptr, bool replay = false)
+              const DiscFileOptions &options, double pointScale)
 {
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter, pointScale);
     canvas.FillRect(0, 0, options.size, options.size);
-    if (!record) {
-        drawWithGuides(canvas, disc, options);
-        return;
-    }
-    MeasuredText measured(canvas, *record, replay);
-    drawWithGuides(measured, disc, options);
-}
-
-// Measures the disc's text once, where nothing shows.
-MeasuredText::Record measureText(const strobe::DiscDescription &disc,
-                                 const DiscFileOptions &options)
-{
-    QImage probe(1, 1, QImage::Format_RGB32);
-    probe.setDotsPerMeterX(dotsPerMetre(kTextDpi));
-    probe.setDotsPerMeterY(dotsPerMetre(kTextDpi));
-    QPainter painter(&probe);
-    MeasuredText::Record record;
-    drawDisc(painter, disc, options, 1.0, &record);
-    return record;
+    drawWithGuides(canvas, disc, options);
 }
 
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
@@ -208,10 +154,12 @@ constexpr FormatEntry kFormats[] = {
 };
 
 // An entry is offered only where this machine's Qt has its writer (TIFF comes from the
-// image format plug-ins).
+// image format plug-ins). The bitmap has a writer of its own, so a BMP save loads no
+// image plug-ins at all.
 bool available(const FormatEntry &entry)
 {
-    return entry.format == FileFormat::Pdf || entry.format == FileFormat::Svg ||
+    return entry.format == FileFormat::Bmp || entry.format == FileFormat::Pdf ||
+           entry.format == FileFormat::Svg ||
            QImageWriter::supportedImageFormats().contains(entry.imageFormat);
 }
 
@@ -235,98 +183,27 @@ QString writableExtensions()
     return extensions.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// Draws the disc on a white 1-bit image at kTextDpi, which sizes its text.
+void drawOnImage(QImage &image, const strobe::DiscDescription &disc, const DiscFileOptions &options)
+{
+    surface::RasterSurface canvas(image, surface::discFont());
+    drawWithGuides(canvas, disc, options);
+}
+
+} // namespace
+
 QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
-    // The text is measured here, before anything large is allocated and before any helper
-    // starts; helpers then draw only the bands without text, and load no fonts.
-    const MeasuredText::Record text = measureText(disc, options);
     QImage image(options.size, options.size, QImage::Format_Mono);
     if (image.isNull())
         return {};
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-    uchar *const bits = image.bits(); // taken once: the threads write disjoint rows
-    const qsizetype bytesPerLine = image.bytesPerLine();
-
-    // The disc is drawn a band of rows at a time, each band on a small frame that stays in
-    // the cache, on as many threads as the machine has cores.
-    const int bandRows = std::min(kBandRows, options.size);
-    const int bands = (options.size + bandRows - 1) / bandRows;
-    std::vector<bool> hasText(bands, false);
-    for (const QRect &cell : text.cells) {
-        // With a margin for glyphs that reach past their cell.
-        const int margin = cell.height() / 2 + 1;
-        for (int band = std::max(0, (cell.top() - margin) / bandRows);
-             band <= std::min(bands - 1, (cell.bottom() + margin) / bandRows); ++band)
-            hasText[band] = true;
-    }
-
-    std::atomic<int> nextBand = 0;
-    // Draws bands from the shared count; the thread that measured the text also draws the
-    // bands that hold it.
-    // Draws the bands with text (for the thread that measured it), then bands from the
-    // shared count. A helper without memory for its frame takes no band; one that runs out
-    // while drawing spoils the image, which is then given up.
-    std::atomic<bool> spoilt = false;
-    const auto drawBands = [&](bool helper) {
-        QImage frame(options.size, bandRows, QImage::Format_RGB32);
-        if (frame.isNull())
-            return false;
-        frame.setDotsPerMeterX(dotsPerMetre(kTextDpi));
-        frame.setDotsPerMeterY(dotsPerMetre(kTextDpi));
-        MeasuredText::Record replayed = text;
-        const auto drawBand = [&](int band) {
-            const int top = band * bandRows;
-            {
-                QPainter painter(&frame);
-                painter.translate(0, -top);
-                const bool replay = !hasText[band];
-                drawDisc(painter, disc, options, 1.0, replay ? &replayed : nullptr, replay);
-            }
-            packRows(frame, std::min(bandRows, options.size - top), bits + top * bytesPerLine,
-                     bytesPerLine);
-        };
-        for (int band = 0; !helper && band < bands; ++band)
-            if (hasText[band])
-                drawBand(band);
-        for (int band; (band = nextBand++) < bands;) {
-            if (hasText[band])
-                continue;
-            try {
-                drawBand(band);
-            } catch (const std::bad_alloc &) {
-                if (!helper)
-                    throw; // to the caller, once the helpers have ended
-                spoilt = true;
-                return false;
-            }
-        }
-        return true;
-    };
-    bool drawn = false;
-    {
-        // A helper that cannot start leaves its bands to the others, down to this thread.
-        // Under a limit on address space, where each helper's stack and malloc arena take
-        // 72 MiB of it, this thread draws alone: Qt's rasterizer does not survive a failed
-        // allocation.
-        rlimit space{};
-        const bool limited = ::getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY;
-        const int helpers =
-            limited ? 0
-                    : std::clamp(QThread::idealThreadCount(), 1, std::min(bands, kMaxThreads)) - 1;
-        std::vector<std::jthread> threads;
-        threads.reserve(helpers);
-        for (int i = 0; i < helpers; ++i) {
-            try {
-                threads.emplace_back([&drawBands] { drawBands(true); });
-            } catch (const std::system_error &) {
-                break;
-            }
-        }
-        drawn = drawBands(false);
-    }
-    if (!drawn || spoilt)
-        return {};
-
+    image.fill(0);
+    image.setDotsPerMeterX(dotsPerMetre(kTextDpi));
+    image.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+    drawOnImage(image, disc, options);
     // Recorded only now, so that the text was sized at kTextDpi.
     image.setDotsPerMeterX(dotsPerMetre(options.dpi));
     image.setDotsPerMeterY(dotsPerMetre(options.dpi));
@@ -349,6 +226,8 @@ bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescri
         *reason = QStringLiteral("there is not enough memory for the image");
         return false;
     }
+    if (kind.format == FileFormat::Bmp)
+        return writeMonoBmp(device, image, reason);
     return writeImage(device, kind.imageFormat, image, reason);
 }
 
@@ -371,15 +250,22 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
     // halfway, and the disk gets the bytes in one checked write.
     std::optional<WriteFailure> failed;
     try {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        QString reason;
-        if (!writeDisc(buffer, *kind, disc, &reason, options)) {
-            *error = failure(path, reason);
-            return false;
+        if (kind->format == FileFormat::Bmp) {
+            // Drawn straight into the file's memory: no image beside it.
+            failed = writeFileAtomically(
+                path, monoBmpFile(options.size, dotsPerMetre(kTextDpi), dotsPerMetre(options.dpi),
+                                  [&](QImage &image) { drawOnImage(image, disc, options); }));
+        } else {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            QString reason;
+            if (!writeDisc(buffer, *kind, disc, &reason, options)) {
+                *error = failure(path, reason);
+                return false;
+            }
+            buffer.close();
+            failed = writeFileAtomically(path, buffer.data());
         }
-        buffer.close();
-        failed = writeFileAtomically(path, buffer.data());
     } catch (const std::bad_alloc &) {
         *error = failure(path, QStringLiteral("there is not enough memory for the image"));
         return false;

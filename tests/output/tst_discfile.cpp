@@ -1,5 +1,6 @@
 #include "discfile.h"
 #include "paintersurface.h"
+#include "rastersurface.h"
 #include "ringprobe.h"
 #include "runtool.h"
 #include "strobedisc.h"
@@ -69,7 +70,7 @@ private slots:
         QVERIFY(dir->isValid());
     }
     void bitmapAt600Dpi();
-    void bandsDrawTheWholeFrame();
+    void monoRowsMatchOneFrame();
     void pngHoldsTheBitmapsPixels();
     void pdfAtThePhysicalSize();
     void svgAtThePhysicalSize();
@@ -131,19 +132,18 @@ void TestDiscFile::bitmapAt600Dpi()
     QVERIFY(titleBottom - titleTop > 60 && titleBottom - titleTop < 130);
 }
 
-// The image is drawn in bands on several threads; it must show what one frame shows, up
-// to the rounding of an edge pixel where a band boundary clips a shape.
-void TestDiscFile::bandsDrawTheWholeFrame()
+// The 1-bit image is drawn straight into its rows, text through thresholded cells; it must
+// show what one 32-bit frame of the same surface shows, up to the edge pixels of text.
+void TestDiscFile::monoRowsMatchOneFrame()
 {
     const QImage banded = output::discImage(discFor(kDual45)).convertToFormat(QImage::Format_RGB32);
 
     QImage frame(4096, 4096, QImage::Format_RGB32);
+    frame.fill(Qt::white);
     frame.setDotsPerMeterX(qRound(96 / 0.0254));
     frame.setDotsPerMeterY(qRound(96 / 0.0254));
     {
-        QPainter painter(&frame);
-        surface::PainterSurface canvas(painter);
-        canvas.FillRect(0, 0, 4096, 4096);
+        surface::RasterSurface canvas(frame, surface::discFont());
         strobe::StrobeDisc whole;
         whole.sTitle = discFor(kDual45).title;
         whole.DrawDisc(canvas, 4096, 600, kDual45);
