@@ -15,7 +15,6 @@ struct DiscExtras
     bool guides = false; // centre cross, hole circles, a cutting rim that shows on paper
     bool legend = false; // lamp and rings in a line of small text under the centre
 
-    bool any() const { return guides || legend; }
     friend bool operator==(const DiscExtras &, const DiscExtras &) = default;
 };
 
