@@ -1,8 +1,12 @@
 #include "form1.h"
 
+#include "aboutbox.h"
+#include "buttonaction.h"
 #include "customentry.h"
 #include "discfile.h"
 #include "discprint.h"
+#include "exportdialog.h"
+#include "guarded.h"
 #include "identity.h"
 #include "lamp.h"
 #include "paintersurface.h"
@@ -11,15 +15,20 @@
 #include "textentry.h"
 #include "titles.h"
 #include "ui_form1.h"
+#include "wheelguard.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QFileDialog>
 #include <QIcon>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <exception>
+#include <QStatusBar>
+#include <array>
 
 namespace {
 
@@ -36,23 +45,11 @@ const QString kRatePrompt = QStringLiteral("Flashes per second: ");
 const QString kDefaultRate = QStringLiteral("100");
 const QString kSaveTitle = QStringLiteral("Save bitmap file");
 const QString kPrintTitle = QStringLiteral("Print");
-
-// Runs a command's work; anything it throws is shown to the user instead of ending the
-// program.
-template<typename Work> void guarded(QWidget *window, const QString &title, Work work)
-{
-    try {
-        work();
-    } catch (const std::exception &e) {
-        QMessageBox::critical(window, title, QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        QMessageBox::critical(window, title, QStringLiteral("An unexpected error occurred."));
-    }
-}
+const QString kExportTitle = QStringLiteral("Export");
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
     setWindowTitle(kCaption);
@@ -60,11 +57,14 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     icon.addFile(QStringLiteral(":/icons/org.ringlume.Ringlume.png"), QSize(32, 32));
     setWindowIcon(QIcon::fromTheme(QStringLiteral("org.ringlume.Ringlume"), icon));
 
-    setFont(surface::discFont());
-    QPalette white = palette();
+    // The form's client area below the menu bar keeps the form's font, colour and size; the
+    // bars keep the desktop's. The window is as large as they are together and cannot be
+    // resized.
+    ui->centralwidget->setFont(surface::discFont());
+    QPalette white = ui->centralwidget->palette();
     white.setColor(QPalette::Window, Qt::white);
-    setPalette(white);
-    setFixedSize(size()); // the form gives the client size; the user cannot resize it
+    ui->centralwidget->setPalette(white);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(kStartPosition);
 
     ui->cbType->addItems(strobe::strobeTypeTexts());
@@ -87,6 +87,7 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui(std::make_unique<Ui::TForm
     sdMain->setNameFilter(QStringLiteral("Bitmap files (*.bmp)"));
     sdMain->setOption(QFileDialog::DontConfirmOverwrite); // saving again replaces the file
 
+    setUpMenus();
     FormCreate();
 }
 
@@ -283,6 +284,76 @@ void TForm1::btnSaveClick()
     });
 }
 
+void TForm1::setUpMenus()
+{
+    // The desktop's own keys where it has them (not every platform theme names one for Quit).
+    const auto keys = [](QKeySequence::StandardKey standard, QKeySequence fallback) {
+        const QList<QKeySequence> bindings = QKeySequence::keyBindings(standard);
+        return bindings.isEmpty() ? QList<QKeySequence>{fallback} : bindings;
+    };
+    ui->actionSave->setShortcuts(keys(QKeySequence::Save, Qt::CTRL | Qt::Key_S));
+    ui->actionExport->setShortcut(Qt::CTRL | Qt::Key_E);
+    ui->actionPrint->setShortcuts(keys(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
+    ui->actionQuit->setShortcuts(keys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
+    shareCommand(ui->actionSave, ui->btnSave);
+    shareCommand(ui->actionPrint, ui->btnPrint);
+    followEnabled(ui->actionExport, ui->btnSave); // there is something to export
+    connect(ui->actionExport, &QAction::triggered, this, &TForm1::exportClick);
+    connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->actionAbout, &QAction::triggered, this, [this] { showAbout(this); });
+    connect(ui->actionAboutQt, &QAction::triggered, this, [this] { QMessageBox::aboutQt(this); });
+
+    // The lamp as radio items that always show the lamp the window holds, also after a
+    // fixed rate was refused or its entry cancelled.
+    const std::array<QAction *, 3> lamps{ui->actionMainsLamp, ui->actionLedLamp,
+                                         ui->actionFixedRateLamp};
+    auto *lampGroup = new QActionGroup(this);
+    const QStringList lampTexts = strobe::lampChoiceTexts();
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+        lamps[i]->setText(lampTexts.value(qsizetype(i)));
+        lampGroup->addAction(lamps[i]);
+    }
+    lamps[std::size_t(m_lamp.kind)]->setChecked(true);
+    for (QAction *lamp : lamps) // a new choice ends what was said of the last one
+        connect(lamp, &QAction::triggered, this, [this] { showStatus(refusal()); });
+    connect(ui->actionMainsLamp, &QAction::triggered, this, &TForm1::setMainsLamp);
+    connect(ui->actionLedLamp, &QAction::triggered, this, &TForm1::setLedLamp);
+    connect(ui->actionFixedRateLamp, &QAction::triggered, this,
+            [this] { guarded(this, kRateCaption, [this] { chooseFixedRateLamp(); }); });
+    connect(this, &TForm1::lampChanged, this,
+            [lamps](const strobe::Lamp &lamp) { lamps[std::size_t(lamp.kind)]->setChecked(true); });
+    ui->actionFineRings->setText(strobe::fineRingsText());
+    ui->actionFineRings->setChecked(m_fineRings);
+    connect(ui->actionFineRings, &QAction::triggered, this, &TForm1::setFineRings);
+    connect(this, &TForm1::statusMessage, this, &TForm1::showStatus);
+
+    // Scrolling over the lists changes them only once they have the focus.
+    guardWheel(ui->cbType);
+    guardWheel(ui->cbHz);
+}
+
+void TForm1::exportClick()
+{
+    guarded(this, kExportTitle, [this] {
+        if (!m_export)
+            m_export = new ExportDialog(this);
+        m_export->setDisc(description());
+        m_export->exec();
+    });
+}
+
+void TForm1::showStatus(const QString &text)
+{
+    // A label, not a status message: hovering a menu item clears the bar's message.
+    if (!m_status) {
+        m_status = new QLabel(statusBar());
+        m_status->setObjectName(QStringLiteral("lblStatus"));
+        statusBar()->addWidget(m_status, 1);
+    }
+    m_status->setText(text);
+    statusBar()->setVisible(!text.isEmpty());
+}
+
 void TForm1::redrawDisc()
 {
     const strobe::Selection chosen = selection();
@@ -307,7 +378,7 @@ void TForm1::redrawDisc()
 void TForm1::PaintBox1Paint(QPainter &painter)
 {
     // The disc is drawn on a picture of the area's own pixels, which is then shown.
-    surface::prepareFrame(m_frame, *ui->PaintBox1, palette().window().color());
+    surface::prepareFrame(m_frame, *ui->PaintBox1, ui->PaintBox1->palette().window().color());
     if (m_refusal.isEmpty()) { // otherwise the area stays empty
         surface::RasterSurface canvas(m_frame, ui->PaintBox1->font());
         m_disc.DrawDisc(canvas, discSize(), 0, selection());

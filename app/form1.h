@@ -4,18 +4,21 @@
 #include "strobedisc.h"
 
 #include <QImage>
-#include <QWidget>
+#include <QMainWindow>
 #include <memory>
 
 namespace Ui {
 class TForm1;
 }
+class ExportDialog;
+class QLabel;
 class QFileDialog;
 class QPainter;
 class QPrinter;
 
-// The main window: the user's selection in its controls, the disc in its drawing area.
-class TForm1 : public QWidget
+// The main window: the user's selection in its controls, the disc in its drawing area, the
+// commands in its menu bar.
+class TForm1 : public QMainWindow
 {
     Q_OBJECT
 
@@ -73,6 +76,12 @@ private:
     // out, telling the user what went wrong; false when cancelled or nothing was printed.
     bool printWith(QPrinter &printer, QWidget *over);
 
+    // The menu bar's commands; Save and Print run the buttons.
+    void setUpMenus();
+    void exportClick();
+    // Shows `text` in the status bar, which is hidden while there is nothing to say.
+    void showStatus(const QString &text);
+
     // Asks for the value of a custom type; sets the speed and title when it is accepted.
     bool CustomEntry(int type, int mainsHz);
     // Leaves the window with no type selected, no disc and the buttons disabled.
@@ -87,6 +96,8 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;
     QFileDialog *sdMain = nullptr;
+    ExportDialog *m_export = nullptr; // made when first asked for; keeps the user's settings
+    QLabel *m_status = nullptr;       // the status bar's line
     strobe::StrobeDisc m_disc;
     strobe::Lamp m_lamp;
     bool m_fineRings = false;

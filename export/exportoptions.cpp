@@ -14,12 +14,6 @@
 
 namespace {
 
-constexpr int kMinSize = 64;
-constexpr int kMaxSize = 16384;
-constexpr int kMinDpi = 75; // the font factor Trunc(dpi / 75) stays at least 1
-constexpr int kMaxDpi = 4800;
-constexpr double kMillimetresPerInch = 25.4;
-
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -79,22 +73,19 @@ std::variant<strobe::Lamp, UsageError> lampFor(const QString &value)
 std::variant<int, UsageError> sideForDiameter(const QString &value, int dpi)
 {
     const std::optional<double> millimetres = strobe::parseDiameter(value);
-    if (millimetres && *millimetres > 0) {
-        const long double pixels = *millimetres / kMillimetresPerInch * dpi;
-        if (pixels >= kMinSize && pixels < kMaxSize + 1)
-            return static_cast<int>(pixels);
-    }
+    if (millimetres && *millimetres > 0)
+        if (const std::optional<int> pixels = pixelsForDiameter(*millimetres, dpi))
+            return *pixels;
     // The range in whole thousandths of a millimetre that give an accepted side.
-    const auto millimetresFor = [dpi](int pixels) { return pixels * kMillimetresPerInch / dpi; };
-    const double lowest = std::ceil(millimetresFor(kMinSize) * 1000) / 1000;
-    const double highest = std::floor(millimetresFor(kMaxSize) * 1000) / 1000;
+    const double lowest = std::ceil(diameterForPixels(kMinExportSize, dpi) * 1000) / 1000;
+    const double highest = std::floor(diameterForPixels(kMaxExportSize, dpi) * 1000) / 1000;
     return UsageError{
         QStringLiteral("--diameter: %1 is not a diameter from %2 to %3 mm at %4 dpi "
                        "(%5 to %6 pixels)")
             .arg(quoted(value), QString::number(lowest, 'g', 12), QString::number(highest, 'g', 12))
             .arg(dpi)
-            .arg(kMinSize)
-            .arg(kMaxSize)};
+            .arg(kMinExportSize)
+            .arg(kMaxExportSize)};
 }
 
 } // namespace
@@ -187,7 +178,7 @@ Examples:
         return *error;
     request.selection.lamp = std::get<strobe::Lamp>(light);
 
-    const auto resolution = boundedInt("dpi", parser.value(dpi), kMinDpi, kMaxDpi);
+    const auto resolution = boundedInt("dpi", parser.value(dpi), kMinExportDpi, kMaxExportDpi);
     if (const auto *error = std::get_if<UsageError>(&resolution))
         return *error;
     request.options.dpi = std::get<int>(resolution);
@@ -195,7 +186,7 @@ Examples:
         return UsageError{QStringLiteral("--diameter: give either --size or --diameter")};
     const auto side = parser.isSet(diameter)
                           ? sideForDiameter(parser.value(diameter), request.options.dpi)
-                          : boundedInt("size", parser.value(size), kMinSize, kMaxSize);
+                          : boundedInt("size", parser.value(size), kMinExportSize, kMaxExportSize);
     if (const auto *error = std::get_if<UsageError>(&side))
         return *error;
     request.options.size = std::get<int>(side);
@@ -244,8 +235,8 @@ Examples:
                               .arg(quoted(request.file), output::writableExtensions())};
 
     if (!output::discHolds(request.disc(), request.options)) {
-        const std::optional<int> smallest =
-            output::smallestHoldingSize(request.disc(), request.options.dpi, kMinSize, kMaxSize);
+        const std::optional<int> smallest = output::smallestHoldingSize(
+            request.disc(), request.options.dpi, kMinExportSize, kMaxExportSize);
         const QString problem =
             QStringLiteral("--size: %1 pixels at --dpi %2 is too small for this disc: its "
                            "rings would cover the spindle circle or the text")
@@ -255,7 +246,7 @@ Examples:
             return UsageError{problem +
                               QStringLiteral("; no size up to %1 holds it at this dpi, so "
                                              "use a lower --dpi")
-                                  .arg(kMaxSize)};
+                                  .arg(kMaxExportSize)};
         return UsageError{problem +
                           QStringLiteral("; use --size %1 or more at this dpi").arg(*smallest)};
     }

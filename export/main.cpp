@@ -1,13 +1,12 @@
 // ringlume-export: writes one stroboscope disc to a file, without a window.
 #include "discinfo.h"
-#include "discsize.h"
 #include "exportoptions.h"
 #include "paintersurface.h"
-#include "strobedisc.h"
 
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -117,13 +116,16 @@ int run(int argc, char *argv[])
 
     const auto &request = std::get<ExportRequest>(parsed);
     if (request.info)
-        printLine(stdout, QString::fromUtf8(discInfo(
-                              request.disc(), strobe::diameterForPixels(request.options.size,
-                                                                        request.options.dpi))));
+        printLine(
+            stdout,
+            QString::fromUtf8(discInfo(
+                request.disc(),
+                std::round(diameterForPixels(request.options.size, request.options.dpi) * 1000) /
+                    1000)));
     if (request.file.isEmpty())
         return Success;
     QString error;
-    if (!output::writeDiscFile(request.file, request.disc(), &error, request.options)) {
+    if (!writeExport(request, &error)) {
         printLine(stderr, QStringLiteral("ringlume-export: ") + error);
         return WriteFailed;
     }

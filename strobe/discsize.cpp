@@ -28,12 +28,11 @@ std::optional<double> parseDiameter(QStringView text)
 
 int pixelsForDiameter(double millimetres, int dpi)
 {
-    return static_cast<int>(static_cast<long double>(millimetres) / kMillimetresPerInch * dpi);
-}
-
-double diameterForPixels(int pixels, int dpi)
-{
-    return std::round(pixels * kMillimetresPerInch / dpi * 1000) / 1000;
+    // A hair is added before truncating so that 7in, kept as 177.79999999999998 mm, still
+    // comes to 7 x dpi pixels.
+    constexpr long double kHair = 1e-9L;
+    return static_cast<int>(static_cast<long double>(millimetres) / kMillimetresPerInch * dpi +
+                            kHair);
 }
 
 QString diameterText(double millimetres)

@@ -27,8 +27,6 @@ std::optional<double> parseDiameter(QStringView text);
 
 // Pixels across for a diameter at a resolution, truncated: MM / 25.4 x dpi.
 int pixelsForDiameter(double millimetres, int dpi);
-// The diameter in millimetres of a disc `pixels` across at `dpi`, to a thousandth.
-double diameterForPixels(int pixels, int dpi);
 
 // "177.8 mm": a diameter with at most two decimals and no trailing zeros.
 QString diameterText(double millimetres);

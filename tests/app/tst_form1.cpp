@@ -1,13 +1,18 @@
 #include "comboclick.h"
 #include "formtest.h"
 #include "identity.h"
+#include "modalscript.h"
 #include "ringprobe.h"
 #include "titles.h"
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
+#include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -46,6 +51,8 @@ private slots:
     void switchTo60Hz();
     void bothSpeeds();
     void changesDrawAtOnceAndRepaintsAlike();
+    void wheelChangesAListOnlyWithFocus_data();
+    void wheelChangesAListOnlyWithFocus();
 
 private:
     QList<int> wedgeCounts(int rings) const
@@ -105,17 +112,30 @@ void TestForm1::startUp()
 
 void TestForm1::layoutAndTexts()
 {
-    QCOMPARE(form->size(), QSize(473, 529));
+    // The form's client area of 473 x 529 sits right below the menu bar, and the window is
+    // exactly as large as the two.
+    const int bar = form->menuBar()->height();
+    QVERIFY(bar > 0);
+    QCOMPARE(form->menuBar()->geometry(), QRect(0, 0, 473, bar));
+    QVERIFY(!form->statusBar()->isVisible());
+    QCOMPARE(form->size(), QSize(473, bar + 529));
     QCOMPARE(form->minimumSize(), form->maximumSize());
-    QCOMPARE(form->palette().color(QPalette::Window), QColor(Qt::white));
+    auto *client = child<QWidget>("centralwidget");
+    QCOMPARE(client->palette().color(QPalette::Window), QColor(Qt::white));
+    QVERIFY(client->autoFillBackground());
 
     const QList<std::pair<const char *, QRect>> places{
         {"Panel1", {0, 0, 473, 57}},        {"Label1", {8, 11, 68, 13}},
         {"cbType", {83, 8, 161, 21}},       {"cbHz", {251, 8, 73, 21}},
         {"btnPrint", {328, 6, 67, 25}},     {"btnSave", {400, 6, 67, 25}},
         {"cbDoubleRing", {8, 32, 295, 19}}, {"PaintBox1", {0, 57, 473, 472}}};
-    for (const auto &[name, place] : places)
-        QCOMPARE(child<QWidget>(name)->geometry(), place);
+    for (const auto &[name, place] : places) {
+        const QWidget *widget = child<QWidget>(name);
+        const QRect inClient(widget->mapTo(client, QPoint(0, 0)), widget->size());
+        QCOMPARE(inClient, place);
+        QCOMPARE(QRect(widget->mapTo(form.get(), QPoint(0, 0)), widget->size()),
+                 place.translated(0, bar));
+    }
 
     auto *type = child<QComboBox>("cbType");
     QStringList items;
@@ -221,6 +241,52 @@ void TestForm1::changesDrawAtOnceAndRepaintsAlike()
     QTest::qWait(20);
     QCOMPARE(paintBox(), first);
     box->removeEventFilter(&counter);
+}
+
+void TestForm1::wheelChangesAListOnlyWithFocus_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<bool>("focused");
+    QTest::addColumn<int>("notches"); // toward the end of the list
+    QTest::addColumn<int>("index");   // the item shown afterwards
+    QTest::addColumn<QString>("title");
+
+    // Four notches from "45 rpm" would pass "Custom rpm" and open its dialog.
+    QTest::newRow("type list, no focus") << "cbType" << false << 4 << 2 << "45 rpm @ 50 Hz";
+    QTest::newRow("type list, focused") << "cbType" << true << 1 << 3 << "78.26 rpm @ 50 Hz";
+    QTest::newRow("mains list, no focus") << "cbHz" << false << 1 << 0 << "45 rpm @ 50 Hz";
+    QTest::newRow("mains list, focused") << "cbHz" << true << 1 << 1 << "45 rpm @ 60 Hz";
+}
+
+// The wheel turned over a list, as the window system delivers it to whatever is under the
+// pointer.
+void TestForm1::wheelChangesAListOnlyWithFocus()
+{
+    QFETCH(QString, list);
+    QFETCH(bool, focused);
+    QFETCH(int, notches);
+    QFETCH(int, index);
+    QFETCH(QString, title);
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    auto *combo = child<QComboBox>(qPrintable(list));
+    QWidget *other = child<QWidget>("btnPrint");
+    (focused ? static_cast<QWidget *>(combo) : other)->setFocus();
+    QVERIFY(QTest::qWaitFor([&] { return (focused ? combo : other)->hasFocus(); }));
+
+    ModalScript script; // records any dialog that opens
+    const QPointF at = combo->mapTo(form.get(), combo->rect().center());
+    for (int i = 0; i < notches; ++i) {
+        QWheelEvent wheel(at, form->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(form->windowHandle(), &wheel);
+    }
+    QTest::qWait(50);
+    QCOMPARE(combo->currentIndex(), index);
+    QCOMPARE(form->disc().sTitle, title);
+    QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(", ")));
+    QCOMPARE(combo->hasFocus(), focused); // the wheel gives no focus
 }
 
 QTEST_MAIN(TestForm1)

@@ -30,6 +30,7 @@ private slots:
     void startUpShowsThe45RpmDisc();
     void dualRingOptionAddsASecondRing();
     void mainsChangeFromTheKeyboard();
+    void lampFromTheMenuBar();
     void drawnAtTheScreensOwnPixels();
 
 private:
@@ -41,6 +42,8 @@ private:
     QProcess program;
     xsession::Window window;
     QRect client;
+    // The form's client area below the menu bar, in window pixels.
+    QPoint form;
 };
 
 void TestEndToEnd::initTestCase()
@@ -57,7 +60,11 @@ void TestEndToEnd::initTestCase()
     QVERIFY(program.waitForStarted());
     window = xsession::findWindow(kTitle);
     client = window.client;
-    QCOMPARE(client.size(), QSize(473, 529) * scale);
+    // The menu bar sits above the form's 473 x 529 client area, and the window grows by it.
+    const int bar = client.height() / scale - 529;
+    QVERIFY2(bar > 10 && bar < 60, qPrintable(QStringLiteral("menu bar %1 high").arg(bar)));
+    QCOMPARE(client.size(), QSize(473, 529 + bar) * scale);
+    form = QPoint(0, bar);
 }
 
 void TestEndToEnd::cleanupTestCase()
@@ -78,7 +85,8 @@ QImage TestEndToEnd::paintBox(const QString &name)
         xsession::screenshot(QStringLiteral(SHOT_DIR "/%1-x%2.png").arg(name).arg(scale));
     if (screen.isNull())
         return {};
-    return screen.copy(client.x(), client.y() + kPanelHeight * scale, 473 * scale, 472 * scale);
+    const QPoint box = client.topLeft() + (form + QPoint(0, kPanelHeight)) * scale;
+    return screen.copy(box.x(), box.y(), 473 * scale, 472 * scale);
 }
 
 QList<int> TestEndToEnd::wedgeCounts(const QImage &box, int rings) const
@@ -120,8 +128,8 @@ void TestEndToEnd::startUpShowsThe45RpmDisc()
 
 void TestEndToEnd::dualRingOptionAddsASecondRing()
 {
-    // The check box sits at (8, 32) in the window; click its box.
-    QVERIFY(xsession::click(client.topLeft() + QPoint(16, 41) * scale));
+    // The check box sits at (8, 32) in the form; click its box.
+    QVERIFY(xsession::click(client.topLeft() + (form + QPoint(16, 41)) * scale));
     QVERIFY(waitForWedges(QStringLiteral("dual"), {133, 134, 0}));
     const QImage box = paintBox(QStringLiteral("dual"));
     bool speeds = false;
@@ -133,12 +141,32 @@ void TestEndToEnd::dualRingOptionAddsASecondRing()
 void TestEndToEnd::mainsChangeFromTheKeyboard()
 {
     // Open the mains list with a click, move down to "60 Hz" and take it with Return.
-    QVERIFY(xsession::click(client.topLeft() + QPoint(251 + 30, 8 + 10) * scale));
+    QVERIFY(xsession::click(client.topLeft() + (form + QPoint(251 + 30, 8 + 10)) * scale));
     QTest::qWait(600);
     QVERIFY(xsession::key(QStringLiteral("Down")));
     QVERIFY(xsession::key(QStringLiteral("Return")));
     // 45 rpm on 60 Hz is exact: one ring of 160, even with the dual-ring option on.
     QVERIFY(waitForWedges(QStringLiteral("60hz"), {160, 0, 0}));
+}
+
+// The lamp from the menu bar, by mouse and by keyboard, as a user picks it.
+void TestEndToEnd::lampFromTheMenuBar()
+{
+    // Alt+L opens the Lamp menu on its first item; one down is the LED lamp. 45 rpm under
+    // 60 flashes a second is exact: one ring of 80, even with the dual-ring option on.
+    QVERIFY(xsession::key(QStringLiteral("alt+l")));
+    QTest::qWait(600);
+    QVERIFY(xsession::key(QStringLiteral("Down")));
+    QVERIFY(xsession::key(QStringLiteral("Return")));
+    QVERIFY(waitForWedges(QStringLiteral("led"), {80, 0, 0}));
+
+    // A click on "Lamp" (the second title of the bar) and on its first item, the mains
+    // lamp, brings the 160 bands back.
+    QVERIFY(xsession::click(client.topLeft() + QPoint(55, form.y() / 2) * scale));
+    QTest::qWait(600);
+    QVERIFY(xsession::key(QStringLiteral("Down")));
+    QVERIFY(xsession::key(QStringLiteral("Return")));
+    QVERIFY(waitForWedges(QStringLiteral("mainslamp"), {160, 0, 0}));
 }
 
 // Under scaling the disc is drawn at the screen's pixels, not enlarged from a picture of

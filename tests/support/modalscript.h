@@ -21,6 +21,7 @@ public:
     {
         m_timer.setInterval(10);
         connect(&m_timer, &QTimer::timeout, this, &ModalScript::poll);
+        m_timer.start(); // a script without steps still records and closes any dialog
     }
 
     template<typename T> ModalScript &then(std::function<void(T *)> act)

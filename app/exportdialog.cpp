@@ -1,0 +1,301 @@
+#include "exportdialog.h"
+
+#include "discfit.h"
+#include "guarded.h"
+#include "lamp.h"
+#include "ringplan.h"
+#include "titles.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QImageWriter>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <cmath>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Export");
+const QString kDefaultName = QStringLiteral("strobe-disc");
+constexpr int kDiameterDecimals = 1;
+
+// The formats the file writer takes, the vector ones and the 1-bit bitmap first, each with
+// its extension and the text the list shows.
+QList<std::pair<QString, QString>> exportFormats()
+{
+    QList<std::pair<QString, QString>> formats{
+        {"bmp", "BMP image, 1 bit per pixel (*.bmp)"},
+        {"png", "PNG image (*.png)"},
+        {"pdf", "PDF document at the true size (*.pdf)"},
+        {"svg", "SVG drawing at the true size (*.svg)"},
+    };
+    QStringList known{"bmp", "png", "pdf", "svg"};
+    for (const QByteArray &name : QImageWriter::supportedImageFormats()) {
+        const QString suffix = QString::fromLatin1(name).toLower();
+        if (known.contains(suffix) || !output::fileKindFor(QStringLiteral("disc.") + suffix))
+            continue;
+        known.append(suffix);
+        formats.append({suffix, QStringLiteral("%1 image (*.%2)").arg(suffix.toUpper(), suffix)});
+    }
+    return formats;
+}
+
+double roundedUp(double value)
+{
+    const double scale = std::pow(10.0, kDiameterDecimals);
+    return std::ceil(value * scale) / scale;
+}
+
+double roundedDown(double value)
+{
+    const double scale = std::pow(10.0, kDiameterDecimals);
+    return std::floor(value * scale) / scale;
+}
+
+} // namespace
+
+ExportDialog::ExportDialog(QWidget *parent)
+    : QDialog(parent), cbFormat(new QComboBox(this)), edFile(new QLineEdit(this)),
+      btnBrowse(new QPushButton(QStringLiteral("&Browse..."), this)),
+      rbPixels(new QRadioButton(QStringLiteral("Size in &pixels:"), this)),
+      sePixels(new QSpinBox(this)),
+      rbDiameter(new QRadioButton(QStringLiteral("&Diameter in mm:"), this)),
+      seDiameter(new QDoubleSpinBox(this)), seDpi(new QSpinBox(this)), cbLamp(new QComboBox(this)),
+      edRate(new QLineEdit(QStringLiteral("100"), this)),
+      cbFine(new QCheckBox(strobe::fineRingsText(), this)),
+      buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this)),
+      sdExport(new QFileDialog(this, QStringLiteral("Export to file")))
+{
+    setObjectName(QStringLiteral("ExportDialog"));
+    setWindowTitle(kTitle);
+    cbFormat->setObjectName(QStringLiteral("cbFormat"));
+    edFile->setObjectName(QStringLiteral("edFile"));
+    btnBrowse->setObjectName(QStringLiteral("btnBrowse"));
+    rbPixels->setObjectName(QStringLiteral("rbPixels"));
+    sePixels->setObjectName(QStringLiteral("sePixels"));
+    rbDiameter->setObjectName(QStringLiteral("rbDiameter"));
+    seDiameter->setObjectName(QStringLiteral("seDiameter"));
+    seDpi->setObjectName(QStringLiteral("seDpi"));
+    sdExport->setObjectName(QStringLiteral("sdExport"));
+    cbLamp->setObjectName(QStringLiteral("cbLamp"));
+    edRate->setObjectName(QStringLiteral("edRate"));
+    cbFine->setObjectName(QStringLiteral("cbFine"));
+    cbLamp->addItems(strobe::lampChoiceTexts());
+    edRate->setToolTip(QStringLiteral("%1 to %2, with a point as the decimal separator")
+                           .arg(strobe::kMinFlashRate)
+                           .arg(strobe::kMaxFlashRate));
+
+    for (const auto &[suffix, text] : exportFormats())
+        cbFormat->addItem(text, suffix);
+    m_folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (m_folder.isEmpty() || !QDir(m_folder).exists())
+        m_folder = QDir::homePath();
+    edFile->setText(QDir(m_folder).filePath(kDefaultName + QStringLiteral(".bmp")));
+    edFile->setMinimumWidth(edFile->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+
+    sePixels->setRange(kMinExportSize, kMaxExportSize);
+    sePixels->setValue(output::kFileSize);
+    seDiameter->setDecimals(kDiameterDecimals);
+    seDpi->setRange(kMinExportDpi, kMaxExportDpi);
+    seDpi->setValue(output::kFileDpi);
+    seDpi->setSuffix(QStringLiteral(" dpi"));
+    rbPixels->setChecked(true);
+
+    auto *fileRow = new QHBoxLayout;
+    fileRow->addWidget(edFile, 1);
+    fileRow->addWidget(btnBrowse);
+    auto *form = new QFormLayout(this);
+    form->addRow(QStringLiteral("&Format:"), cbFormat);
+    form->addRow(QStringLiteral("F&ile:"), fileRow);
+    form->addRow(rbPixels, sePixels);
+    form->addRow(rbDiameter, seDiameter);
+    form->addRow(QStringLiteral("&Resolution:"), seDpi);
+    form->addRow(QStringLiteral("La&mp:"), cbLamp);
+    form->addRow(QStringLiteral("Flashes per &second:"), edRate);
+    form->addRow(cbFine);
+    form->addRow(buttons);
+    QPushButton *exportButton = buttons->addButton(kTitle, QDialogButtonBox::AcceptRole);
+    exportButton->setObjectName(QStringLiteral("btnExport"));
+    exportButton->setDefault(true);
+
+    sdExport->setAcceptMode(QFileDialog::AcceptSave);
+    sdExport->setFileMode(QFileDialog::AnyFile);
+
+    connect(cbFormat, &QComboBox::activated, this, &ExportDialog::formatChosen);
+    connect(edFile, &QLineEdit::textEdited, this, &ExportDialog::fileEdited);
+    connect(edFile, &QLineEdit::textChanged, exportButton,
+            [exportButton](const QString &text) { exportButton->setEnabled(!text.isEmpty()); });
+    connect(btnBrowse, &QPushButton::clicked, this, &ExportDialog::browse);
+    connect(rbPixels, &QRadioButton::toggled, this, &ExportDialog::sizeChanged);
+    connect(sePixels, &QSpinBox::valueChanged, this, &ExportDialog::sizeChanged);
+    connect(seDiameter, &QDoubleSpinBox::valueChanged, this, &ExportDialog::sizeChanged);
+    connect(seDpi, &QSpinBox::valueChanged, this, &ExportDialog::sizeChanged);
+    connect(cbLamp, &QComboBox::currentIndexChanged, this, &ExportDialog::lampChosen);
+    connect(buttons, &QDialogButtonBox::accepted, this, &ExportDialog::exportClicked);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    sizeChanged();
+    lampChosen();
+}
+
+void ExportDialog::setDisc(const strobe::DiscDescription &disc)
+{
+    m_disc = disc;
+    const strobe::Lamp &lamp = disc.selection.lamp;
+    cbLamp->setCurrentIndex(int(lamp.kind));
+    if (lamp.kind == strobe::LampKind::FixedRate)
+        edRate->setText(QString::number(lamp.rate, 'g', 17));
+    cbFine->setChecked(disc.selection.fineRings);
+}
+
+void ExportDialog::lampChosen()
+{
+    edRate->setEnabled(cbLamp->currentIndex() == int(strobe::LampKind::FixedRate));
+}
+
+std::optional<ExportRequest> ExportDialog::request() const
+{
+    ExportRequest request;
+    request.selection = m_disc.selection;
+    request.selection.lamp.kind = strobe::LampKind(cbLamp->currentIndex());
+    request.selection.lamp.rate = 0;
+    if (request.selection.lamp.kind == strobe::LampKind::FixedRate) {
+        const std::optional<double> rate = strobe::parseFlashRate(edRate->text());
+        if (!rate)
+            return std::nullopt;
+        request.selection.lamp.rate = *rate;
+    }
+    request.selection.fineRings = cbFine->isChecked();
+    request.customRpm = m_disc.customRpm;
+    // Another lamp rewrites the title's end as choosing it in the window would.
+    request.title = strobe::titleForLamp(m_disc.title, request.selection);
+    request.file = targetPath();
+    request.options.size = sizeInPixels();
+    request.options.dpi = seDpi->value();
+    return request;
+}
+
+QString ExportDialog::chosenSuffix() const
+{
+    return cbFormat->currentData().toString();
+}
+
+QString ExportDialog::targetPath() const
+{
+    QString path = QDir(m_folder).absoluteFilePath(edFile->text());
+    if (QFileInfo(path).suffix().compare(chosenSuffix(), Qt::CaseInsensitive) != 0)
+        path += QLatin1Char('.') + chosenSuffix();
+    return path;
+}
+
+int ExportDialog::sizeInPixels() const
+{
+    if (rbPixels->isChecked())
+        return sePixels->value();
+    // The field's range keeps the diameter within the sizes a file can have.
+    const double mm = seDiameter->value();
+    const int dpi = seDpi->value();
+    return pixelsForDiameter(mm, dpi).value_or(
+        mm < diameterForPixels(kMinExportSize, dpi) ? kMinExportSize : kMaxExportSize);
+}
+
+// A new format replaces the extension of the file name, when it has one the list knows.
+void ExportDialog::formatChosen()
+{
+    const QString text = edFile->text();
+    const QFileInfo name(text);
+    QString stem = text;
+    if (cbFormat->findData(name.suffix().toLower()) >= 0)
+        stem.chop(name.suffix().size() + 1);
+    edFile->setText(stem + QLatin1Char('.') + chosenSuffix());
+}
+
+// A typed extension that the list knows picks its format.
+void ExportDialog::fileEdited(const QString &text)
+{
+    const int index = cbFormat->findData(QFileInfo(text).suffix().toLower());
+    if (index >= 0)
+        cbFormat->setCurrentIndex(index);
+}
+
+void ExportDialog::browse()
+{
+    QStringList filters;
+    for (int i = 0; i < cbFormat->count(); ++i)
+        filters.append(cbFormat->itemText(i));
+    sdExport->setNameFilters(filters);
+    sdExport->selectNameFilter(cbFormat->currentText());
+    sdExport->setDefaultSuffix(chosenSuffix());
+    sdExport->setDirectory(QFileInfo(targetPath()).absolutePath());
+    sdExport->selectFile(QFileInfo(targetPath()).fileName());
+    if (sdExport->exec() != QDialog::Accepted || sdExport->selectedFiles().isEmpty())
+        return;
+    cbFormat->setCurrentIndex(
+        int(std::max<qsizetype>(0, filters.indexOf(sdExport->selectedNameFilter()))));
+    const QString chosen = QDir::toNativeSeparators(sdExport->selectedFiles().constFirst());
+    edFile->setText(chosen);
+    fileEdited(chosen);
+}
+
+// The field not in use shows what the one in use comes to; the diameter stays within the
+// sizes a file can have at the chosen resolution.
+void ExportDialog::sizeChanged()
+{
+    const int dpi = seDpi->value();
+    const QSignalBlocker pixelsQuiet(sePixels);
+    const QSignalBlocker diameterQuiet(seDiameter);
+    seDiameter->setRange(roundedUp(diameterForPixels(kMinExportSize, dpi)),
+                         roundedDown(diameterForPixels(kMaxExportSize, dpi)));
+    const bool byPixels = rbPixels->isChecked();
+    sePixels->setEnabled(byPixels);
+    seDiameter->setEnabled(!byPixels);
+    if (byPixels)
+        seDiameter->setValue(diameterForPixels(sePixels->value(), dpi));
+    else
+        sePixels->setValue(sizeInPixels());
+}
+
+void ExportDialog::exportClicked()
+{
+    guarded(this, kTitle, [this] {
+        const std::optional<ExportRequest> request = this->request();
+        if (!request) {
+            QMessageBox::critical(this, kTitle,
+                                  QStringLiteral("\u201c%1\u201d is not a flash rate; use %2 to "
+                                                 "%3 flashes a second.")
+                                      .arg(edRate->text())
+                                      .arg(strobe::kMinFlashRate)
+                                      .arg(strobe::kMaxFlashRate));
+            return;
+        }
+        const ExportRequest &asked = *request;
+        QString error;
+        // The exporter's rules: a ring the lamp cannot show, and a disc too small for its
+        // resolution, are refused, not drawn.
+        if (const std::optional<strobe::RingPlan> bad =
+                strobe::outOfRangeRing(asked.selection, asked.customRpm)) {
+            error = strobe::outOfRangeText(*bad, asked.selection, asked.title) + u'.';
+        } else if (!output::discHolds(asked.disc(), asked.options)) {
+            const std::optional<int> smallest = output::smallestHoldingSize(
+                asked.disc(), asked.options.dpi, kMinExportSize, kMaxExportSize);
+            error = QStringLiteral("At %1 dpi a disc %2 pixels across is too small: its rings "
+                                   "would cover the spindle circle or the text. %3")
+                        .arg(asked.options.dpi)
+                        .arg(asked.options.size)
+                        .arg(smallest ? QStringLiteral("Make it %1 pixels or more.").arg(*smallest)
+                                      : QStringLiteral("Choose a lower resolution."));
+        } else if (writeExport(asked, &error)) {
+            accept();
+            return;
+        }
+        QMessageBox::critical(this, kTitle, error);
+    });
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "exportrequest.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QDoubleSpinBox;
+class QFileDialog;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// File > Export...: writes the window's disc in any format, size and resolution that
+// ringlume-export offers, through the exporter's own writeExport. A failed write is
+// explained in a message box and the dialog stays open for another try.
+class ExportDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit ExportDialog(QWidget *parent = nullptr);
+
+    // The disc to write; the file settings stay as the user left them.
+    void setDisc(const strobe::DiscDescription &disc);
+    // The request the fields make now; nothing while the typed flash rate is not one.
+    std::optional<ExportRequest> request() const;
+
+private:
+    void formatChosen();
+    void fileEdited(const QString &text);
+    void browse();
+    void sizeChanged();
+    void lampChosen();
+    void exportClicked();
+
+    // The extension of the chosen format, without its dot.
+    QString chosenSuffix() const;
+    // The path the file name asks for, in the default folder when it names none, ending in
+    // the chosen format's extension.
+    QString targetPath() const;
+    int sizeInPixels() const;
+
+    QComboBox *cbFormat;
+    QLineEdit *edFile;
+    QPushButton *btnBrowse;
+    QRadioButton *rbPixels;
+    QSpinBox *sePixels;
+    QRadioButton *rbDiameter;
+    QDoubleSpinBox *seDiameter;
+    QSpinBox *seDpi;
+    QComboBox *cbLamp;
+    QLineEdit *edRate;
+    QCheckBox *cbFine;
+    QDialogButtonBox *buttons;
+    QFileDialog *sdExport;
+    QString m_folder; // where a bare file name goes
+    strobe::DiscDescription m_disc;
+};

@@ -1,0 +1,23 @@
+#include "exportrequest.h"
+
+#include "discsize.h"
+#include "guides.h"
+
+std::optional<int> pixelsForDiameter(double mm, int dpi)
+{
+    // In range before the truncation, which a far larger value would overflow.
+    const long double pixels = mm / strobe::kMillimetresPerInch * dpi;
+    if (pixels >= kMinExportSize && pixels < kMaxExportSize + 1)
+        return strobe::pixelsForDiameter(mm, dpi);
+    return std::nullopt;
+}
+
+double diameterForPixels(int pixels, int dpi)
+{
+    return pixels * strobe::kMillimetresPerInch / dpi;
+}
+
+bool writeExport(const ExportRequest &request, QString *error)
+{
+    return output::writeDiscFile(request.file, request.disc(), error, request.options);
+}

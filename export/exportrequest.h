@@ -1,0 +1,38 @@
+#pragma once
+
+#include "discfile.h"
+#include "selection.h"
+
+#include <QString>
+#include <optional>
+
+// One disc to write to a file: what the command-line exporter and the window's Export
+// dialog both hand to writeExport.
+struct ExportRequest
+{
+    strobe::Selection selection{strobe::Rpm45, 50, false};
+    double customRpm = 0; // for the custom types: the speed the entry gave
+    QString title;        // with its lamp, as the window would show it
+    QString file;         // empty when only --info is asked for
+    bool info = false;    // describe the disc on standard output
+    output::DiscFileOptions options;
+
+    strobe::DiscDescription disc() const { return {selection, customRpm, title}; }
+};
+
+// What a file may be asked to hold: the side in pixels, and the resolution it is drawn for
+// (at 75 dpi the font factor Trunc(dpi / 75) is still 1).
+inline constexpr int kMinExportSize = 64;
+inline constexpr int kMaxExportSize = 16384;
+inline constexpr int kMinExportDpi = 75;
+inline constexpr int kMaxExportDpi = 4800;
+
+// The side in pixels of a disc `mm` millimetres across drawn for `dpi`, truncated; nothing
+// when that is not a size from kMinExportSize to kMaxExportSize.
+std::optional<int> pixelsForDiameter(double mm, int dpi);
+// The diameter in millimetres of a disc `pixels` across drawn for `dpi`.
+double diameterForPixels(int pixels, int dpi);
+
+// Draws the requested disc and writes it to its file. On failure returns false and sets
+// `error` to a message naming the file and the reason.
+bool writeExport(const ExportRequest &request, QString *error);

@@ -1,0 +1,410 @@
+#include "comboclick.h"
+#include "dialogdriver.h"
+#include "exportdialog.h"
+#include "formtest.h"
+#include "modalscript.h"
+#include "runtool.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using Answer = InputDialogDriver::Answer;
+
+namespace {
+
+template<typename T> T *field(QWidget *dialog, const char *name)
+{
+    T *found = dialog->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("the Export dialog has no %s", name);
+    return found;
+}
+
+// Replaces what a field shows with `text`, typed.
+void retype(QWidget *edit, const QString &text)
+{
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, text);
+}
+
+// Steps through a closed list with the arrow keys until it shows the item for `suffix`.
+void pickFormat(QWidget *dialog, const QString &suffix)
+{
+    auto *list = field<QComboBox>(dialog, "cbFormat");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    for (int i = 0; i < list->count() && list->currentData().toString() != suffix; ++i)
+        QTest::keyClick(list, Qt::Key_Down);
+}
+
+// Clicks once the current modal step has returned, so that a dialog the click opens is
+// answered by the next step.
+void clickLater(QAbstractButton *button)
+{
+    QTimer::singleShot(0, button, [button] { QTest::mouseClick(button, Qt::LeftButton); });
+}
+
+// What a window manager does when a dialog over `window` closes, and the offscreen
+// platform does not: `window` is active again.
+void activateLater(QWidget *window)
+{
+    QTimer::singleShot(0, window, [window] { window->activateWindow(); });
+}
+
+QPushButton *exportButton(QWidget *dialog)
+{
+    return field<QPushButton>(dialog, "btnExport");
+}
+
+// The side of a written disc in pixels: the image's, or the SVG drawing's view box.
+QSize sideOf(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".svg")))
+        return QSvgRenderer(path).viewBox().size();
+    return QImageReader(path).size();
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// File > Export..., filled in as a user does, against ringlume-export.
+class TestExportDialog : public QObject, private FormTest
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void writesWhatTheExporterWrites_data();
+    void writesWhatTheExporterWrites();
+    void formatAndFileNameAgree_data();
+    void formatAndFileNameAgree();
+    void refusalKeepsTheDialogOpen_data();
+    void refusalKeepsTheDialogOpen();
+
+private:
+    void openExport() const { QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_E)); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestExportDialog::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QVERIFY(openForm());
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+}
+
+void TestExportDialog::cleanup()
+{
+    closeForm();
+    dir.reset();
+}
+
+void TestExportDialog::writesWhatTheExporterWrites_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("custom"); // typed into the custom entry
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<QString>("naming"); // "list", "typed" or "browse": how the format is set
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("pixels");   // typed, or empty to keep
+    QTest::addColumn<QString>("diameter"); // typed in millimetres, or empty for pixels
+    QTest::addColumn<QString>("dpi");
+    QTest::addColumn<int>("lamp");     // the lamp item chosen, -1 to keep the window's
+    QTest::addColumn<QString>("rate"); // typed for a fixed rate
+    QTest::addColumn<bool>("fine");    // the fine-ring box clicked
+    QTest::addColumn<int>("side");     // pixels, worked out by hand
+    QTest::addColumn<QStringList>("exporter");
+
+    // clang-format off
+    QTest::newRow("defaults, bmp by browsing")
+        << 2 << "" << false << "browse" << "bmp" << "" << "" << "" << -1 << "" << false << 4096
+        << QStringList{};
+    QTest::newRow("png by its extension, 1000 px at 300 dpi")
+        << 2 << "" << false << "typed" << "png" << "1000" << "" << "300" << -1 << "" << false
+        << 1000 << QStringList{"--size", "1000", "--dpi", "300"};
+    // 100 / 25.4 x 300 = 1181.1
+    QTest::newRow("png from the list, 100 mm at 300 dpi")
+        << 2 << "" << false << "list" << "png" << "" << "100" << "300" << -1 << "" << false
+        << 1181 << QStringList{"--diameter", "100", "--dpi", "300"};
+    // 150 / 25.4 x 1200 = 7086.6
+    QTest::newRow("svg from the list, 150 mm at 1200 dpi")
+        << 2 << "" << false << "list" << "svg" << "" << "150" << "1200" << -1 << "" << false
+        << 7086 << QStringList{"--diameter", "150", "--dpi", "1200"};
+    QTest::newRow("both speeds with dual rings, bmp 1000 px at 150 dpi")
+        << 4 << "" << true << "typed" << "bmp" << "1000" << "" << "150" << -1 << "" << false
+        << 1000 << QStringList{"--type", "4", "--dual", "--size", "1000", "--dpi", "150"};
+    QTest::newRow("custom 78 rpm on 50 Hz, png 800 px at 200 dpi")
+        << 5 << "78" << false << "list" << "png" << "800" << "" << "200" << -1 << "" << false
+        << 800 << QStringList{"--type", "5", "--rpm", "78", "--size", "800", "--dpi", "200"};
+    QTest::newRow("LED lamp and fine rings, png 2000 px")
+        << 2 << "" << false << "typed" << "png" << "2000" << "" << "" << 1 << "" << true << 2000
+        << QStringList{"--lamp", "led", "--fine", "--size", "2000"};
+    QTest::newRow("both speeds at 300 flashes/s, bmp")
+        << 4 << "" << false << "typed" << "bmp" << "" << "" << "" << 2 << "300" << false << 4096
+        << QStringList{"--type", "4", "--lamp", "300"};
+    // clang-format on
+}
+
+void TestExportDialog::writesWhatTheExporterWrites()
+{
+    QFETCH(int, type);
+    QFETCH(QString, custom);
+    QFETCH(bool, dual);
+    QFETCH(QString, naming);
+    QFETCH(QString, suffix);
+    QFETCH(QString, pixels);
+    QFETCH(QString, diameter);
+    QFETCH(QString, dpi);
+    QFETCH(int, lamp);
+    QFETCH(QString, rate);
+    QFETCH(bool, fine);
+    QFETCH(int, side);
+    QFETCH(QStringList, exporter);
+
+    if (type != strobe::Rpm45) {
+        InputDialogDriver driver;
+        if (!custom.isEmpty())
+            driver.answer(Answer::TypeThenOk, custom);
+        QVERIFY(chooseItem(child<QComboBox>("cbType"), type));
+        QVERIFY(custom.isEmpty() || driver.answered());
+    }
+    if (dual)
+        clickDualRing();
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+
+    const QString target = dir->filePath("window." + suffix);
+    const QString stem = dir->filePath("window");
+    int shownPixels = 0;
+    ModalScript script;
+    script.then<ExportDialog>([&](ExportDialog *dialog) {
+        if (naming == "list")
+            pickFormat(dialog, suffix);
+        retype(field<QLineEdit>(dialog, "edFile"), naming == "typed"  ? target
+                                                   : naming == "list" ? stem
+                                                                      : dir->filePath("first"));
+        if (!dpi.isEmpty())
+            retype(field<QSpinBox>(dialog, "seDpi"), dpi);
+        if (!pixels.isEmpty())
+            retype(field<QSpinBox>(dialog, "sePixels"), pixels);
+        if (!diameter.isEmpty()) {
+            auto *byDiameter = field<QRadioButton>(dialog, "rbDiameter");
+            QTest::mouseClick(byDiameter, Qt::LeftButton, {}, QPoint(6, byDiameter->height() / 2));
+            retype(field<QDoubleSpinBox>(dialog, "seDiameter"), diameter);
+        }
+        if (lamp >= 0) {
+            auto *lamps = field<QComboBox>(dialog, "cbLamp");
+            lamps->setFocus();
+            QTest::keyClick(lamps, Qt::Key_Home);
+            for (int i = 0; i < lamp; ++i)
+                QTest::keyClick(lamps, Qt::Key_Down);
+        }
+        if (!rate.isEmpty())
+            retype(field<QLineEdit>(dialog, "edRate"), rate);
+        if (fine) {
+            auto *box = field<QCheckBox>(dialog, "cbFine");
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        }
+        shownPixels = field<QSpinBox>(dialog, "sePixels")->value();
+        clickLater(naming == "browse" ? field<QPushButton>(dialog, "btnBrowse")
+                                      : exportButton(dialog));
+    });
+    if (naming == "browse") {
+        script.then<QFileDialog>([&](QFileDialog *files) {
+            auto *edit = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            // It opens in the folder of the name it was given; a bare name needs no path
+            // typed (while a path is typed, the folder's listing can select a folder and turn
+            // the Save button into Open). The file dialog adds the format's extension.
+            QCOMPARE(files->directory().canonicalPath(), QDir(dir->path()).canonicalPath());
+            retype(edit, QStringLiteral("window"));
+            auto *box = files->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            activateLater(files->parentWidget());
+            for (QAbstractButton *button : box->buttons())
+                if (box->buttonRole(button) == QDialogButtonBox::AcceptRole)
+                    QTest::mouseClick(button, Qt::LeftButton);
+        });
+        script.then<ExportDialog>([&](ExportDialog *dialog) {
+            QCOMPARE(field<QLineEdit>(dialog, "edFile")->text(), target);
+            clickLater(exportButton(dialog));
+        });
+    }
+    openExport();
+    QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(", ")));
+
+    QCOMPARE(shownPixels, side);
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"window." + suffix});
+    QCOMPARE(sideOf(target), QSize(side, side));
+    const QString cli = dir->filePath("cli." + suffix);
+    const ToolRun run = runTool(QStringLiteral(EXPORTER), exporter + QStringList{cli});
+    QVERIFY2(run, qPrintable(run.err));
+    QVERIFY(contents(target) == contents(cli));
+}
+
+void TestExportDialog::formatAndFileNameAgree_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("listed"); // the format then chosen from the list, if any
+    QTest::addColumn<QString>("shown");  // the file name afterwards
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("written"); // the name of the file it would write
+
+    QTest::newRow("list replaces a known extension") << "disc.bmp"
+                                                     << "svg"
+                                                     << "disc.svg"
+                                                     << "svg"
+                                                     << "disc.svg";
+    QTest::newRow("typed extension picks the format") << "disc.pdf"
+                                                      << ""
+                                                      << "disc.pdf"
+                                                      << "pdf"
+                                                      << "disc.pdf";
+    QTest::newRow("no extension gets the format's") << "disc"
+                                                    << ""
+                                                    << "disc"
+                                                    << "bmp"
+                                                    << "disc.bmp";
+    QTest::newRow("unknown extension is kept") << "disc.v2"
+                                               << ""
+                                               << "disc.v2"
+                                               << "bmp"
+                                               << "disc.v2.bmp";
+    QTest::newRow("list after an unknown extension") << "disc.v2"
+                                                     << "png"
+                                                     << "disc.v2.png"
+                                                     << "png"
+                                                     << "disc.v2.png";
+}
+
+void TestExportDialog::formatAndFileNameAgree()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, listed);
+    QFETCH(QString, shown);
+    QFETCH(QString, format);
+    QFETCH(QString, written);
+
+    ModalScript script;
+    script.then<ExportDialog>([&](ExportDialog *dialog) {
+        auto *edit = field<QLineEdit>(dialog, "edFile");
+        retype(edit, dir->filePath(typed));
+        if (!listed.isEmpty())
+            pickFormat(dialog, listed);
+        QCOMPARE(edit->text(), dir->filePath(shown));
+        QCOMPARE(field<QComboBox>(dialog, "cbFormat")->currentData().toString(), format);
+        QCOMPARE(dialog->request().value_or(ExportRequest{}).file, dir->filePath(written));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    openExport();
+    QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+    QVERIFY(QDir(dir->path()).isEmpty()); // cancelled: nothing written
+}
+
+void TestExportDialog::refusalKeepsTheDialogOpen_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("pixels");
+    QTest::addColumn<QString>("rate"); // a fixed rate typed, if any
+    QTest::addColumn<QString>("reason");
+    // The same request to the exporter, what its refusal says, and how the dialog says it.
+    QTest::addColumn<QStringList>("exporter");
+    QTest::addColumn<QString>("exporterSays");
+    QTest::addColumn<QString>("dialogSays");
+
+    // clang-format off
+    QTest::newRow("no such folder") << "missing/disc.png" << "" << "" << "No such file or directory"
+        << QStringList{} << "" << "";
+    QTest::newRow("too small for its resolution") << "disc.png" << "100" << "" << "too small"
+        << QStringList{"--size", "100", "--dpi", "600"} << "use --size (\\d+) or more"
+        << "%1 pixels or more";
+    QTest::newRow("a ring the lamp cannot show") << "disc.png" << "" << "1" << "bands"
+        << QStringList{"--lamp", "1"} << "ringlume-export: (.*)" << "%1";
+    QTest::newRow("not a flash rate") << "disc.png" << "" << "1e5" << "is not a flash rate"
+        << QStringList{} << "" << "";
+    // clang-format on
+}
+
+void TestExportDialog::refusalKeepsTheDialogOpen()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, pixels);
+    QFETCH(QString, rate);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, exporter);
+    QFETCH(QString, exporterSays);
+    QFETCH(QString, dialogSays);
+
+    const QString target = dir->filePath(file);
+    QString message;
+    bool stillOpen = false;
+    ModalScript script;
+    script.then<ExportDialog>([&](ExportDialog *dialog) {
+        retype(field<QLineEdit>(dialog, "edFile"), target);
+        if (!pixels.isEmpty())
+            retype(field<QSpinBox>(dialog, "sePixels"), pixels);
+        if (!rate.isEmpty()) {
+            auto *lamps = field<QComboBox>(dialog, "cbLamp");
+            lamps->setFocus();
+            QTest::keyClick(lamps, Qt::Key_End); // the fixed rate
+            retype(field<QLineEdit>(dialog, "edRate"), rate);
+        }
+        clickLater(exportButton(dialog));
+    });
+    script.then<QMessageBox>([&](QMessageBox *box) {
+        message = box->text();
+        activateLater(box->parentWidget());
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    script.then<ExportDialog>([&](ExportDialog *dialog) {
+        stillOpen = dialog->isVisible();
+        QTest::mouseClick(field<QDialogButtonBox>(dialog, "")->button(QDialogButtonBox::Cancel),
+                          Qt::LeftButton);
+    });
+    openExport();
+    QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    if (file.contains(u'/'))
+        QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+    if (!exporter.isEmpty()) {
+        // The exporter refuses the same request and says the same.
+        const ToolRun run = runTool(QStringLiteral(EXPORTER), exporter + QStringList{target});
+        QVERIFY(!run);
+        const QRegularExpressionMatch said =
+            QRegularExpression(exporterSays).match(run.err.trimmed());
+        QVERIFY2(said.hasMatch(), qPrintable(run.err));
+        QVERIFY2(message.contains(dialogSays.arg(said.captured(1))), qPrintable(message));
+    }
+    QVERIFY(stillOpen);
+    QVERIFY(QDir(dir->path()).isEmpty());
+    QVERIFY(form->isVisible());
+    QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 Hz"));
+}
+
+QTEST_MAIN(TestExportDialog)
+#include "tst_exportdialog.moc"
