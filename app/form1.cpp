@@ -298,6 +298,8 @@ void TForm1::setUpMenus()
     shareCommand(ui->actionSave, ui->btnSave);
     shareCommand(ui->actionPrint, ui->btnPrint);
     followEnabled(ui->actionExport, ui->btnSave); // there is something to export
+    followEnabled(ui->actionPrintPreview, ui->btnPrint);
+    connect(ui->actionPrintPreview, &QAction::triggered, this, &TForm1::printPreviewClick);
     connect(ui->actionExport, &QAction::triggered, this, &TForm1::exportClick);
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(ui->actionAbout, &QAction::triggered, this, [this] { showAbout(this); });
