@@ -12,6 +12,7 @@
 #include "paintersurface.h"
 #include "printpreview.h"
 #include "rastersurface.h"
+#include "simulatorwindow.h"
 #include "textentry.h"
 #include "titles.h"
 #include "ui_form1.h"
@@ -46,6 +47,7 @@ const QString kDefaultRate = QStringLiteral("100");
 const QString kSaveTitle = QStringLiteral("Save bitmap file");
 const QString kPrintTitle = QStringLiteral("Print");
 const QString kExportTitle = QStringLiteral("Export");
+const QString kSimulatorTitle = QStringLiteral("Strobe simulator");
 
 } // namespace
 
@@ -328,6 +330,8 @@ void TForm1::setUpMenus()
     ui->actionFineRings->setChecked(m_fineRings);
     connect(ui->actionFineRings, &QAction::triggered, this, &TForm1::setFineRings);
     connect(this, &TForm1::statusMessage, this, &TForm1::showStatus);
+    connect(ui->actionStrobeSimulator, &QAction::triggered, this,
+            [this] { guarded(this, kSimulatorTitle, [this] { showSimulator(); }); });
 
     // Scrolling over the lists changes them only once they have the focus.
     guardWheel(ui->cbType);
@@ -375,6 +379,20 @@ void TForm1::redrawDisc()
         emit statusMessage({});
     }
     ui->PaintBox1->repaint();
+    emit discChanged();
+}
+
+void TForm1::showSimulator()
+{
+    if (!m_simulator) {
+        m_simulator = new SimulatorWindow(this);
+        const auto follow = [this] { m_simulator->setDisc(description(), m_refusal); };
+        connect(this, &TForm1::discChanged, m_simulator, follow);
+        follow();
+    }
+    m_simulator->show();
+    m_simulator->raise();
+    m_simulator->activateWindow();
 }
 
 void TForm1::PaintBox1Paint(QPainter &painter)

@@ -15,6 +15,7 @@ class QLabel;
 class QFileDialog;
 class QPainter;
 class QPrinter;
+class SimulatorWindow;
 
 // The main window: the user's selection in its controls, the disc in its drawing area, the
 // commands in its menu bar.
@@ -51,6 +52,8 @@ public slots:
     bool chooseFixedRateLamp();
     // Draws inexact rings as exact fine rings where one exists, and redraws.
     void setFineRings(bool on);
+    // Shows the strobe simulator's window, which follows the disc shown here.
+    void showSimulator();
 
 signals:
     // A typed custom value was refused: the window beeped and shows no disc.
@@ -60,6 +63,8 @@ signals:
     void statusMessage(const QString &text);
     // The lamp has changed (or stayed as it was after a cancelled rate).
     void lampChanged(const strobe::Lamp &lamp);
+    // The disc shown has been drawn anew, or the area emptied.
+    void discChanged();
 
 private:
     void FormCreate();
@@ -96,8 +101,9 @@ private:
 
     std::unique_ptr<Ui::TForm1> ui;
     QFileDialog *sdMain = nullptr;
-    ExportDialog *m_export = nullptr; // made when first asked for; keeps the user's settings
-    QLabel *m_status = nullptr;       // the status bar's line
+    ExportDialog *m_export = nullptr;       // made when first asked for; keeps the user's settings
+    QLabel *m_status = nullptr;             // the status bar's line
+    SimulatorWindow *m_simulator = nullptr; // made when first asked for
     strobe::StrobeDisc m_disc;
     strobe::Lamp m_lamp;
     bool m_fineRings = false;

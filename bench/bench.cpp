@@ -4,6 +4,7 @@
 #include "bmpwriter.h"
 #include "discfile.h"
 #include "form1.h"
+#include "simulatorbench.h"
 #include "strobedisc.h"
 #include "wedgeaccuracy.h"
 
@@ -245,5 +246,7 @@ int main(int argc, char *argv[])
                       verdict(large.maxRssKiB / 1024.0 <= 64));
         row(what, large.maxRssKiB / 1024.0, "MiB", target);
     }
+
+    benchSimulator();
     return allOk ? 0 : 1;
 }

@@ -14,6 +14,14 @@
 
 namespace {
 
+// The simulator's frames: speed error in percent, moments, their count, a strobe's pulse.
+constexpr double kMaxSimulatedError = 5;
+constexpr double kMaxSeconds = 1e6;
+constexpr int kMaxFrames = 10000;
+constexpr double kMinFlashMs = 0.001;
+constexpr double kMaxFlashMs = 1000;
+constexpr int kMaxSimulatedSize = 4096;
+
 QString quoted(const QString &text)
 {
     return QLatin1Char('"') + text + QLatin1Char('"');
@@ -88,6 +96,48 @@ std::variant<int, UsageError> sideForDiameter(const QString &value, int dpi)
             .arg(kMaxExportSize)};
 }
 
+// A real number by the rules of a typed speed, from `min` to `max`.
+std::variant<double, UsageError> boundedReal(const QString &option, const QString &value,
+                                             double min, double max, const QString &what)
+{
+    const std::optional<double> number = strobe::parseReal(value);
+    if (number && *number >= min && *number <= max)
+        return *number;
+    return UsageError{QStringLiteral("--%1: %2 is not %3 from %4 to %5")
+                          .arg(option, quoted(value), what, QString::number(min, 'g', 12),
+                               QString::number(max, 'g', 12))};
+}
+
+// --simulate, --at and --flash.
+std::variant<SimulateRequest, UsageError> simulation(const QString &error, const QString &at,
+                                                     const std::optional<QString> &flash)
+{
+    SimulateRequest simulate;
+    const auto percent = boundedReal("simulate", error, -kMaxSimulatedError, kMaxSimulatedError,
+                                     QStringLiteral("a speed error in percent"));
+    if (const auto *bad = std::get_if<UsageError>(&percent))
+        return *bad;
+    simulate.speedError = std::get<double>(percent);
+    const QStringList moments = at.split(QLatin1Char(','));
+    if (moments.size() > kMaxFrames)
+        return UsageError{QStringLiteral("--at: at most %1 moments").arg(kMaxFrames)};
+    for (const QString &moment : moments) {
+        const auto seconds =
+            boundedReal("at", moment, 0, kMaxSeconds, QStringLiteral("a time in seconds"));
+        if (const auto *bad = std::get_if<UsageError>(&seconds))
+            return *bad;
+        simulate.seconds.append(std::get<double>(seconds));
+    }
+    if (flash) {
+        const auto ms =
+            boundedReal("flash", *flash, kMinFlashMs, kMaxFlashMs, QStringLiteral("a pulse in ms"));
+        if (const auto *bad = std::get_if<UsageError>(&ms))
+            return *bad;
+        simulate.flashMs = std::get<double>(ms);
+    }
+    return simulate;
+}
+
 } // namespace
 
 ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpText)
@@ -127,13 +177,27 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
         "fine", "Exact fine rings (for short-flash lamps) where a ring would be inexact.");
     const QCommandLineOption info(
         "info", "Describe the disc as one JSON object on standard output; FILE may be left out.");
+    const QCommandLineOption simulate(
+        "simulate",
+        "Write the strobe simulator's frame instead of the disc: the disc turning at the first "
+        "ring's speed off by PERCENT (-5 to 5), under the lamp, as the eye sees it; raster "
+        "files only, at most 4096 pixels.",
+        "PERCENT");
+    const QCommandLineOption at(
+        "at",
+        "With --simulate: the frame after SECONDS; a list (0,0.5,1) writes one file each, "
+        "numbered before the extension (frame-1.png, frame-2.png, ...).",
+        "SECONDS");
+    const QCommandLineOption flash(
+        "flash", "With --simulate and --lamp RATE: the strobe's pulse in ms (default 0.5).", "MS");
+    parser.addOptions(
+        {type, hz, dual, rpm, bands, size, diameter, dpi, lamp, fine, info, simulate, at, flash});
     const QCommandLineOption guides(
         "guides", "Cutting and centring guides: a centre cross, the 7.24 mm and 38.2 mm hole "
                   "circles, a cutting rim 0.3 mm wide and scale rulers in the top corners.");
     const QCommandLineOption legend(
         "legend", "A line of small text under the centre: the lamp and each ring's bands and "
                   "speed.");
-    parser.addOptions({type, hz, dual, rpm, bands, size, diameter, dpi, lamp, fine, info});
     parser.addOptions({guides, legend});
     parser.addPositionalArgument("FILE", "The file to write.");
     // "-xyz" is one unknown option, named as typed, not three.
@@ -149,6 +213,8 @@ Examples:
   ringlume-export --lamp led --hz 60 led.png                an LED lamp on 60 Hz mains
   ringlume-export --lamp 300 --fine quartz.pdf              a 300 flashes/s strobe
   ringlume-export --fine --info                             describe the disc, write no file
+  ringlume-export --dual --simulate 0.5 --at 0,1,2 frame.png
+                         the dual rings on a platter 0.5 % fast, after 0, 1 and 2 seconds
 )");
 
     if (!parser.parse(arguments))
@@ -223,14 +289,15 @@ Examples:
 
     request.info = parser.isSet(info);
     const QStringList files = parser.positionalArguments();
-    if (request.info && files.isEmpty())
+    if (request.info && files.isEmpty() && !parser.isSet(simulate))
         return request;
     if (files.size() != 1)
         return UsageError{files.isEmpty()
                               ? QStringLiteral("FILE: missing; name the file to write")
                               : QStringLiteral("FILE: one file only, not %1").arg(files.size())};
     request.file = files.first();
-    if (!output::fileKindFor(request.file))
+    const std::optional<output::FileKind> fileKind = output::fileKindFor(request.file);
+    if (!fileKind)
         return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
                               .arg(quoted(request.file), output::writableExtensions())};
 
@@ -250,5 +317,31 @@ Examples:
         return UsageError{problem +
                           QStringLiteral("; use --size %1 or more at this dpi").arg(*smallest)};
     }
+
+    if (!parser.isSet(simulate)) {
+        for (const QCommandLineOption *option : {&at, &flash})
+            if (parser.isSet(*option))
+                return UsageError{
+                    QStringLiteral("--%1: only with --simulate").arg(option->names().constFirst())};
+        return request;
+    }
+    if (!parser.isSet(at))
+        return UsageError{QStringLiteral("--simulate: say when with --at SECONDS")};
+    if (parser.isSet(flash) && request.selection.lamp.kind != strobe::LampKind::FixedRate)
+        return UsageError{QStringLiteral("--flash: only for a strobe, --lamp RATE")};
+    if (fileKind->format == output::FileFormat::Pdf || fileKind->format == output::FileFormat::Svg)
+        return UsageError{QStringLiteral("--simulate: frames are images; use .png, .bmp or "
+                                         "another raster extension, not %1")
+                              .arg(quoted(request.file))};
+    if (request.options.size > kMaxSimulatedSize)
+        return UsageError{QStringLiteral("--simulate: frames are at most %1 pixels; use --size "
+                                         "%1 or less")
+                              .arg(kMaxSimulatedSize)};
+    const auto frames =
+        simulation(parser.value(simulate), parser.value(at),
+                   parser.isSet(flash) ? std::optional(parser.value(flash)) : std::nullopt);
+    if (const auto *bad = std::get_if<UsageError>(&frames))
+        return *bad;
+    request.simulate = std::get<SimulateRequest>(frames);
     return request;
 }

@@ -3,8 +3,17 @@
 #include "discfile.h"
 #include "selection.h"
 
+#include <QList>
 #include <QString>
 #include <optional>
+
+// Frames of the strobe simulator to write instead of the disc itself.
+struct SimulateRequest
+{
+    double speedError = 0; // the platter's, in percent
+    QList<double> seconds; // the moments, one frame each
+    double flashMs = 0.5;  // a fixed-rate strobe's pulse
+};
 
 // One disc to write to a file: what the command-line exporter and the window's Export
 // dialog both hand to writeExport.
@@ -16,6 +25,7 @@ struct ExportRequest
     QString file;         // empty when only --info is asked for
     bool info = false;    // describe the disc on standard output
     output::DiscFileOptions options;
+    std::optional<SimulateRequest> simulate; // the exporter's --simulate
 
     strobe::DiscDescription disc() const { return {selection, customRpm, title}; }
 };

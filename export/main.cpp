@@ -2,6 +2,7 @@
 #include "discinfo.h"
 #include "exportoptions.h"
 #include "paintersurface.h"
+#include "simulateframes.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -125,7 +126,9 @@ int run(int argc, char *argv[])
     if (request.file.isEmpty())
         return Success;
     QString error;
-    if (!writeExport(request, &error)) {
+    const bool written =
+        request.simulate ? writeSimulatedFrames(request, &error) : writeExport(request, &error);
+    if (!written) {
         printLine(stderr, QStringLiteral("ringlume-export: ") + error);
         return WriteFailed;
     }

@@ -131,6 +131,8 @@ void TestMenus::menuItems_data()
                           << QList<QKeySequence>{{}, {}, {}};
     QTest::newRow("Disc") << "&Disc" << QStringList{"Exact fine rings (for short-flash lamps)"}
                           << QList<QKeySequence>{{}};
+    QTest::newRow("Tools") << "&Tools" << QStringList{"&Strobe simulator\u2026"}
+                           << QList<QKeySequence>{{}};
     QTest::newRow("Help") << "&Help" << QStringList{"&About Ringlume", "About &Qt"}
                           << QList<QKeySequence>{{}, {}};
 }
@@ -148,7 +150,7 @@ void TestMenus::menuItems()
         if (entry->text() == menu)
             found = entry->menu();
     }
-    QCOMPARE(titles, (QStringList{"&File", "&Lamp", "&Disc", "&Help"}));
+    QCOMPARE(titles, (QStringList{"&File", "&Lamp", "&Disc", "&Tools", "&Help"}));
     QVERIFY(found);
     QStringList texts;
     QList<QKeySequence> keys;

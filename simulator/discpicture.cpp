@@ -1,0 +1,29 @@
+#include "discpicture.h"
+
+#include "paintersurface.h"
+#include "rastersurface.h"
+#include "strobedisc.h"
+
+namespace simulator {
+
+namespace {
+constexpr double kMetresPerInch = 0.0254;
+}
+
+QImage discPicture(const strobe::DiscDescription &disc, int size, int dpi, int pictureDpi)
+{
+    QImage picture(size, size, QImage::Format_RGB32);
+    if (picture.isNull())
+        return {};
+    const int perMetre = qRound(pictureDpi / kMetresPerInch);
+    picture.setDotsPerMeterX(perMetre);
+    picture.setDotsPerMeterY(perMetre);
+    picture.fill(Qt::white);
+    {
+        surface::RasterSurface canvas(picture, surface::discFont());
+        strobe::drawDisc(canvas, size, dpi, disc);
+    } // the surface draws what is still waiting as it goes
+    return picture;
+}
+
+} // namespace simulator

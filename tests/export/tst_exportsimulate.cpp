@@ -1,0 +1,192 @@
+#include "discfile.h"
+#include "light.h"
+#include "ringplan.h"
+#include "strobesimulator.h"
+#include "titles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int exitCode = -1;
+    QString err;
+};
+
+Run exporter(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(EXPORTER), arguments);
+    Run run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+} // namespace
+
+// ringlume-export --simulate: the simulator's frames written as files.
+class TestExportSimulate : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        dir.emplace();
+        QVERIFY(dir->isValid());
+        QDir::setCurrent(dir->path());
+    }
+    void cleanup() { dir.reset(); }
+
+    void framesAreTheSimulatorsFrames_data();
+    void framesAreTheSimulatorsFrames();
+    void usageErrors_data();
+    void usageErrors();
+    void explained();
+
+private:
+    std::optional<QTemporaryDir> dir;
+};
+
+void TestExportSimulate::framesAreTheSimulatorsFrames_data()
+{
+    QTest::addColumn<QStringList>("disc");   // the disc's options
+    QTest::addColumn<QStringList>("frames"); // --simulate, --at and --flash
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<double>("error");
+    QTest::addColumn<QList<double>>("seconds");
+    QTest::addColumn<double>("flashMs");
+
+    const QStringList small{"--size", "472", "--dpi", "96"};
+    QTest::newRow("a list, numbered in its order")
+        << (small + QStringList{"--dual"}) << QStringList{"--simulate", "0.5", "--at", "2,0,1"}
+        << "frame.png" << QStringList{"frame-1.png", "frame-2.png", "frame-3.png"} << 0.5
+        << QList<double>{2, 0, 1} << 0.5;
+    QTest::newRow("one moment keeps the name")
+        << (small + QStringList{"--type", "1", "--hz", "60"})
+        << QStringList{"--simulate", "-1.25", "--at", "3.5"} << "one.bmp" << QStringList{"one.bmp"}
+        << -1.25 << QList<double>{3.5} << 0.5;
+    QTest::newRow("a strobe's pulse, at the file's size and dpi")
+        << QStringList{"--size", "800", "--dpi", "150", "--lamp", "300", "--fine"}
+        << QStringList{"--simulate", "0", "--at", "1", "--flash", "2"} << "strobe.png"
+        << QStringList{"strobe.png"} << 0.0 << QList<double>{1} << 2.0;
+}
+
+// Each file holds, pixel for pixel, the frame the simulator makes of that disc at that time.
+void TestExportSimulate::framesAreTheSimulatorsFrames()
+{
+    QFETCH(QStringList, disc);
+    QFETCH(QStringList, frames);
+    QFETCH(QString, file);
+    QFETCH(QStringList, written);
+    QFETCH(double, error);
+    QFETCH(QList<double>, seconds);
+    QFETCH(double, flashMs);
+
+    const Run run = exporter(disc + frames + QStringList{file});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QStringList names = written;
+    names.sort();
+    QCOMPARE(QDir().entryList(QDir::Files, QDir::Name), names);
+
+    // The same disc and lamp in this process.
+    const auto option = [&](const char *name, const QString &fallback) {
+        const qsizetype at = disc.indexOf(QLatin1String(name));
+        return at >= 0 ? disc[at + 1] : fallback;
+    };
+    strobe::Selection selection{option("--type", "2").toInt(), option("--hz", "50").toInt(),
+                                disc.contains("--dual")};
+    selection.fineRings = disc.contains("--fine");
+    if (disc.contains("--lamp"))
+        selection.lamp = {strobe::LampKind::FixedRate, option("--lamp", "").toDouble()};
+    const QString title =
+        strobe::withLamp(strobe::strobeTypeTexts().value(selection.type), selection);
+    const int size = option("--size", "4096").toInt();
+    const int dpi = option("--dpi", "600").toInt();
+    simulator::StrobeSimulator engine;
+    QVERIFY(engine.setDisc(output::discImage({selection, 0, title}, {size, dpi})));
+    engine.setPlatterRpm(strobe::planDisc(selection, 0).rings.front().rpm * (1 + error / 100));
+    simulator::Light settings;
+    settings.pulseMs = flashMs;
+    engine.setLight(simulator::lightFor(selection.lamp, selection.mainsHz, settings));
+
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        const QImage saved(written[i]);
+        QCOMPARE(saved.size(), QSize(size, size));
+        QCOMPARE(qRound(saved.dotsPerMeterX() * 0.0254), dpi);
+        const QImage expected = engine.frame(seconds[i]);
+        QVERIFY2(saved.convertToFormat(QImage::Format_RGB32) == expected, qPrintable(written[i]));
+    }
+}
+
+void TestExportSimulate::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("error beyond 5 %") << QStringList{"--simulate", "5.01", "--at", "1", "a.png"}
+                                      << "--simulate: \"5.01\" is not a speed error";
+    QTest::newRow("no moment") << QStringList{"--simulate", "1", "a.png"}
+                               << "--simulate: say when with --at SECONDS";
+    QTest::newRow("a moment without --simulate")
+        << QStringList{"--at", "1", "a.png"} << "--at: only with --simulate";
+    QTest::newRow("a bad moment in the list")
+        << QStringList{"--simulate", "1", "--at", "0,-1,2", "a.png"}
+        << "--at: \"-1\" is not a time in seconds from 0 to 1000000";
+    QTest::newRow("a comma for a point") << QStringList{"--simulate", "0,5", "--at", "1", "a.png"}
+                                         << "--simulate: \"0,5\" is not a speed error";
+    QTest::newRow("a pulse for the mains lamp")
+        << QStringList{"--simulate", "1", "--at", "1", "--flash", "1", "a.png"}
+        << "--flash: only for a strobe, --lamp RATE";
+    QTest::newRow("a pulse of nothing")
+        << QStringList{"--lamp", "100", "--simulate", "1", "--at", "1", "--flash", "0", "a.png"}
+        << "--flash: \"0\" is not a pulse in ms";
+    QTest::newRow("a vector file")
+        << QStringList{"--simulate", "1", "--at", "1", "a.pdf"} << "--simulate: frames are images";
+    QTest::newRow("too large") << QStringList{"--size", "4097", "--simulate", "1",
+                                              "--at",   "1",    "a.png"}
+                               << "--simulate: frames are at most 4096 pixels";
+}
+
+void TestExportSimulate::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const Run run = exporter(arguments);
+    QCOMPARE(run.exitCode, 2);
+    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("ringlume-export: ") + message),
+             qPrintable(lines.first()));
+    QVERIFY(QDir().isEmpty());
+}
+
+// --help and the manual page explain the options, each with an example.
+void TestExportSimulate::explained()
+{
+    QProcess help;
+    help.start(QStringLiteral(EXPORTER), {QStringLiteral("--help")});
+    QVERIFY(help.waitForFinished(60000));
+    const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
+    QFile page(QStringLiteral(MANPAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll());
+    for (const char *option : {"simulate", "at", "flash"}) {
+        QVERIFY2(text.contains(QStringLiteral("--%1 ").arg(option)), option);
+        QVERIFY2(manual.contains(QStringLiteral(".BI \\-\\-%1 ").arg(option)), option);
+    }
+    QVERIFY(text.contains(QLatin1String("--simulate 0.5 --at 0,1,2 frame.png")));
+    QVERIFY(manual.contains(QLatin1String("\\-\\-simulate \\-1 \\-\\-at 0,0.5,1")));
+}
+
+QTEST_MAIN(TestExportSimulate)
+#include "tst_exportsimulate.moc"
