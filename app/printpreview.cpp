@@ -14,6 +14,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
+#include <stdexcept>
 
 namespace {
 
@@ -85,7 +86,8 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
     dialog.setObjectName(QStringLiteral("ppMain"));
     auto *bar = dialog.findChild<QToolBar *>();
     auto *preview = dialog.findChild<QPrintPreviewWidget *>();
-    Q_ASSERT(bar && preview);
+    if (!bar || !preview) // Qt's dialog has always had both
+        throw std::runtime_error("the print preview has no tool bar to hold the disc's size");
 
     bar->addSeparator();
     auto *sizes = new QComboBox(bar);
