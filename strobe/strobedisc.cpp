@@ -84,13 +84,15 @@ void paintDisc(DrawSurface &surface, int size, int dpi, const DiscPlan &plan, co
     for (const RingPlan &ring : plan.rings)
         paintRing(surface, size, dpi, ring, extras.guides);
 
-    const int rx = dpi != 0 ? dpi : surface.PixelsPerInchX();
-    const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
-    // Half the white centre inside the innermost ring, across and down.
-    const int clearX = size / 2 - ringInsets(plan.rings.back().ring, rx / kUnitsPerInch).inner;
-    const int clearY = size / 2 - ringInsets(plan.rings.back().ring, ry / kUnitsPerInch).inner;
-    if (extras.guides)
-        drawCentreGuides(surface, size, rx, ry, clearX, clearY);
+    // Half the white centre inside the innermost ring, across or down, at a resolution.
+    const auto clear = [&](int resolution) {
+        return size / 2 - ringInsets(plan.rings.back().ring, resolution / kUnitsPerInch).inner;
+    };
+    const auto resolutionX = [&] { return dpi != 0 ? dpi : surface.PixelsPerInchX(); };
+    if (extras.guides) {
+        const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
+        drawCentreGuides(surface, size, resolutionX(), ry, clear(resolutionX()), clear(ry));
+    }
 
     if (surface.FontSize() < kMinFontPoints)
         surface.SetFontSize(kMinFontPoints);
@@ -106,8 +108,8 @@ void paintDisc(DrawSurface &surface, int size, int dpi, const DiscPlan &plan, co
     if (extras.legend) {
         // Half a line below where the speeds line is or would be.
         const int line = surface.TextHeight(ringSpeeds);
-        drawLegendLine(surface, size, middle + (kTitleLines + 1) * line + line / 2, clearX,
-                       std::max(1, surface.FontSize() * kLegendTenths / 10),
+        drawLegendLine(surface, size, middle + (kTitleLines + 1) * line + line / 2,
+                       clear(resolutionX()), std::max(1, surface.FontSize() * kLegendTenths / 10),
                        legendText(selection, plan));
     }
 }
