@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pagelayout.h"
 #include "strobedisc.h"
 
 #include <QImage>
@@ -14,6 +15,7 @@ class ExportDialog;
 class QLabel;
 class QFileDialog;
 class QPainter;
+class QPrinter;
 class SimulatorWindow;
 
 // The main window: the user's selection in its controls, the disc in its drawing area, the
@@ -83,6 +85,11 @@ private:
 
     void btnPrintClick();
     void btnSaveClick();
+    // File > Print Preview...: the page Print draws, with the disc's size, guides and legend.
+    void printPreviewClick();
+    // Shows the print dialog over `over` and prints the page as the print options lay it
+    // out, telling the user what went wrong; false when cancelled or nothing was printed.
+    bool printWith(QPrinter &printer, QWidget *over);
 
     // The menu bar's commands; Save and Print run the buttons.
     void setUpMenus();
@@ -118,5 +125,6 @@ private:
     std::vector<double> m_checkRings;
     QString m_checkListText; // the list as last typed, offered again
     DriftMeter *m_driftMeter = nullptr;
-    QImage m_frame; // the drawing area's picture, kept between paints
+    QImage m_frame;                      // the drawing area's picture, kept between paints
+    output::PrintOptions m_printOptions; // the page Print draws: filled, without extras at first
 };

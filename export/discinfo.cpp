@@ -9,7 +9,7 @@
 #include <QJsonObject>
 
 QByteArray discInfo(const strobe::DiscDescription &disc, const strobe::DiscPlan &plan,
-                    const std::optional<DriftInfo> &drift)
+                    double diameterMm, const std::optional<DriftInfo> &drift)
 {
     QJsonArray rings;
     for (const strobe::RingPlan &ring : plan.rings) {
@@ -34,6 +34,7 @@ QByteArray discInfo(const strobe::DiscDescription &disc, const strobe::DiscPlan 
     QJsonObject info{
         {"title", disc.title},
         {"flashesPerSecond", double(strobe::flashesPerSecond(disc.selection))},
+        {"diameterMm", diameterMm},
         {"rings", rings},
     };
     if (drift)

@@ -15,10 +15,11 @@ struct DriftInfo
     strobe::SpeedReading reading;
 };
 
-// The disc as one JSON object: its title, the lamp's flashes per second and, for each ring
+// The disc as one JSON object: its title, the lamp's flashes per second, its diameter in
+// millimetres and, for each ring
 // from the outermost, the bands drawn, the exact band count, the pitches per flash, the
 // speed it shows, the speed it stands still at, its deviation from the target in percent
-// (a speed-check ring's own, with its label and the pitches of its gap) and whether it has a gap.
-// `plan` holds the rings as the target draws them.
+// (a speed-check ring's own, with its label and the pitches of its gap) and whether it has a
+// gap; and the disc's diameter. `plan` holds the rings as the target draws them.
 QByteArray discInfo(const strobe::DiscDescription &disc, const strobe::DiscPlan &plan,
-                    const std::optional<DriftInfo> &drift = std::nullopt);
+                    double diameterMm, const std::optional<DriftInfo> &drift = std::nullopt);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -127,7 +128,13 @@ int run(int argc, char *argv[])
                           strobe::readDrift(watched, *request.drift)};
     }
     if (request.info)
-        printLine(stdout, QString::fromUtf8(discInfo(request.disc(), plan, drift)));
+        printLine(
+            stdout,
+            QString::fromUtf8(discInfo(
+                request.disc(), plan,
+                std::round(diameterForPixels(request.options.size, request.options.dpi) * 1000) /
+                    1000,
+                drift)));
     else if (drift)
         printLine(stdout, strobe::readingLine(drift->reading));
     if (request.file.isEmpty())
