@@ -71,6 +71,12 @@ bool printed(const QString &text)
            std::fflush(stdout) == 0;
 }
 
+int outputFailed()
+{
+    std::perror("ringlume-export: could not write to standard output");
+    return WriteFailed;
+}
+
 int run(int argc, char *argv[])
 {
     // Every argument is the user's: a name that is not UTF-8 would be written as another one.
@@ -107,16 +113,14 @@ int run(int argc, char *argv[])
         const QString text = *action == ExportAction::Help
                                  ? help
                                  : QStringLiteral("ringlume-export %1\n").arg(RINGLUME_VERSION);
-        if (!printed(text)) {
-            std::perror("ringlume-export: could not write to standard output");
-            return WriteFailed;
-        }
+        if (!printed(text))
+            return outputFailed();
         return Success;
     }
 
     const auto &request = std::get<ExportRequest>(parsed);
-    if (request.info)
-        printLine(stdout, QString::fromUtf8(discInfo(request.disc())));
+    if (request.info && !printed(QString::fromUtf8(discInfo(request.disc())) + u'\n'))
+        return outputFailed();
     if (request.file.isEmpty())
         return Success;
     QString error;
