@@ -241,7 +241,7 @@ void TestLamp::customBandsUnderAStrobe()
     QVERIFY(chooseItem(cbType(), strobe::CustomBands));
     QVERIFY(driver.answered());
     QCOMPARE(driver.shownText, QStringLiteral("540"));
-    QCOMPARE(driver.hint, QStringLiteral("1 to 1000, or hexadecimal as $B4"));
+    QCOMPARE(driver.hint, QStringLiteral("3 to 1000, or hexadecimal as $B4"));
     QCOMPARE(form->disc().sTitle, QStringLiteral("18.000 rpm @ 300 flashes/s"));
     QCOMPARE(form->disc().fRpm, 18.0);
     QCOMPARE(form->disc().fBands, 1000.0);
