@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <sys/mman.h>
 
 namespace output {
 
@@ -73,11 +74,30 @@ bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, 
     return false;
 }
 
+// Qt's PDF engine does not survive memory running out as it finishes a file (it crashes in
+// its font subsetting, or throws again from the painter's destructor), so the address space
+// it may take is proven free before it starts: about 40 MiB at 16384 pixels.
+constexpr std::size_t kPdfHeadroom = std::size_t(48) << 20;
+
+bool pdfHeadroom()
+{
+    void *const room = ::mmap(nullptr, kPdfHeadroom, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return false;
+    ::munmap(room, kPdfHeadroom);
+    return true;
+}
+
 // A vector page the physical size of the image; its text matches the image's, which is
 // drawn at kTextDpi.
 bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
               QString *reason)
 {
+    if (!pdfHeadroom()) {
+        *reason = QStringLiteral("there is not enough memory for the PDF writer");
+        return false;
+    }
     QPdfWriter pdf(&file);
     pdf.setCreator(QStringLiteral("Ringlume"));
     pdf.setTitle(disc.title);

@@ -184,9 +184,7 @@ void TestLimits::freeSpace()
 void TestLimits::memoryLimits_data()
 {
     QTest::addColumn<QString>("extension");
-    // Not yet PDF: short of memory, Qt's PDF engine still ends the program (a second
-    // std::bad_alloc from the painter's destructor, or a crash after zlib's own failure).
-    for (const char *extension : {"bmp", "png", "svg", "tif", "tiff", "jpg", "jpeg", "pbm"})
+    for (const char *extension : {"bmp", "png", "pdf", "svg", "tif", "tiff", "jpg", "jpeg", "pbm"})
         QTest::newRow(extension) << QString::fromLatin1(extension);
 }
 
