@@ -1,11 +1,13 @@
 #include "exportdialog.h"
 
 #include "discfit.h"
+#include "discsize.h"
 #include "guarded.h"
 #include "lamp.h"
 #include "ringplan.h"
 #include "titles.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -71,7 +73,11 @@ ExportDialog::ExportDialog(QWidget *parent)
       rbDiameter(new QRadioButton(QStringLiteral("&Diameter in mm:"), this)),
       seDiameter(new QDoubleSpinBox(this)), seDpi(new QSpinBox(this)), cbLamp(new QComboBox(this)),
       edRate(new QLineEdit(QStringLiteral("100"), this)),
-      cbFine(new QCheckBox(strobe::fineRingsText(), this)),
+      cbFine(new QCheckBox(strobe::fineRingsText(), this)), cbTrueSize(new QComboBox(this)),
+      cbGuides(new QCheckBox(
+          QStringLiteral("&Guides: centre cross, hole circles, cutting rim, rulers"), this)),
+      cbLegend(
+          new QCheckBox(QStringLiteral("&Legend: the lamp and the rings under the centre"), this)),
       buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this)),
       sdExport(new QFileDialog(this, QStringLiteral("Export to file")))
 {
@@ -89,6 +95,15 @@ ExportDialog::ExportDialog(QWidget *parent)
     cbLamp->setObjectName(QStringLiteral("cbLamp"));
     edRate->setObjectName(QStringLiteral("edRate"));
     cbFine->setObjectName(QStringLiteral("cbFine"));
+    cbTrueSize->setObjectName(QStringLiteral("cbTrueSize"));
+    cbGuides->setObjectName(QStringLiteral("cbGuides"));
+    cbLegend->setObjectName(QStringLiteral("cbLegend"));
+    cbTrueSize->setEditable(true);
+    cbTrueSize->setInsertPolicy(QComboBox::NoInsert);
+    for (const strobe::RecordSize &record : strobe::kRecordSizes)
+        cbTrueSize->addItem(QString::fromLatin1(record.text), record.millimetres);
+    cbTrueSize->setCurrentIndex(-1);
+    cbTrueSize->lineEdit()->setPlaceholderText(QStringLiteral("a record size, 180 or 7in"));
     cbLamp->addItems(strobe::lampChoiceTexts());
     edRate->setToolTip(QStringLiteral("%1 to %2, with a point as the decimal separator")
                            .arg(strobe::kMinFlashRate)
@@ -118,10 +133,13 @@ ExportDialog::ExportDialog(QWidget *parent)
     form->addRow(QStringLiteral("F&ile:"), fileRow);
     form->addRow(rbPixels, sePixels);
     form->addRow(rbDiameter, seDiameter);
+    form->addRow(QStringLiteral("True si&ze:"), cbTrueSize);
     form->addRow(QStringLiteral("&Resolution:"), seDpi);
     form->addRow(QStringLiteral("La&mp:"), cbLamp);
     form->addRow(QStringLiteral("Flashes per &second:"), edRate);
     form->addRow(cbFine);
+    form->addRow(cbGuides);
+    form->addRow(cbLegend);
     form->addRow(buttons);
     QPushButton *exportButton = buttons->addButton(kTitle, QDialogButtonBox::AcceptRole);
     exportButton->setObjectName(QStringLiteral("btnExport"));
@@ -140,6 +158,9 @@ ExportDialog::ExportDialog(QWidget *parent)
     connect(seDiameter, &QDoubleSpinBox::valueChanged, this, &ExportDialog::sizeChanged);
     connect(seDpi, &QSpinBox::valueChanged, this, &ExportDialog::sizeChanged);
     connect(cbLamp, &QComboBox::currentIndexChanged, this, &ExportDialog::lampChosen);
+    connect(cbTrueSize, &QComboBox::activated, this, &ExportDialog::trueSizeChosen);
+    connect(cbTrueSize->lineEdit(), &QLineEdit::editingFinished, this,
+            &ExportDialog::trueSizeChosen);
     connect(buttons, &QDialogButtonBox::accepted, this, &ExportDialog::exportClicked);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     sizeChanged();
@@ -154,6 +175,23 @@ void ExportDialog::setDisc(const strobe::DiscDescription &disc)
     if (lamp.kind == strobe::LampKind::FixedRate)
         edRate->setText(QString::number(lamp.rate, 'g', 17));
     cbFine->setChecked(disc.selection.fineRings);
+}
+
+void ExportDialog::trueSizeChosen()
+{
+    const QString text = cbTrueSize->currentText().trimmed();
+    if (text.isEmpty())
+        return;
+    const int record = cbTrueSize->findText(text);
+    const std::optional<double> millimetres =
+        record >= 0 ? cbTrueSize->itemData(record).toDouble() : strobe::parseDiameter(text);
+    if (!millimetres) {
+        QApplication::beep();
+        cbTrueSize->clearEditText();
+        return;
+    }
+    rbDiameter->setChecked(true);
+    seDiameter->setValue(*millimetres);
 }
 
 void ExportDialog::lampChosen()
@@ -180,6 +218,7 @@ std::optional<ExportRequest> ExportDialog::request() const
     request.file = targetPath();
     request.options.size = sizeInPixels();
     request.options.dpi = seDpi->value();
+    request.options.extras = {cbGuides->isChecked(), cbLegend->isChecked()};
     return request;
 }
 

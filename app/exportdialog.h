@@ -35,6 +35,9 @@ private:
     void browse();
     void sizeChanged();
     void lampChosen();
+    // A record size picked, or a diameter typed in millimetres or inches: the diameter field
+    // takes it.
+    void trueSizeChosen();
     void exportClicked();
 
     // The extension of the chosen format, without its dot.
@@ -55,6 +58,9 @@ private:
     QComboBox *cbLamp;
     QLineEdit *edRate;
     QCheckBox *cbFine;
+    QComboBox *cbTrueSize;
+    QCheckBox *cbGuides;
+    QCheckBox *cbLegend;
     QDialogButtonBox *buttons;
     QFileDialog *sdExport;
     QString m_folder; // where a bare file name goes

@@ -10,6 +10,7 @@
 #include "identity.h"
 #include "lamp.h"
 #include "paintersurface.h"
+#include "printpreview.h"
 #include "rastersurface.h"
 #include "simulatorwindow.h"
 #include "textentry.h"
@@ -244,16 +245,36 @@ void TForm1::btnPrintClick()
     guarded(this, kPrintTitle, [this] {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(m_disc.sTitle); // the job's name in the print queue
-        QPrintDialog pdMain(&printer, this);
-        pdMain.setObjectName(QStringLiteral("pdMain"));
-        if (pdMain.exec() != QDialog::Accepted)
-            return;
+        printWith(printer, this);
+    });
+}
 
-        const output::PrintResult result = output::printDisc(printer, description());
-        if (result.kind == output::PrintResult::Kind::Error)
-            QMessageBox::critical(this, kPrintTitle, result.text);
-        else if (result.kind == output::PrintResult::Kind::Warning)
-            QMessageBox::warning(this, kPrintTitle, result.text);
+bool TForm1::printWith(QPrinter &printer, QWidget *over)
+{
+    QPrintDialog pdMain(&printer, over);
+    pdMain.setObjectName(QStringLiteral("pdMain"));
+    if (pdMain.exec() != QDialog::Accepted)
+        return false;
+
+    const output::PrintResult result = output::printDisc(printer, description(), m_printOptions);
+    if (result.kind == output::PrintResult::Kind::Error)
+        QMessageBox::critical(over, kPrintTitle, result.text);
+    else if (result.kind == output::PrintResult::Kind::Warning)
+        QMessageBox::warning(over, kPrintTitle, result.text);
+    return result.kind != output::PrintResult::Kind::Error;
+}
+
+void TForm1::printPreviewClick()
+{
+    guarded(this, kPrintTitle, [this] {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setDocName(m_disc.sTitle);
+        showPrintPreview(this, printer, description(), m_printOptions,
+                         [this](QPrinter &chosen, QWidget *over) {
+                             bool printed = false;
+                             guarded(over, kPrintTitle, [&] { printed = printWith(chosen, over); });
+                             return printed;
+                         });
     });
 }
 
@@ -282,6 +303,8 @@ void TForm1::setUpMenus()
     shareCommand(ui->actionSave, ui->btnSave);
     shareCommand(ui->actionPrint, ui->btnPrint);
     followEnabled(ui->actionExport, ui->btnSave); // there is something to export
+    followEnabled(ui->actionPrintPreview, ui->btnPrint);
+    connect(ui->actionPrintPreview, &QAction::triggered, this, &TForm1::printPreviewClick);
     connect(ui->actionExport, &QAction::triggered, this, &TForm1::exportClick);
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
     connect(ui->actionAbout, &QAction::triggered, this, [this] { showAbout(this); });

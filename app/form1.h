@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pagelayout.h"
 #include "strobedisc.h"
 
 #include <QImage>
@@ -13,6 +14,7 @@ class ExportDialog;
 class QLabel;
 class QFileDialog;
 class QPainter;
+class QPrinter;
 class SimulatorWindow;
 
 // The main window: the user's selection in its controls, the disc in its drawing area, the
@@ -73,6 +75,11 @@ private:
 
     void btnPrintClick();
     void btnSaveClick();
+    // File > Print Preview...: the page Print draws, with the disc's size, guides and legend.
+    void printPreviewClick();
+    // Shows the print dialog over `over` and prints the page as the print options lay it
+    // out, telling the user what went wrong; false when cancelled or nothing was printed.
+    bool printWith(QPrinter &printer, QWidget *over);
 
     // The menu bar's commands; Save and Print run the buttons.
     void setUpMenus();
@@ -102,5 +109,6 @@ private:
     bool m_fineRings = false;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     QString m_refusal;
-    QImage m_frame; // the drawing area's picture, kept between paints
+    QImage m_frame;                      // the drawing area's picture, kept between paints
+    output::PrintOptions m_printOptions; // the page Print draws: filled, without extras at first
 };

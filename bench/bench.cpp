@@ -189,7 +189,8 @@ int main(int argc, char *argv[])
         {"/bin/dd", "if=/dev/zero", "of=" + raw, "bs=" + std::to_string(bmpBytes.size()), "count=1",
          "conv=fsync", "status=none"},
         {BARE, "--load"},
-        {BARE, "--font"}};
+        {BARE, "--font"},
+        {EXPORTER, "--dual", "--guides", "--legend", bmp}};
     std::vector<std::vector<double>> times(commands.size());
     std::vector<long> peaks(commands.size());
     bool allOk = true;
@@ -205,8 +206,10 @@ int main(int argc, char *argv[])
     const double dd = median(times[2]);
     const double loading = median(times[3]);
     const double font = median(times[4]);
+    const double guided = median(times[5]);
     std::printf("\nWhole processes, medians of %d runs taken in turn\n", processRuns);
     row("ringlume-export --dual disc.bmp", exporter, "ms");
+    row("  with --guides --legend", guided, "ms");
     row("bare Qt process (QGuiApplication, offscreen)", bare, "ms");
     row("dd of the same bytes, synced", dd, "ms");
     const double ratio = exporter / (bare + dd);

@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-QByteArray discInfo(const strobe::DiscDescription &disc)
+QByteArray discInfo(const strobe::DiscDescription &disc, double diameterMm)
 {
     QJsonArray rings;
     for (const strobe::RingPlan &ring : strobe::planDisc(disc.selection, disc.customRpm).rings) {
@@ -24,6 +24,7 @@ QByteArray discInfo(const strobe::DiscDescription &disc)
     const QJsonObject info{
         {"title", disc.title},
         {"flashesPerSecond", double(strobe::flashesPerSecond(disc.selection))},
+        {"diameterMm", diameterMm},
         {"rings", rings},
     };
     return QJsonDocument(info).toJson(QJsonDocument::Compact);

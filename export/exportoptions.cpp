@@ -2,6 +2,7 @@
 
 #include "customentry.h"
 #include "discfit.h"
+#include "discsize.h"
 #include "lamp.h"
 #include "parsers.h"
 #include "ringplan.h"
@@ -75,10 +76,11 @@ std::variant<strobe::Lamp, UsageError> lampFor(const QString &value)
                           .arg(strobe::kMaxFlashRate)};
 }
 
-// --diameter: millimetres, giving a side in pixels that --size would accept at this dpi.
+// --diameter: millimetres, or inches with the unit, giving a side in pixels that --size
+// would accept at this dpi.
 std::variant<int, UsageError> sideForDiameter(const QString &value, int dpi)
 {
-    const std::optional<double> millimetres = strobe::parseReal(value);
+    const std::optional<double> millimetres = strobe::parseDiameter(value);
     if (millimetres && *millimetres > 0)
         if (const std::optional<int> pixels = pixelsForDiameter(*millimetres, dpi))
             return *pixels;
@@ -163,7 +165,9 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
                                  "DPI", QString::number(output::kFileDpi));
     const QCommandLineOption diameter(
         "diameter",
-        "Diameter of the disc in millimetres, instead of --size: pixels = MM / 25.4 x dpi.", "MM");
+        "Diameter of the disc in millimetres, or in inches with the unit written (7in), instead "
+        "of --size: pixels = MM / 25.4 x dpi.",
+        "MM");
     const QCommandLineOption lamp(
         "lamp",
         "The light it is watched under: mains (2 flashes per cycle, the default), led (1 flash "
@@ -188,6 +192,13 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
         "flash", "With --simulate and --lamp RATE: the strobe's pulse in ms (default 0.5).", "MS");
     parser.addOptions(
         {type, hz, dual, rpm, bands, size, diameter, dpi, lamp, fine, info, simulate, at, flash});
+    const QCommandLineOption guides(
+        "guides", "Cutting and centring guides: a centre cross, the 7.24 mm and 38.2 mm hole "
+                  "circles, a cutting rim 0.3 mm wide and scale rulers in the top corners.");
+    const QCommandLineOption legend(
+        "legend", "A line of small text under the centre: the lamp and each ring's bands and "
+                  "speed.");
+    parser.addOptions({guides, legend});
     parser.addPositionalArgument("FILE", "The file to write.");
     // "-xyz" is one unknown option, named as typed, not three.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -198,6 +209,7 @@ Examples:
   ringlume-export --type 5 --rpm 78 --size 2400 --dpi 300 78rpm.svg
   ringlume-export --type "Custom no of bands" --bands '$B4' 180-bands.png
   ringlume-export --diameter 300 --dpi 600 lp.png           a 12-inch disc
+  ringlume-export --diameter 7in --guides --legend single.pdf   to cut out and punch
   ringlume-export --lamp led --hz 60 led.png                an LED lamp on 60 Hz mains
   ringlume-export --lamp 300 --fine quartz.pdf              a 300 flashes/s strobe
   ringlume-export --fine --info                             describe the disc, write no file
@@ -244,6 +256,7 @@ Examples:
     if (const auto *error = std::get_if<UsageError>(&side))
         return *error;
     request.options.size = std::get<int>(side);
+    request.options.extras = {parser.isSet(guides), parser.isSet(legend)};
 
     // The custom types take the text their dialog would have received.
     const int f = request.selection.mainsHz;

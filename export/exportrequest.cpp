@@ -1,20 +1,20 @@
 #include "exportrequest.h"
 
-namespace {
-constexpr double kMillimetresPerInch = 25.4;
-} // namespace
+#include "discsize.h"
+#include "guides.h"
 
 std::optional<int> pixelsForDiameter(double mm, int dpi)
 {
-    const long double pixels = mm / kMillimetresPerInch * dpi;
+    // In range before the truncation, which a far larger value would overflow.
+    const long double pixels = mm / strobe::kMillimetresPerInch * dpi;
     if (pixels >= kMinExportSize && pixels < kMaxExportSize + 1)
-        return static_cast<int>(pixels);
+        return strobe::pixelsForDiameter(mm, dpi);
     return std::nullopt;
 }
 
 double diameterForPixels(int pixels, int dpi)
 {
-    return pixels * kMillimetresPerInch / dpi;
+    return pixels * strobe::kMillimetresPerInch / dpi;
 }
 
 bool writeExport(const ExportRequest &request, QString *error)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <cmath>
 #include <cstdio>
 #include <new>
 
@@ -119,8 +120,12 @@ int run(int argc, char *argv[])
     }
 
     const auto &request = std::get<ExportRequest>(parsed);
-    if (request.info && !printed(QString::fromUtf8(discInfo(request.disc())) + u'\n'))
-        return outputFailed();
+    if (request.info) {
+        const double diameter =
+            std::round(diameterForPixels(request.options.size, request.options.dpi) * 1000) / 1000;
+        if (!printed(QString::fromUtf8(discInfo(request.disc(), diameter)) + u'\n'))
+            return outputFailed();
+    }
     if (request.file.isEmpty())
         return Success;
     QString error;

@@ -5,6 +5,7 @@
 #include "monoheaders.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
+#include "ruler.h"
 #include "strobedisc.h"
 
 #include <QBuffer>
@@ -29,6 +30,13 @@ namespace {
 constexpr int kTextDpi = 96;
 constexpr double kMetresPerInch = 0.0254;
 constexpr double kPointsPerInch = 72;
+constexpr int kRulerPoints = 5; // the rulers' numbers, on paper as printed
+
+// Points on a file's surface for text `points` high on paper: file text is sized at kTextDpi.
+int filePoints(int points, int dpi)
+{
+    return std::max(1, qRound(double(points) * dpi / kTextDpi));
+}
 
 int dotsPerMetre(int dpi)
 {
@@ -41,6 +49,20 @@ QString failure(const QString &path, const QString &reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
+// The disc and, with guides, the scale rulers in the square's top corners: what every
+// file holds.
+void drawWithGuides(strobe::DrawSurface &surface, const strobe::DiscDescription &disc,
+                    const DiscFileOptions &options)
+{
+    strobe::drawDisc(surface, options.size, options.dpi, disc, options.extras);
+    if (!options.extras.guides || !disc.selection.hasType())
+        return;
+    const int points = filePoints(kRulerPoints, options.dpi);
+    for (const strobe::PlacedRuler &ruler :
+         strobe::cornerRulers(surface, options.size, options.dpi, options.dpi, points))
+        strobe::drawRuler(surface, ruler, options.dpi, options.dpi, points);
+}
+
 // Draws the disc on a white square of `size` through the one drawing path.
 void drawDisc(QPainter &painter, const strobe::DiscDescription &disc,
               const DiscFileOptions &options, double pointScale)
@@ -48,7 +70,7 @@ void drawDisc(QPainter &painter, const strobe::DiscDescription &disc,
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter, pointScale);
     canvas.FillRect(0, 0, options.size, options.size);
-    strobe::drawDisc(canvas, options.size, options.dpi, disc);
+    drawWithGuides(canvas, disc, options);
 }
 
 // An image plug-in can fail to load, as when memory is short: that is a failure to write,
@@ -200,7 +222,7 @@ namespace {
 void drawOnImage(QImage &image, const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     surface::RasterSurface canvas(image, surface::discFont());
-    strobe::drawDisc(canvas, options.size, options.dpi, disc);
+    drawWithGuides(canvas, disc, options);
 }
 
 // A 1-bit file drawn straight into its own memory, with no image beside it. Throws

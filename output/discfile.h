@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guides.h"
 #include "selection.h"
 
 #include <QByteArray>
@@ -19,6 +20,8 @@ struct DiscFileOptions
 {
     int size = kFileSize; // side in pixels
     int dpi = kFileDpi;   // resolution the rings and the text are drawn for
+    // Guides (with scale rulers in the top corners) and a legend; all off by default.
+    strobe::DiscExtras extras{};
 };
 
 enum class FileFormat {

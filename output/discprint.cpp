@@ -1,6 +1,7 @@
 #include "discprint.h"
 
 #include "paintersurface.h"
+#include "ruler.h"
 #include "strobedisc.h"
 
 #include <QPainter>
@@ -24,7 +25,40 @@ PrintResult error(const QString &text)
     return {PrintResult::Kind::Error, text};
 }
 
+constexpr int kRulerPoints = 5; // the rulers' numbers
+
 } // namespace
+
+std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer, const PrintOptions &options)
+{
+    // The printer's device is its printable area, in printer pixels.
+    if (options.fillsPage())
+        return DiscPlacement{0, 0, qMin(printer.width(), printer.height())};
+    return placeTrueSize(printer.pageLayout(), printer.resolution(), options.diameterMm);
+}
+
+void drawPage(QPainter &painter, const DiscPlacement &place, const strobe::DiscDescription &disc,
+              const PrintOptions &options)
+{
+    painter.setFont(surface::discFont());
+    surface::PainterSurface canvas(painter);
+    const bool moved = place.x != 0 || place.y != 0;
+    if (moved)
+        painter.translate(place.x, place.y);
+    strobe::drawDisc(canvas, place.size, 0, disc, options.extras);
+    if (moved)
+        painter.translate(-place.x, -place.y);
+
+    if (!options.extras.guides || !disc.selection.hasType())
+        return;
+    const int rx = canvas.PixelsPerInchX();
+    const int ry = canvas.PixelsPerInchY();
+    const strobe::PixelBox page{0, 0, painter.device()->width(), painter.device()->height()};
+    const strobe::PixelBox square{place.x, place.y, place.x + place.size, place.y + place.size};
+    for (const strobe::PlacedRuler &ruler :
+         strobe::marginRulers(canvas, page, square, rx, ry, kRulerPoints))
+        strobe::drawRuler(canvas, ruler, rx, ry, kRulerPoints);
+}
 
 PrintResult judgeQueue(const QString &name, const QueueState &state)
 {
@@ -40,7 +74,8 @@ PrintResult judgeQueue(const QString &name, const QueueState &state)
     return {};
 }
 
-PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc)
+PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc,
+                      const PrintOptions &options)
 {
     // Qt's printer does not report whether the print system took a job, so ask first.
     const std::optional<QueueState> queue =
@@ -52,15 +87,14 @@ PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc)
     if (!printer.isValid())
         return error(
             QStringLiteral("Could not print: %1 is not available.").arg(printerLabel(printer)));
+    const std::variant<DiscPlacement, QString> place = placeDisc(printer, options);
+    if (const auto *refusal = std::get_if<QString>(&place))
+        return error(*refusal);
     QPainter painter;
     if (!painter.begin(&printer))
         return error(QStringLiteral("Could not print: %1 could not start the document.")
                          .arg(printerLabel(printer)));
-    // The printer's device is its printable area, in printer pixels.
-    const int size = qMin(printer.width(), printer.height());
-    painter.setFont(surface::discFont());
-    surface::PainterSurface canvas(painter);
-    strobe::drawDisc(canvas, size, 0, disc);
+    drawPage(painter, std::get<DiscPlacement>(place), disc, options);
     if (!painter.end())
         return error(QStringLiteral("Could not print: %1 did not take the page.")
                          .arg(printerLabel(printer)));

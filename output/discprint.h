@@ -1,11 +1,13 @@
 #pragma once
 
+#include "pagelayout.h"
 #include "printqueue.h"
 #include "selection.h"
 
 #include <QString>
 #include <optional>
 
+class QPainter;
 class QPrinter;
 
 namespace output {
@@ -23,9 +25,20 @@ struct PrintResult
 // the queue refuses jobs, a warning when it holds them, done otherwise.
 PrintResult judgeQueue(const QString &name, const QueueState &state);
 
-// Prints the disc on one page at the printer's own resolution, as large as the smaller
-// side of the printable area, from its top-left corner, after asking the print system
-// whether the chosen queue takes the job.
-PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc);
+// Where the disc goes on the printer's page: filling it from the top-left corner, or at its
+// true size in the middle; a true size that does not fit gives the message saying so.
+std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
+                                               const PrintOptions &options);
+
+// Draws the page with `painter`, active on the printer: the disc where `place` puts it and,
+// with guides, the scale rulers in the margin. Print and the print preview both draw this.
+void drawPage(QPainter &painter, const DiscPlacement &place, const strobe::DiscDescription &disc,
+              const PrintOptions &options);
+
+// Prints the disc on one page at the printer's own resolution, as `options` place it (by
+// default as large as the smaller side of the printable area, from its top-left corner),
+// after asking the print system whether the chosen queue takes the job.
+PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc,
+                      const PrintOptions &options = {});
 
 } // namespace output

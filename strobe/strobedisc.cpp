@@ -1,6 +1,7 @@
 #include "strobedisc.h"
 
 #include "drawsurface.h"
+#include "guides.h"
 #include "titles.h"
 
 #include <cmath>
@@ -24,6 +25,7 @@ constexpr Real kSpindleInch = 0.2815L;
 constexpr int kMinFontPoints = 10;
 constexpr int kFontDpiStep = 75; // font factor for a fixed resolution: Trunc(dpi / 75)
 constexpr int kTitleLines = 3;   // title and speeds line stand three text heights off centre
+constexpr int kLegendTenths = 6; // legend text, in tenths of the title's size
 
 std::int64_t truncInt(Real value)
 {
@@ -36,16 +38,21 @@ int inset(Real unitsFromEdge, int unit)
 }
 
 // One ring as planned; ring 0 first paints a white disc with a black rim over whatever was
-// drawn before. Leaves the surface with a black pen and a white brush.
-void paintRing(DrawSurface &surface, int size, int dpi, const RingPlan &plan)
+// drawn before, and then, when asked, the wide cutting rim. Leaves the surface with a black
+// pen and a white brush.
+void paintRing(DrawSurface &surface, int size, int dpi, const RingPlan &plan,
+               bool cuttingRim = false)
 {
     const int rx = dpi != 0 ? dpi : surface.PixelsPerInchX();
     const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
     const RingInsets x = ringInsets(plan.ring, rx / kUnitsPerInch);
     const RingInsets y = ringInsets(plan.ring, ry / kUnitsPerInch);
 
-    if (plan.ring == 0)
+    if (plan.ring == 0) {
         surface.Ellipse(0, 0, size, size);
+        if (cuttingRim)
+            drawCuttingRim(surface, size, rx, ry);
+    }
 
     surface.SetBrushColour(Colour::Black);
     surface.SetPenColour(Colour::White);
@@ -72,10 +79,20 @@ void paintRing(DrawSurface &surface, int size, int dpi, const RingPlan &plan)
 }
 
 void paintDisc(DrawSurface &surface, int size, int dpi, const DiscPlan &plan, const QString &title,
-               const QString &ringSpeeds, bool dualRing)
+               const QString &ringSpeeds, const Selection &selection, const DiscExtras &extras)
 {
     for (const RingPlan &ring : plan.rings)
-        paintRing(surface, size, dpi, ring);
+        paintRing(surface, size, dpi, ring, extras.guides);
+
+    // Half the white centre inside the innermost ring, across or down, at a resolution.
+    const auto clear = [&](int resolution) {
+        return size / 2 - ringInsets(plan.rings.back().ring, resolution / kUnitsPerInch).inner;
+    };
+    const auto resolutionX = [&] { return dpi != 0 ? dpi : surface.PixelsPerInchX(); };
+    if (extras.guides) {
+        const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
+        drawCentreGuides(surface, size, resolutionX(), ry, clear(resolutionX()), clear(ry));
+    }
 
     if (surface.FontSize() < kMinFontPoints)
         surface.SetFontSize(kMinFontPoints);
@@ -85,9 +102,16 @@ void paintDisc(DrawSurface &surface, int size, int dpi, const DiscPlan &plan, co
     const int middle = size / 2;
     surface.TextOut((size - surface.TextWidth(title)) / 2,
                     middle - kTitleLines * surface.TextHeight(title), title);
-    if (dualRing)
+    if (selection.dualRing)
         surface.TextOut((size - surface.TextWidth(ringSpeeds)) / 2,
                         middle + kTitleLines * surface.TextHeight(ringSpeeds), ringSpeeds);
+    if (extras.legend) {
+        // Half a line below where the speeds line is or would be.
+        const int line = surface.TextHeight(ringSpeeds);
+        drawLegendLine(surface, size, middle + (kTitleLines + 1) * line + line / 2,
+                       clear(resolutionX()), std::max(1, surface.FontSize() * kLegendTenths / 10),
+                       legendText(selection, plan));
+    }
 }
 
 } // namespace
@@ -136,14 +160,15 @@ void StrobeDisc::DrawRing(DrawSurface &surface, int size, int dpi, const Selecti
     sRingSpeeds = sRingSpeeds.isEmpty() ? shown : sRingSpeeds + QStringLiteral(", ") + shown;
 }
 
-void StrobeDisc::DrawDisc(DrawSurface &surface, int size, int dpi, const Selection &selection)
+void StrobeDisc::DrawDisc(DrawSurface &surface, int size, int dpi, const Selection &selection,
+                          const DiscExtras &extras)
 {
     if (!selection.hasType())
         return;
     const DiscPlan plan = planDisc(selection, fRpm);
     sRingSpeeds = ringSpeedsText(plan);
     take(plan.rings.back());
-    paintDisc(surface, size, dpi, plan, sTitle, sRingSpeeds, selection.dualRing);
+    paintDisc(surface, size, dpi, plan, sTitle, sRingSpeeds, selection, extras);
 }
 
 DiscDescription StrobeDisc::description(const Selection &selection) const
@@ -151,12 +176,13 @@ DiscDescription StrobeDisc::description(const Selection &selection) const
     return {selection, fRpm, sTitle};
 }
 
-void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc)
+void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
+              const DiscExtras &extras)
 {
     if (!disc.selection.hasType())
         return;
     const DiscPlan plan = planDisc(disc.selection, disc.customRpm);
-    paintDisc(surface, size, dpi, plan, disc.title, ringSpeedsText(plan), disc.selection.dualRing);
+    paintDisc(surface, size, dpi, plan, disc.title, ringSpeedsText(plan), disc.selection, extras);
 }
 
 } // namespace strobe

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guides.h"
 #include "ringplan.h"
 #include "selection.h"
 
@@ -21,8 +22,10 @@ public:
     void DrawRing(DrawSurface &surface, int size, int dpi, const Selection &selection, int ring,
                   bool extra);
     // Draws the whole disc into the square (0, 0)-(size, size). dpi 0 takes the surface's
-    // own resolution. Draws nothing when no strobe type is selected.
-    void DrawDisc(DrawSurface &surface, int size, int dpi, const Selection &selection);
+    // own resolution. Draws nothing when no strobe type is selected. `extras` adds guides
+    // or a legend; without them the disc is drawn exactly as always.
+    void DrawDisc(DrawSurface &surface, int size, int dpi, const Selection &selection,
+                  const DiscExtras &extras = {});
 
     // The disc these values describe, for the targets that only read it.
     DiscDescription description(const Selection &selection) const;
@@ -38,7 +41,8 @@ private:
 };
 
 // Draws the described disc, as StrobeDisc::DrawDisc does, without changing anything.
-void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc);
+void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
+              const DiscExtras &extras = {});
 
 // Preset target speed of a strobe type (0 to 4) for a ring; 0 for the custom types.
 double presetRpm(int type, int ring);

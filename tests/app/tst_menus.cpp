@@ -116,11 +116,12 @@ void TestMenus::menuItems_data()
     QTest::addColumn<QStringList>("items"); // texts, "-" for a separator
     QTest::addColumn<QList<QKeySequence>>("shortcuts");
 
-    QTest::newRow("File") << "&File"
-                          << QStringList{"&Save...", "&Export...", "&Print...", "-", "&Quit"}
+    QTest::newRow("File") << "&File" << QStringList{"&Save...",          "&Export...", "&Print...",
+                                                    "Print Pre&view...", "-",          "&Quit"}
                           << QList<QKeySequence>{QKeySequence("Ctrl+S"),
                                                  QKeySequence("Ctrl+E"),
                                                  QKeySequence("Ctrl+P"),
+                                                 {},
                                                  {},
                                                  QKeySequence("Ctrl+Q")};
     QTest::newRow("Lamp") << "&Lamp"
@@ -179,6 +180,14 @@ void TestMenus::commandsOpenTheirDialogs_data()
     for (const auto &[menu, item, dialog, button] : commands)
         for (const auto &[how, route] : routes)
             QTest::addRow("%s by %s", item, how) << menu << item << route << dialog << button;
+    QTest::newRow("print preview by mouse")
+        << "menuFile"
+        << "actionPrintPreview" << Route::Mouse << "Print Preview: 45 rpm @ 50 Hz"
+        << "";
+    QTest::newRow("print preview by keys")
+        << "menuFile"
+        << "actionPrintPreview" << Route::Keys << "Print Preview: 45 rpm @ 50 Hz"
+        << "";
     QTest::newRow("about by mouse") << "menuHelp"
                                     << "actionAbout" << Route::Mouse << "About Ringlume"
                                     << "";
@@ -224,21 +233,21 @@ void TestMenus::commandsOpenTheirDialogs()
 // With no disc shown the buttons are disabled, and so are the commands that need a disc.
 void TestMenus::commandsFollowTheButtons()
 {
-    const QStringList needDisc{"actionSave", "actionExport", "actionPrint"};
+    const QStringList needDisc{"actionSave", "actionExport", "actionPrint", "actionPrintPreview"};
     const auto enabled = [&] {
         QList<bool> states;
         for (const QString &name : needDisc)
             states.append(action(qPrintable(name))->isEnabled());
         return states;
     };
-    QCOMPARE(enabled(), (QList<bool>{true, true, true}));
+    QCOMPARE(enabled(), (QList<bool>{true, true, true, true}));
 
     InputDialogDriver driver;
     driver.answer(Answer::TypeThenOk, QStringLiteral("5")); // below 10 rpm: refused
     QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::CustomRpm));
     QVERIFY(driver.answered());
     QVERIFY(!child<QPushButton>("btnSave")->isEnabled());
-    QCOMPARE(enabled(), (QList<bool>{false, false, false}));
+    QCOMPARE(enabled(), (QList<bool>{false, false, false, false}));
     // The window system gives the window back its activation when the dialog closes.
     form->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form.get()));
@@ -259,7 +268,7 @@ void TestMenus::commandsFollowTheButtons()
     QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(", ")));
 
     QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm45));
-    QCOMPARE(enabled(), (QList<bool>{true, true, true}));
+    QCOMPARE(enabled(), (QList<bool>{true, true, true, true}));
 }
 
 void TestMenus::quitClosesTheWindow_data()

@@ -68,6 +68,8 @@ private slots:
     void info();
     void files_data();
     void files();
+    void diameterInInfo_data();
+    void diameterInInfo();
     void badValues_data();
     void badValues();
     void helpNamesEveryOption();
@@ -156,6 +158,34 @@ void TestExportLamp::files_data()
                                                 << "d.png" << 1181 << 300 << QList<int>{131};
     QTest::newRow("diameter 173.4 mm")
         << QStringList{"--diameter", "173.4"} << "e.png" << 4096 << 600 << QList<int>{131};
+    QTest::newRow("7 in with guides and legend")
+        << QStringList{"--diameter", "7in", "--guides", "--legend"} << "f.png" << 4200 << 600
+        << QList<int>{131};
+    QTest::newRow("4 in at 300 dpi") << QStringList{"--diameter", " 4 IN", "--dpi", "300"}
+                                     << "g.bmp" << 1200 << 300 << QList<int>{131};
+}
+
+void TestExportLamp::diameterInInfo_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<double>("millimetres");
+
+    QTest::newRow("default") << QStringList{} << 173.397; // 4096 / 600 x 25.4
+    QTest::newRow("7 in") << QStringList{"--diameter", "7in"} << 177.8;
+    QTest::newRow("pixels at 300 dpi") << QStringList{"--size", "2400", "--dpi", "300"} << 203.2;
+    // 2952.75 pixels, truncated.
+    QTest::newRow("250 mm at 300 dpi")
+        << QStringList{"--diameter", "250", "--dpi", "300"} << 249.936;
+}
+
+void TestExportLamp::diameterInInfo()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(double, millimetres);
+    const Run run = exporter(arguments << "--info");
+    QCOMPARE(run.exitCode, 0);
+    const QJsonObject info = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(info.value("diameterMm").toDouble(), millimetres);
 }
 
 void TestExportLamp::files()
@@ -205,6 +235,14 @@ void TestExportLamp::badValues_data()
         << QStringList{"--diameter", "10cm", "a.png"}
         << "--diameter: \"10cm\" is not a diameter from 2.71 to 693.589 mm at 600 dpi (64 to "
            "16384 pixels)";
+    QTest::newRow("diameter in words")
+        << QStringList{"--diameter", "7 inches", "a.png"}
+        << "--diameter: \"7 inches\" is not a diameter from 2.71 to 693.589 mm at 600 dpi (64 "
+           "to 16384 pixels)";
+    QTest::newRow("7 in at 4800 dpi")
+        << QStringList{"--diameter", "7in", "--dpi", "4800", "a.png"}
+        << "--diameter: \"7in\" is not a diameter from 0.339 to 86.698 mm at 4800 dpi (64 to "
+           "16384 pixels)";
     QTest::newRow("size and diameter") << QStringList{"--size", "100", "--diameter", "50", "a.png"}
                                        << "--diameter: give either --size or --diameter";
     QTest::newRow("too many bands for the lamp")
@@ -237,12 +275,14 @@ void TestExportLamp::helpNamesEveryOption()
     const Run run = exporter({"--help"});
     QCOMPARE(run.exitCode, 0);
     const QString help = QString::fromUtf8(run.out);
-    for (const char *option : {"--lamp", "--fine", "--diameter", "--info", "Examples:"})
+    for (const char *option :
+         {"--lamp", "--fine", "--diameter", "--info", "--guides", "--legend", "Examples:"})
         QVERIFY2(help.contains(QLatin1String(option)), option);
     QFile page(QStringLiteral(MANPAGE));
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(page.readAll());
-    for (const char *option : {"\\-\\-lamp", "\\-\\-fine", "\\-\\-diameter", "\\-\\-info"})
+    for (const char *option : {"\\-\\-lamp", "\\-\\-fine", "\\-\\-diameter", "\\-\\-info",
+                               "\\-\\-guides", "\\-\\-legend"})
         QVERIFY2(text.contains(QLatin1String(option)), option);
 }
 

@@ -1,12 +1,16 @@
 #include "comboclick.h"
+#include "discprint.h"
 #include "formtest.h"
 #include "modalscript.h"
+#include "pageprobe.h"
 #include "ringprobe.h"
 #include "runtool.h"
+#include "titles.h"
 
 #include <QDateTime>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -54,6 +58,7 @@ private slots:
     void cleanup();
 
     void printsOnePageAtTheQueuesResolution();
+    void trueSizeWithGuides();
     void stoppedQueueIsReported();
     void rejectingQueueIsReported();
     void cancelPrintsNothing();
@@ -62,6 +67,8 @@ private:
     // Clicks Print, picks `queue` in the print dialog and prints; answers a message box, if
     // one comes, and returns its text.
     QString printTo(const QString &queue, bool expectMessage);
+    // The PDF that cups-pdf wrote for the ready queue after `start`; empty when none came.
+    QString pdfSince(const QDateTime &start);
 };
 
 void TestPrint::initTestCase()
@@ -105,28 +112,31 @@ QString TestPrint::printTo(const QString &queue, bool expectMessage)
     return message;
 }
 
+QString TestPrint::pdfSince(const QDateTime &start)
+{
+    const QDir folder(cupsPdfFolder());
+    QString pdf;
+    const bool came = QTest::qWaitFor(
+        [&] {
+            if (!queueEmpty(kReady))
+                return false;
+            for (const QFileInfo &file : folder.entryInfoList({"*.pdf"}, QDir::Files, QDir::Time))
+                if (file.lastModified() >= start) {
+                    pdf = file.filePath();
+                    return true;
+                }
+            return false;
+        },
+        90000);
+    return came ? pdf : QString();
+}
+
 void TestPrint::printsOnePageAtTheQueuesResolution()
 {
     const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
     QCOMPARE(printTo(kReady, false), QString());
-
-    // Wait for cups-pdf's file.
-    const QDir folder(cupsPdfFolder());
-    QString pdf;
-    QVERIFY2(QTest::qWaitFor(
-                 [&] {
-                     if (!queueEmpty(kReady))
-                         return false;
-                     for (const QFileInfo &file :
-                          folder.entryInfoList({"*.pdf"}, QDir::Files, QDir::Time))
-                         if (file.lastModified() >= start) {
-                             pdf = file.filePath();
-                             return true;
-                         }
-                     return false;
-                 },
-                 90000),
-             qPrintable("no new PDF in " + folder.path()));
+    const QString pdf = pdfSince(start);
+    QVERIFY2(!pdf.isEmpty(), qPrintable("no new PDF in " + cupsPdfFolder()));
 
     const QString info = runTool(PDFINFO, {pdf}).out;
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
@@ -170,6 +180,49 @@ void TestPrint::printsOnePageAtTheQueuesResolution()
         std::abs(radius - outer - dpi / 8.0) <= 2 && std::abs(outer - inner - dpi / 4.0) <= 2,
         qPrintable(QStringLiteral("ring from %1 to %2 of %3").arg(outer).arg(inner).arg(radius)));
     QCOMPARE(ringprobe::darkRuns(page, centre, radius - dpi / 4.0).size(), 131);
+}
+
+// A 175 mm disc with its guides through the queue, read back at 600 dpi: its diameter and
+// the rulers' lengths to a tenth of a millimetre, in the middle of the sheet.
+void TestPrint::trueSizeWithGuides()
+{
+    const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(kReady);
+    const strobe::Selection selection{strobe::Rpm45, 50, false};
+    const strobe::DiscDescription disc{selection, 0,
+                                       strobe::withLamp(QStringLiteral("45 rpm"), selection)};
+    const output::PrintResult result = output::printDisc(printer, disc, {175, {true, false}});
+    QCOMPARE(result.text, QString());
+    const QString pdf = pdfSince(start);
+    QVERIFY2(!pdf.isEmpty(), qPrintable("no new PDF in " + cupsPdfFolder()));
+
+    QTemporaryDir dir;
+    constexpr int dpi = 600;
+    constexpr double mmPerPixel = 25.4 / dpi;
+    QVERIFY(runTool(PDFTOPPM, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-gray",
+                               "-singlefile", pdf, dir.filePath("page")}));
+    QImageReader::setAllocationLimit(512);
+    const QImage page(dir.filePath("page.pgm"));
+    QVERIFY(!page.isNull());
+    const std::optional<QRectF> square = pageprobe::discSquare(page);
+    QVERIFY(square);
+    const QString where = QStringLiteral("disc %1 mm across, its middle %2, %3 mm off the page's")
+                              .arg(square->width() * mmPerPixel)
+                              .arg((square->center().x() - page.width() / 2.0) * mmPerPixel)
+                              .arg((square->center().y() - page.height() / 2.0) * mmPerPixel);
+    QVERIFY2(std::abs(square->width() * mmPerPixel - 175) <= 0.1, qPrintable(where));
+    QVERIFY2(std::abs(square->center().x() - page.width() / 2.0) * mmPerPixel <= 0.1 &&
+                 std::abs(square->center().y() - page.height() / 2.0) * mmPerPixel <= 0.1,
+             qPrintable(where));
+    const int below = int(square->bottom()) + 2;
+    const std::optional<double> metric = pageprobe::rulerLength(page, below, page.height(), 101);
+    const std::optional<double> inches = pageprobe::rulerLength(page, below, page.height(), 65);
+    QVERIFY(metric && inches);
+    QVERIFY2(std::abs(*metric * mmPerPixel - 100) <= 0.1,
+             qPrintable(QString::number(*metric * mmPerPixel)));
+    QVERIFY2(std::abs(*inches * mmPerPixel - 101.6) <= 0.1,
+             qPrintable(QString::number(*inches * mmPerPixel)));
 }
 
 void TestPrint::stoppedQueueIsReported()

@@ -1,0 +1,133 @@
+#include "guides.h"
+
+#include "drawsurface.h"
+#include "lamp.h"
+#include "ringplan.h"
+#include "titles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace strobe {
+
+namespace {
+
+constexpr long double kSpindleInch = 0.2815L;          // the disc's own spindle circle
+constexpr double kCrossHalfWidthMm = 0.05;             // a fine cross: a tenth of a millimetre
+constexpr double kCrossReachMm = kLargeHoleMm / 2 + 3; // past the large hole's circle
+
+// The circle `across` pixels wide centred in the square, as the disc's spindle circle is.
+void centredCircle(DrawSurface &surface, int size, int across, int down)
+{
+    surface.Ellipse((size - across) / 2, (size - down) / 2, (size + across) / 2, (size + down) / 2);
+}
+
+QString lampName(const Selection &selection)
+{
+    switch (selection.lamp.kind) {
+    case LampKind::Led:
+        return QStringLiteral("LED lamp");
+    case LampKind::FixedRate:
+        return QStringLiteral("Strobe");
+    case LampKind::Mains:
+        break;
+    }
+    return QStringLiteral("Mains lamp");
+}
+
+QString bandsText(const RingPlan &ring)
+{
+    // An exact count computed as 215.99999999999997 is still 216.
+    const double whole = std::round(ring.bands);
+    QString text = std::abs(ring.bands - whole) < 1e-6 ? QString::number(whole, 'f', 0)
+                                                       : QString::number(ring.bands, 'f', 2);
+    text += QStringLiteral(" bands");
+    if (ring.pitches > 1)
+        text += QStringLiteral(", %1 a flash").arg(ring.pitches);
+    return text;
+}
+
+} // namespace
+
+QString legendText(const Selection &selection, const DiscPlan &plan)
+{
+    QStringList rings;
+    for (const RingPlan &ring : plan.rings)
+        rings.append(bandsText(ring) + QStringLiteral(": ") + speedText(standingRpm(ring)));
+    return QStringLiteral("%1, %2 flashes/s; %3")
+        .arg(lampName(selection), rateText(flashesPerSecond(selection)),
+             rings.join(QStringLiteral(", ")));
+}
+
+int pixelsCovering(double millimetres, int pixelsPerInch)
+{
+    // A hair under the whole number still counts as it, against rounding in the division.
+    return static_cast<int>(std::ceil(millimetres * pixelsPerInch / kMillimetresPerInch - 1e-9));
+}
+
+int pixelsNearest(double millimetres, int pixelsPerInch)
+{
+    return static_cast<int>(std::lround(millimetres * pixelsPerInch / kMillimetresPerInch));
+}
+
+void drawCuttingRim(DrawSurface &surface, int size, int rx, int ry)
+{
+    const int wx = std::max(1, pixelsCovering(kCuttingRimMm, rx));
+    const int wy = std::max(1, pixelsCovering(kCuttingRimMm, ry));
+    surface.SetPenColour(Colour::Black);
+    surface.SetBrushColour(Colour::Black);
+    surface.Ellipse(0, 0, size, size);
+    surface.SetPenColour(Colour::White);
+    surface.SetBrushColour(Colour::White);
+    surface.Ellipse(wx, wy, size - wx, size - wy);
+    surface.SetPenColour(Colour::Black);
+}
+
+void drawCentreGuides(DrawSurface &surface, int size, int rx, int ry, int clearX, int clearY)
+{
+    surface.SetPenColour(Colour::Black);
+    surface.SetBrushColour(Colour::White);
+    // Largest first: each circle is filled white and would hide a smaller one inside it.
+    for (const double mm : {kLargeHoleMm, kSpindleHoleMm}) {
+        const int across = pixelsNearest(mm, rx);
+        const int down = pixelsNearest(mm, ry);
+        if (across / 2 < clearX && down / 2 < clearY)
+            centredCircle(surface, size, across, down);
+    }
+    centredCircle(surface, size, static_cast<int>(rx * kSpindleInch),
+                  static_cast<int>(ry * kSpindleInch));
+
+    // The cross: bars of an even width centred on the middle of the square, so that its
+    // centre lies exactly on the disc's.
+    const int c = size / 2;
+    const int hx = std::max(1, pixelsNearest(kCrossHalfWidthMm, rx));
+    const int hy = std::max(1, pixelsNearest(kCrossHalfWidthMm, ry));
+    const int reachX = std::min(pixelsNearest(kCrossReachMm, rx), clearX - hx);
+    const int reachY = std::min(pixelsNearest(kCrossReachMm, ry), clearY - hy);
+    if (reachX <= hx || reachY <= hy)
+        return;
+    surface.SetBrushColour(Colour::Black);
+    surface.FillRect(c - reachX, c - hy, c + reachX, c + hy);
+    surface.FillRect(c - hx, c - reachY, c + hx, c + reachY);
+    surface.SetBrushColour(Colour::White);
+}
+
+void drawLegendLine(DrawSurface &surface, int size, int top, int clear, int points,
+                    const QString &text)
+{
+    const int before = surface.FontSize();
+    const int middle = size / 2;
+    surface.SetFontSize(points);
+    // The chord of the white centre at the line's lower edge, less a margin at each end.
+    const auto room = [&] {
+        const double down = top + surface.TextHeight(text) - middle;
+        const double half = down < clear ? std::sqrt(double(clear) * clear - down * down) : 0;
+        return 2 * half * 0.95;
+    };
+    while (points > 1 && surface.TextWidth(text) > room())
+        surface.SetFontSize(--points);
+    surface.TextOut((size - surface.TextWidth(text)) / 2, top, text);
+    surface.SetFontSize(before);
+}
+
+} // namespace strobe

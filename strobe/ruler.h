@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace strobe {
+
+class DrawSurface;
+
+// A scale ruler: millimetres (ticks every millimetre, longer every 5 and 10, numbered every
+// 10) or inches (ticks every sixteenth, numbered every inch), read from left to right.
+enum class RulerUnit { Millimetre, Inch };
+
+struct Ruler
+{
+    RulerUnit unit = RulerUnit::Millimetre;
+    int length = 100; // in whole units of the scale
+
+    friend bool operator==(const Ruler &, const Ruler &) = default;
+};
+
+// A box of whole pixels, right and bottom excluded.
+struct PixelBox
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    int width() const { return right - left; }
+    int height() const { return bottom - top; }
+    friend bool operator==(const PixelBox &, const PixelBox &) = default;
+};
+
+// A ruler and where it goes: the zero tick's middle at x, the top of its base line at y.
+struct PlacedRuler
+{
+    Ruler ruler;
+    int x = 0;
+    int y = 0;
+};
+
+// What a ruler covers, ticks and numbers, relative to its zero tick's place, for a
+// resolution of rx by ry pixels per inch and numbers in `points` points.
+PixelBox rulerBox(DrawSurface &surface, const Ruler &ruler, int rx, int ry, int points);
+
+// Draws a placed ruler. Leaves a black pen, a white brush and the font size as it was.
+void drawRuler(DrawSurface &surface, const PlacedRuler &placed, int rx, int ry, int points);
+
+// The rulers that fit in the top corners of the square (0, 0)-(size, size) outside its disc:
+// millimetres on the left and inches on the right, each the longest of 100, 50 or 20 mm (4,
+// 2 or 1 in) that stays clear of the disc's edge, none where even the shortest does not.
+QList<PlacedRuler> cornerRulers(DrawSurface &surface, int size, int rx, int ry, int points);
+
+// A 100 mm and a 4 in ruler in the margin of `page` around the disc's square `disc`, each
+// where there is room: below the disc, then above it, then beside it.
+QList<PlacedRuler> marginRulers(DrawSurface &surface, const PixelBox &page, const PixelBox &disc,
+                                int rx, int ry, int points);
+
+} // namespace strobe

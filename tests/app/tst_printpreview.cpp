@@ -1,0 +1,347 @@
+#include "comboclick.h"
+#include "dialogdriver.h"
+#include "formtest.h"
+#include "modalscript.h"
+#include "ringprobe.h"
+#include "runtool.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kCompareDpi = 300; // both pages are compared at this resolution
+
+// The one page the preview shows, rendered at kCompareDpi; a null image when it shows none.
+QImage previewPage(QPrintPreviewDialog *dialog)
+{
+    auto *view = dialog->findChild<QGraphicsView *>();
+    QGraphicsItem *page = nullptr;
+    int pages = 0;
+    for (QGraphicsItem *item : view->scene()->items())
+        if (item->type() >= QGraphicsItem::UserType) {
+            page = item;
+            ++pages;
+        }
+    if (pages != 1)
+        return {};
+    // The page's item holds the sheet with a shadow around it.
+    const QPrinter *printer = dialog->printer();
+    const QRect paper = printer->pageLayout().fullRectPixels(printer->resolution());
+    const QRectF bounds = page->sceneBoundingRect();
+    const double border = (bounds.width() - paper.width()) / 2;
+    const QRectF sheet = bounds.adjusted(border, border, -border, -border);
+    const double scale = double(kCompareDpi) / printer->resolution();
+    QImage image(qRound(paper.width() * scale), qRound(paper.height() * scale),
+                 QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    view->scene()->render(&painter, image.rect(), sheet, Qt::IgnoreAspectRatio);
+    return image;
+}
+
+QImage printedPage(const QString &pdf, const QString &stem)
+{
+    if (!runTool(PDFTOPPM, {"-r", QString::number(kCompareDpi), "-aa", "no", "-aaVector", "no",
+                            "-gray", "-singlefile", pdf, stem}))
+        return {};
+    return QImage(stem + ".pgm").convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels of `a` that `b` shows otherwise with no pixel of `a`'s shade around them: what is
+// more than an edge rounded to the neighbouring pixel.
+int differing(const QImage &a, const QImage &b)
+{
+    const auto darkAt = [](const QImage &image, int x, int y) {
+        return image.valid(x, y) && ringprobe::isDark(image.pixel(x, y));
+    };
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const bool dark = darkAt(a, x, y);
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = darkAt(b, x + dx, y + dy) == dark;
+            count += !near;
+        }
+    return count;
+}
+
+int darkCount(const QImage &image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += ringprobe::isDark(image.pixel(x, y));
+    return count;
+}
+
+void clickTool(QPrintPreviewDialog *dialog, QAction *action)
+{
+    auto *bar = dialog->findChild<QToolBar *>();
+    QTest::mouseClick(bar->widgetForAction(action), Qt::LeftButton);
+}
+
+// Qt's print dialog, printing to a PDF file as a user picks it.
+void printToFile(QPrintDialog *dialog, const QString &file)
+{
+    auto *printers = dialog->findChild<QComboBox *>(QStringLiteral("printers"));
+    QVERIFY(printers);
+    const int toFile = printers->count() - 1; // "Print to File (PDF)" comes last
+    if (printers->currentIndex() != toFile)
+        QVERIFY(chooseItem(printers, toFile));
+    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("filename"));
+    QVERIFY(name && name->isEnabled());
+    name->selectAll();
+    QTest::keyClick(name, Qt::Key_Delete);
+    QTest::keyClicks(name, file);
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+}
+
+} // namespace
+
+// File > Print Preview...: Qt's preview of the page Print draws, driven as a user does.
+class TestPrintPreview : public QObject, private FormTest
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QImageReader::setAllocationLimit(512); }
+    void init()
+    {
+        QVERIFY(openForm());
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        dir = std::make_unique<QTemporaryDir>();
+    }
+    void cleanup() { closeForm(); }
+
+    void previewIsThePrintedPage_data();
+    void previewIsThePrintedPage();
+    void tooLargeIsRefused();
+    void closingPrintsNothing();
+
+private:
+    // Chooses File > Print Preview... with the mouse.
+    void openPreview();
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestPrintPreview::openPreview()
+{
+    auto *file = child<QMenu>("menuFile");
+    auto *item = child<QAction>("actionPrintPreview");
+    QTest::mouseClick(form->menuBar(), Qt::LeftButton, {},
+                      form->menuBar()->actionGeometry(file->menuAction()).center());
+    QVERIFY(QTest::qWaitFor([file] { return file->isVisible(); }));
+    QTest::mouseClick(file, Qt::LeftButton, {}, file->actionGeometry(item).center());
+}
+
+void TestPrintPreview::previewIsThePrintedPage_data()
+{
+    QTest::addColumn<int>("size"); // the item of the size list
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("guides");
+    QTest::addColumn<bool>("legend");
+    QTest::addColumn<double>("diameter"); // 0: the page's printable side
+
+    QTest::newRow("fill the page") << 0 << "" << false << false << 0.0;
+    QTest::newRow("175 mm with guides") << 1 << "" << true << false << 175.0;
+    QTest::newRow("7 in typed, guides and legend") << 4 << "7in" << true << true << 177.8;
+}
+
+// The preview's page, its own Print button's file and then Print...'s are the same page.
+void TestPrintPreview::previewIsThePrintedPage()
+{
+    QFETCH(int, size);
+    QFETCH(QString, typed);
+    QFETCH(bool, guides);
+    QFETCH(bool, legend);
+    QFETCH(double, diameter);
+
+    const QString fromPreview = dir->filePath("preview.pdf");
+    QImage shown;
+    QString sizeShown;
+    {
+        ModalScript script;
+        script.then<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
+            auto *sizes = dialog->findChild<QComboBox *>(QStringLiteral("cbDiscSize"));
+            QVERIFY(sizes);
+            QCOMPARE(sizes->currentText(), QStringLiteral("Fill the page"));
+            if (guides)
+                clickTool(dialog, dialog->findChild<QAction *>(QStringLiteral("actGuides")));
+            if (legend)
+                clickTool(dialog, dialog->findChild<QAction *>(QStringLiteral("actLegend")));
+            // "Other size…" asks for the diameter in a dialog of its own: pick it once this step
+            // is done, so that the next step answers that dialog.
+            if (typed.isEmpty())
+                QVERIFY(chooseItem(sizes, size));
+            else
+                QTimer::singleShot(0, dialog, [dialog, sizes, size] {
+                    QVERIFY(chooseItem(sizes, size));
+                    dialog->activateWindow(); // as the user's click back on the preview does
+                });
+        });
+        if (!typed.isEmpty())
+            script.then<QInputDialog>([&](QInputDialog *input) {
+                auto *edit = input->findChild<QLineEdit *>();
+                QTest::keyClicks(edit, typed);
+                QTest::mouseClick(
+                    input->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                    Qt::LeftButton);
+            });
+        script.then<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
+            sizeShown = dialog->findChild<QComboBox *>(QStringLiteral("cbDiscSize"))->currentText();
+            shown = previewPage(dialog);
+            QAction *print = nullptr;
+            for (QAction *action : dialog->findChildren<QAction *>())
+                if (action->text() == QLatin1String("Print"))
+                    print = action;
+            QVERIFY(print);
+            QTimer::singleShot(0, dialog, [dialog, print] { clickTool(dialog, print); });
+        });
+        script.then<QPrintDialog>([&](QPrintDialog *dialog) { printToFile(dialog, fromPreview); });
+        openPreview();
+        QVERIFY(script.ranAsPlanned("the preview"));
+    }
+    QVERIFY(!QApplication::activeModalWidget()); // the preview closed once it printed
+    if (!typed.isEmpty())
+        QCOMPARE(sizeShown, QStringLiteral("177.8 mm"));
+
+    // Print... now prints the same page.
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    const QString fromPrint = dir->filePath("print.pdf");
+    ModalScript again;
+    again.then<QPrintDialog>([&](QPrintDialog *dialog) { printToFile(dialog, fromPrint); });
+    QTest::mouseClick(child<QPushButton>("btnPrint"), Qt::LeftButton);
+    QVERIFY(again.ranAsPlanned("Print..."));
+
+    const QImage printed = printedPage(fromPreview, dir->filePath("preview"));
+    const QImage reprinted = printedPage(fromPrint, dir->filePath("print"));
+    QVERIFY(!shown.isNull() && !printed.isNull() && !reprinted.isNull());
+    QVERIFY2(std::abs(shown.width() - printed.width()) <= 1 &&
+                 std::abs(shown.height() - printed.height()) <= 1,
+             qPrintable(QStringLiteral("preview %1 x %2, print %3 x %4")
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(printed.width())
+                            .arg(printed.height())));
+    QCOMPARE(differing(printed, reprinted), 0);
+    const QRect a = ringprobe::darkBounds(shown);
+    const QRect b = ringprobe::darkBounds(printed);
+    QVERIFY2(std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
+                 std::abs(a.right() - b.right()) <= 1 && std::abs(a.bottom() - b.bottom()) <= 1,
+             qPrintable(QStringLiteral("preview %1,%2 %3x%4; print %5,%6 %7x%8")
+                            .arg(a.left())
+                            .arg(a.top())
+                            .arg(a.width())
+                            .arg(a.height())
+                            .arg(b.left())
+                            .arg(b.top())
+                            .arg(b.width())
+                            .arg(b.height())));
+    // Edges may round to the other pixel; nothing else may differ.
+    const int astray = differing(shown, printed) + differing(printed, shown);
+    QVERIFY2(astray < darkCount(printed) / 100,
+             qPrintable(
+                 QStringLiteral("%1 pixels astray, %2 dark").arg(astray).arg(darkCount(printed))));
+    if (diameter > 0) {
+        const double across = 25.4 * ringprobe::darkBounds(printed).width() / kCompareDpi;
+        QVERIFY2(std::abs(across - diameter) <= 0.6, qPrintable(QString::number(across)));
+    }
+}
+
+// A disc larger than the paper: the preview says so and shows no page, and its Print button
+// is refused with the same words; the preview stays open.
+void TestPrintPreview::tooLargeIsRefused()
+{
+    QString said;
+    QString message;
+    bool blank = false;
+    ModalScript script;
+    script.then<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
+        auto *sizes = dialog->findChild<QComboBox *>(QStringLiteral("cbDiscSize"));
+        QVERIFY(chooseItem(sizes, sizes->findText(QStringLiteral("300 mm (12-inch LP)"))));
+        said = dialog->findChild<QLabel *>(QStringLiteral("lbRefusal"))->text();
+        const QImage page = previewPage(dialog);
+        blank = page.isNull() || ringprobe::darkBounds(page).isEmpty();
+        QAction *print = nullptr;
+        for (QAction *action : dialog->findChildren<QAction *>())
+            if (action->text() == QLatin1String("Print"))
+                print = action;
+        QTimer::singleShot(0, dialog, [dialog, print] { clickTool(dialog, print); });
+    });
+    script.then<QPrintDialog>(
+        [&](QPrintDialog *dialog) { printToFile(dialog, dir->filePath("large.pdf")); });
+    script.then<QMessageBox>([&](QMessageBox *box) {
+        message = box->text();
+        QWidget *preview = box->parentWidget();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        preview->activateWindow(); // as the user's click back on the preview does
+    });
+    script.then<QPrintPreviewDialog>([](QPrintPreviewDialog *dialog) { dialog->close(); });
+    openPreview();
+    QVERIFY(script.ranAsPlanned("the refused preview"));
+    QVERIFY2(
+        said.startsWith(QStringLiteral("Could not print: a disc 300 mm across does not fit")) &&
+            said.contains(QStringLiteral("the largest that fits is")),
+        qPrintable(said));
+    QVERIFY(blank);
+    QCOMPARE(message, said);
+    QVERIFY(!QFile::exists(dir->filePath("large.pdf")));
+}
+
+// Closing the preview prints nothing; Print... still prints the page it printed before,
+// the disc filling the page from the corner of the printable area.
+void TestPrintPreview::closingPrintsNothing()
+{
+    {
+        ModalScript script;
+        script.then<QPrintPreviewDialog>(
+            [](QPrintPreviewDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        openPreview();
+        QVERIFY(script.ranAsPlanned("the preview"));
+    }
+    QVERIFY(QDir(dir->path()).isEmpty());
+
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    ModalScript print;
+    print.then<QPrintDialog>(
+        [&](QPrintDialog *dialog) { printToFile(dialog, dir->filePath("page.pdf")); });
+    QTest::mouseClick(child<QPushButton>("btnPrint"), Qt::LeftButton);
+    QVERIFY(print.ranAsPlanned("Print..."));
+    const QImage page = printedPage(dir->filePath("page.pdf"), dir->filePath("page"));
+    QVERIFY(!page.isNull());
+    const QRect disc = ringprobe::darkBounds(page);
+    QVERIFY2(std::abs(disc.width() - disc.height()) <= 1 && disc.left() < kCompareDpi / 2 &&
+                 disc.top() < kCompareDpi / 2,
+             qPrintable(QStringLiteral("disc at %1, %2, %3 across")
+                            .arg(disc.left())
+                            .arg(disc.top())
+                            .arg(disc.width())));
+}
+
+QTEST_MAIN(TestPrintPreview)
+#include "tst_printpreview.moc"
