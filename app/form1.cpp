@@ -27,6 +27,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLayout>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrintDialog>
@@ -210,8 +211,10 @@ void TForm1::setLedLamp()
 
 bool TForm1::chooseFixedRateLamp()
 {
+    // The shortest text that reads back as the same rate, with a point whatever the locale,
+    // as the rate is typed.
     const QString shown = m_lamp.kind == strobe::LampKind::FixedRate
-                              ? QString::number(m_lamp.rate, 'g', 17)
+                              ? QString::number(m_lamp.rate, 'f', QLocale::FloatingPointShortest)
                               : kDefaultRate;
     const std::optional<QString> text =
         askText(this, kRateCaption, kRatePrompt, shown,

@@ -73,6 +73,12 @@ bool printed(const QString &text)
            std::fflush(stdout) == 0;
 }
 
+int outputFailed()
+{
+    std::perror("ringlume-export: could not write to standard output");
+    return WriteFailed;
+}
+
 int run(int argc, char *argv[])
 {
     // Every argument is the user's: a name that is not UTF-8 would be written as another one.
@@ -109,10 +115,8 @@ int run(int argc, char *argv[])
         const QString text = *action == ExportAction::Help
                                  ? help
                                  : QStringLiteral("ringlume-export %1\n").arg(RINGLUME_VERSION);
-        if (!printed(text)) {
-            std::perror("ringlume-export: could not write to standard output");
-            return WriteFailed;
-        }
+        if (!printed(text))
+            return outputFailed();
         return Success;
     }
 
@@ -127,16 +131,14 @@ int run(int argc, char *argv[])
         drift = DriftInfo{request.driftRing, *request.drift,
                           strobe::readDrift(watched, *request.drift)};
     }
-    if (request.info)
-        printLine(
-            stdout,
-            QString::fromUtf8(discInfo(
-                request.disc(), plan,
-                std::round(diameterForPixels(request.options.size, request.options.dpi) * 1000) /
-                    1000,
-                drift)));
-    else if (drift)
-        printLine(stdout, strobe::readingLine(drift->reading));
+    if (request.info) {
+        const double diameter =
+            std::round(diameterForPixels(request.options.size, request.options.dpi) * 1000) / 1000;
+        if (!printed(QString::fromUtf8(discInfo(request.disc(), plan, diameter, drift)) + u'\n'))
+            return outputFailed();
+    } else if (drift && !printed(strobe::readingLine(drift->reading) + u'\n')) {
+        return outputFailed();
+    }
     if (request.file.isEmpty())
         return Success;
     QString error;

@@ -16,6 +16,7 @@ namespace {
 // As many links as the kernel follows before it gives ELOOP.
 constexpr int kMaxLinks = 40;
 constexpr int kTemporaryAttempts = 100;
+constexpr qsizetype kMaxBaseBytes = 200;
 
 QString systemReason(int error)
 {
@@ -115,7 +116,9 @@ int syncAndClose(int fd)
 int createTemporary(const Target &target, QByteArray *temporary)
 {
     const QByteArray folder = folderOf(target.path);
-    const QByteArray base = target.path.mid(target.path.lastIndexOf('/') + 1);
+    // "." + base + "." + 7 random letters must fit the 255 bytes a name may have: a long
+    // base is cut, which only makes a clash with another save likelier, and that is retried.
+    const QByteArray base = target.path.mid(target.path.lastIndexOf('/') + 1).left(kMaxBaseBytes);
     // A replaced file keeps its mode; it is private until then. A new one follows the umask.
     const mode_t mode = target.exists ? S_IRUSR | S_IWUSR : 0666;
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {

@@ -76,36 +76,51 @@ bool writeMonoBmp(QIODevice &device, const QImage &image, QString *reason)
     return true;
 }
 
-QByteArray monoBmpFile(int side, int drawDotsPerMetre, int fileDotsPerMetre,
-                       const std::function<void(QImage &image)> &draw)
+QByteArray monoRasterFile(int side, const MonoLayout &layout,
+                          const std::function<void(QImage &image)> &draw)
 {
     const qsizetype rowBytes = rowBytesFor(side);
-    const qsizetype total = kHeader + rowBytes * side;
-    // A few bytes more, so that the rows can start on a 32-bit boundary as QImage wants.
-    QByteArray file(total + 3, Qt::Uninitialized);
-    const auto misaligned = quintptr(file.constData() + kHeader) & 3;
+    const qsizetype fileRowBytes = layout.packedRows ? (qsizetype(side) + 7) / 8 : rowBytes;
+    const qsizetype headerBytes = layout.header.size();
+    const qsizetype total = headerBytes + fileRowBytes * side;
+    // The rows are drawn padded to 32 bits, as QImage wants them, then packed in place; a
+    // few bytes more, so that they can start on a 32-bit boundary.
+    QByteArray file(headerBytes + rowBytes * side + 3, Qt::Uninitialized);
+    const auto misaligned = quintptr(file.constData() + headerBytes) & 3;
     const qsizetype offset = misaligned ? qsizetype(4 - misaligned) : 0;
     uchar *const start = reinterpret_cast<uchar *>(file.data()) + offset;
-    uchar *const rows = start + kHeader;
+    uchar *const rows = start + headerBytes;
     std::memset(rows, 0, std::size_t(rowBytes * side));
     {
         QImage image(rows, side, side, rowBytes, QImage::Format_Mono);
         image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
-        image.setDotsPerMeterX(drawDotsPerMetre);
-        image.setDotsPerMeterY(drawDotsPerMetre);
+        image.setDotsPerMeterX(layout.drawDotsPerMetre);
+        image.setDotsPerMeterY(layout.drawDotsPerMetre);
         draw(image);
         if (image.constBits() != rows) // the image let go of the file's memory
             for (int y = 0; y < side; ++y)
                 std::memcpy(rows + y * rowBytes, image.constScanLine(y), std::size_t(rowBytes));
     }
-    for (qsizetype top = 0, bottom = side - 1; top < bottom; ++top, --bottom)
-        std::swap_ranges(rows + top * rowBytes, rows + (top + 1) * rowBytes,
-                         rows + bottom * rowBytes);
-    const auto h = header(side, side, fileDotsPerMetre, fileDotsPerMetre);
-    std::memcpy(start, h.data(), kHeader);
+    if (layout.bottomUp)
+        for (qsizetype top = 0, bottom = side - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(rows + top * rowBytes, rows + (top + 1) * rowBytes,
+                             rows + bottom * rowBytes);
+    if (fileRowBytes != rowBytes) // each row moves down to its packed place, never past it
+        for (qsizetype y = 1; y < side; ++y)
+            std::memmove(rows + y * fileRowBytes, rows + y * rowBytes, std::size_t(fileRowBytes));
+    std::memcpy(start, layout.header.constData(), std::size_t(headerBytes));
     file.remove(0, offset);
     file.truncate(total);
     return file;
+}
+
+QByteArray monoBmpFile(int side, int drawDotsPerMetre, int fileDotsPerMetre,
+                       const std::function<void(QImage &image)> &draw)
+{
+    const auto h = header(side, side, fileDotsPerMetre, fileDotsPerMetre);
+    const MonoLayout layout{QByteArray(reinterpret_cast<const char *>(h.data()), kHeader),
+                            drawDotsPerMetre, false, true};
+    return monoRasterFile(side, layout, draw);
 }
 
 } // namespace output

@@ -3,6 +3,7 @@
 #include "atomicwrite.h"
 #include "bmpwriter.h"
 #include "filelayout.h"
+#include "monoheaders.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
 #include "ruler.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <sys/mman.h>
 
 namespace output {
 
@@ -72,8 +74,22 @@ void drawDisc(QPainter &painter, const strobe::DiscDescription &disc,
     drawWithGuides(canvas, disc, options);
 }
 
+// An image plug-in can fail to load, as when memory is short: that is a failure to write,
+// not a format this program does not offer.
+bool writerLoaded(const QByteArray &format, QString *reason)
+{
+    if (QImageWriter::supportedImageFormats().contains(format))
+        return true;
+    *reason = QStringLiteral("Qt's %1 image plug-in could not be loaded (it is not installed, "
+                             "or there is not enough memory to load it)")
+                  .arg(QString::fromLatin1(format.toUpper()));
+    return false;
+}
+
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
 {
+    if (!writerLoaded(format, reason))
+        return false;
     QImageWriter writer(&file, format);
     if (writer.write(image))
         return true;
@@ -81,11 +97,30 @@ bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, 
     return false;
 }
 
+// Qt's PDF engine does not survive memory running out as it finishes a file (it crashes in
+// its font subsetting, or throws again from the painter's destructor), so the address space
+// it may take is proven free before it starts: about 40 MiB at 16384 pixels.
+constexpr std::size_t kPdfHeadroom = std::size_t(48) << 20;
+
+bool pdfHeadroom()
+{
+    void *const room = ::mmap(nullptr, kPdfHeadroom, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED)
+        return false;
+    ::munmap(room, kPdfHeadroom);
+    return true;
+}
+
 // A vector page the physical size of the image; its text matches the image's, which is
 // drawn at kTextDpi.
 bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
               QString *reason)
 {
+    if (!pdfHeadroom()) {
+        *reason = QStringLiteral("there is not enough memory for the PDF writer");
+        return false;
+    }
     QPdfWriter pdf(&file);
     pdf.setCreator(QStringLiteral("Ringlume"));
     pdf.setTitle(disc.title);
@@ -149,19 +184,17 @@ struct FormatEntry
 constexpr FormatEntry kFormats[] = {
     {"bmp", FileFormat::Bmp, "bmp"},   {"png", FileFormat::Png, "png"},
     {"pdf", FileFormat::Pdf, ""},      {"svg", FileFormat::Svg, ""},
-    {"tif", FileFormat::Image, "tif"}, {"tiff", FileFormat::Image, "tiff"},
+    {"tif", FileFormat::Tiff, ""},     {"tiff", FileFormat::Tiff, ""},
     {"jpg", FileFormat::Image, "jpg"}, {"jpeg", FileFormat::Image, "jpeg"},
-    {"pbm", FileFormat::Image, "pbm"},
+    {"pbm", FileFormat::Pbm, ""},
 };
 
-// An entry is offered only where this machine's Qt has its writer (TIFF comes from the
-// image format plug-ins). The bitmap has a writer of its own, so a BMP save loads no
-// image plug-ins at all.
-bool available(const FormatEntry &entry)
+// Every entry is always offered: the 1-bit files have writers of their own, and PNG and
+// JPEG come with Qt's own libraries. A plug-in that cannot be loaded all the same is a
+// failure to write (writerLoaded), never a refusal of the name.
+bool available(const FormatEntry &)
 {
-    return entry.format == FileFormat::Bmp || entry.format == FileFormat::Pdf ||
-           entry.format == FileFormat::Svg ||
-           QImageWriter::supportedImageFormats().contains(entry.imageFormat);
+    return true;
 }
 
 } // namespace
@@ -191,6 +224,25 @@ void drawOnImage(QImage &image, const strobe::DiscDescription &disc, const DiscF
 {
     surface::RasterSurface canvas(image, surface::discFont());
     drawWithGuides(canvas, disc, options);
+}
+
+// A 1-bit file drawn straight into its own memory, with no image beside it. Throws
+// std::bad_alloc when the memory cannot be had.
+QByteArray monoFile(FileFormat format, const strobe::DiscDescription &disc,
+                    const DiscFileOptions &options)
+{
+    const auto draw = [&](QImage &image) { drawOnImage(image, disc, options); };
+    switch (format) {
+    case FileFormat::Tiff:
+        return monoRasterFile(
+            options.size,
+            {tiffHeader(options.size, options.dpi), dotsPerMetre(kTextDpi), true, false}, draw);
+    case FileFormat::Pbm:
+        return monoRasterFile(options.size,
+                              {pbmHeader(options.size), dotsPerMetre(kTextDpi), true, false}, draw);
+    default:
+        return monoBmpFile(options.size, dotsPerMetre(kTextDpi), dotsPerMetre(options.dpi), draw);
+    }
 }
 
 } // namespace
@@ -223,6 +275,14 @@ bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescri
         return writePdf(device, disc, options, reason);
     case FileFormat::Svg:
         return writeSvg(device, disc, options, reason);
+    case FileFormat::Tiff:
+    case FileFormat::Pbm: {
+        const QByteArray bytes = monoFile(kind.format, disc, options);
+        if (device.write(bytes) == bytes.size())
+            return true;
+        *reason = device.errorString();
+        return false;
+    }
     default:
         break;
     }
@@ -255,11 +315,9 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
     // halfway, and the disk gets the bytes in one checked write.
     std::optional<WriteFailure> failed;
     try {
-        if (kind->format == FileFormat::Bmp) {
-            // Drawn straight into the file's memory: no image beside it.
-            failed = writeFileAtomically(
-                path, monoBmpFile(options.size, dotsPerMetre(kTextDpi), dotsPerMetre(options.dpi),
-                                  [&](QImage &image) { drawOnImage(image, disc, options); }));
+        if (kind->format == FileFormat::Bmp || kind->format == FileFormat::Tiff ||
+            kind->format == FileFormat::Pbm) {
+            failed = writeFileAtomically(path, monoFile(kind->format, disc, options));
         } else {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);

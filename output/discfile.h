@@ -29,6 +29,8 @@ enum class FileFormat {
     Png,   // the same pixels as the BMP
     Pdf,   // vector, at the image's physical size on a page of whole points
     Svg,   // vector, at the image's physical size
+    Tiff,  // 1 bit per pixel, by the program's own writer
+    Pbm,   // 1 bit per pixel, by the program's own writer
     Image, // another format of Qt's image writers
 };
 

@@ -2,6 +2,7 @@
 
 #include "lamp.h"
 #include "parsers.h"
+#include "ringplan.h"
 #include "strobedisc.h"
 #include "titles.h"
 
@@ -97,7 +98,9 @@ QString customEntryHint(int type, const Lamp &lamp)
         return QStringLiteral("%1 to %2, with a point as the decimal separator")
             .arg(kMinCustomRpm)
             .arg(kMaxCustomRpm);
-    return QStringLiteral("1 to %1, or hexadecimal as $B4").arg(maxCustomBands(lamp));
+    // Under another lamp a ring of fewer than kMinRingBands is refused once entered.
+    const int least = lamp.kind == LampKind::Mains ? 1 : int(kMinRingBands);
+    return QStringLiteral("%1 to %2, or hexadecimal as $B4").arg(least).arg(maxCustomBands(lamp));
 }
 
 QString rejectionText(Rejection rejection, const Lamp &lamp)

@@ -1,6 +1,7 @@
 #include "comboclick.h"
 #include "dialogdriver.h"
 #include "formtest.h"
+#include "lamp.h"
 #include "ringprobe.h"
 #include "titles.h"
 
@@ -27,6 +28,8 @@ private slots:
     void titlesFollowTheLamp_data();
     void titlesFollowTheLamp();
     void fixedRateDialog();
+    void rateShownAgain_data();
+    void rateShownAgain();
     void refusedRing();
     void customBandsUnderAStrobe();
     void fineRings();
@@ -170,6 +173,35 @@ void TestLamp::fixedRateDialog()
     QCOMPARE(form->lamp().rate, 62.5);
 }
 
+void TestLamp::rateShownAgain_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown"); // when the dialog is opened again
+    QTest::newRow("tenths") << "100.1"
+                            << "100.1";
+    QTest::newRow("many decimals") << "33.333333333"
+                                   << "33.333333333";
+    QTest::newRow("trailing zeros") << "62.50"
+                                    << "62.5";
+    QTest::newRow("the most") << "10000"
+                              << "10000";
+    QTest::newRow("the least") << "1"
+                               << "1";
+}
+
+// Opened again, the dialog shows the rate in use as briefly as it reads back the same.
+void TestLamp::rateShownAgain()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QVERIFY(chooseLamp(typed));
+    const double rate = form->lamp().rate;
+    driver.answer(Answer::Escape);
+    QVERIFY(!form->chooseFixedRateLamp());
+    QCOMPARE(driver.shownText, shown);
+    QCOMPARE(strobe::parseFlashRate(shown), std::optional<double>(rate));
+}
+
 // A ring that needs more than 1000 bands is refused as a typed value is: a beep, no disc,
 // no commands, and here the reason.
 void TestLamp::refusedRing()
@@ -209,7 +241,7 @@ void TestLamp::customBandsUnderAStrobe()
     QVERIFY(chooseItem(cbType(), strobe::CustomBands));
     QVERIFY(driver.answered());
     QCOMPARE(driver.shownText, QStringLiteral("540"));
-    QCOMPARE(driver.hint, QStringLiteral("1 to 1000, or hexadecimal as $B4"));
+    QCOMPARE(driver.hint, QStringLiteral("3 to 1000, or hexadecimal as $B4"));
     QCOMPARE(form->disc().sTitle, QStringLiteral("18.000 rpm @ 300 flashes/s"));
     QCOMPARE(form->disc().fRpm, 18.0);
     QCOMPARE(form->disc().fBands, 1000.0);

@@ -105,6 +105,7 @@ private slots:
     void smallestSizeIsTheEdge_data();
     void smallestSizeIsTheEdge();
     void oddArgumentsNeverCrash();
+    void helpToAFullDevice_data();
     void helpToAFullDevice();
     void helpAndVersion();
 
@@ -542,18 +543,31 @@ void TestExport::oddArgumentsNeverCrash()
     }
 }
 
-// A help text that cannot be written is a failure.
+void TestExport::helpToAFullDevice_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+    QTest::newRow("info") << QStringList{"--info"};
+    QTest::newRow("info and a file") << QStringList{"--info", "disc.bmp"};
+}
+
+// A text for standard output that cannot be written is a failure, and then no file is
+// written either.
 void TestExport::helpToAFullDevice()
 {
-    for (const char *option : {"--help", "--version"}) {
-        QProcess process;
-        process.setStandardOutputFile(QStringLiteral("/dev/full"));
-        process.start(QStringLiteral(EXPORTER), {option});
-        const Run run = finish(process);
-        QCOMPARE(run.exitCode, 1);
-        QCOMPARE(run.err, QStringLiteral("ringlume-export: could not write to standard output: "
-                                         "No space left on device\n"));
-    }
+    QFETCH(QStringList, arguments);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QProcess process;
+    process.setWorkingDirectory(dir.path());
+    process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    process.start(QStringLiteral(EXPORTER), arguments);
+    const Run run = finish(process);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("ringlume-export: could not write to standard output: "
+                                     "No space left on device\n"));
+    QVERIFY(QDir(dir.path()).isEmpty());
 }
 
 void TestExport::helpAndVersion()

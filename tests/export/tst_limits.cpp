@@ -25,6 +25,9 @@ struct Run
 };
 
 // Runs `program` with its address space limited to `limitMiB` (0 for no limit).
+// A run that has not ended by then hangs: the largest disc takes about a second.
+constexpr int kHangMs = 60000;
+
 Run runLimited(const QString &program, const QStringList &arguments, int limitMiB = 0)
 {
     QProcess process;
@@ -39,7 +42,7 @@ Run runLimited(const QString &program, const QStringList &arguments, int limitMi
         });
     process.start(program, arguments);
     Run run;
-    if (!process.waitForFinished(120000))
+    if (!process.waitForFinished(kHangMs))
         return run;
     run.signalled = process.exitStatus() != QProcess::NormalExit;
     run.exitCode = process.exitCode();
@@ -93,7 +96,11 @@ class TestLimits : public QObject
 private slots:
     void freeSpace_data();
     void freeSpace();
+    void memoryLimits_data();
     void memoryLimits();
+
+private:
+    int lowestLimitMiB = 0; // the least a Qt program that writes text starts in
 };
 
 void TestLimits::freeSpace_data()
@@ -174,31 +181,45 @@ void TestLimits::freeSpace()
     QVERIFY(written.last());
 }
 
+void TestLimits::memoryLimits_data()
+{
+    QTest::addColumn<QString>("extension");
+    for (const char *extension : {"bmp", "png", "pdf", "svg", "tif", "tiff", "jpg", "jpeg", "pbm"})
+        QTest::newRow(extension) << QString::fromLatin1(extension);
+}
+
 // From the least memory a Qt program that writes text starts in, up to 700 MiB, the
-// largest disc ends in success or in exit 1 with a message: never in a signal.
+// largest disc in every format ends in success or in exit 1 with a message: never in a
+// signal, a hang or a refusal of the format. Finely at the low end, where the image
+// plug-ins and the encoders first get their memory, coarsely above.
 void TestLimits::memoryLimits()
 {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer reserves more address space than any limit here");
 #endif
+    QFETCH(QString, extension);
     constexpr int kMaxMiB = 700;
-    constexpr int kStepMiB = 15;
-    // The lowest limit that the probe starts in, found by halving.
-    int low = 1;
-    int high = kMaxMiB;
-    QVERIFY2(runLimited(TEXTPROBE, {}, high).exitCode == 0, "the probe needs more than 700 MiB");
-    while (high - low > 1) {
-        const int middle = (low + high) / 2;
-        const Run probe = runLimited(TEXTPROBE, {}, middle);
-        (!probe.signalled && probe.exitCode == 0 ? high : low) = middle;
+    constexpr int kFineMiB = 160;
+    if (lowestLimitMiB == 0) { // found once, by halving
+        int low = 1;
+        int high = kMaxMiB;
+        QVERIFY2(runLimited(TEXTPROBE, {}, high).exitCode == 0,
+                 "the probe needs more than 700 MiB");
+        while (high - low > 1) {
+            const int middle = (low + high) / 2;
+            const Run probe = runLimited(TEXTPROBE, {}, middle);
+            (!probe.signalled && probe.exitCode == 0 ? high : low) = middle;
+        }
+        qInfo("a Qt program that writes text starts in %d MiB", high);
+        lowestLimitMiB = high;
     }
-    qInfo("a Qt program that writes text starts in %d MiB", high);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString file = dir.filePath("disc.bmp");
+    const QString file = dir.filePath("disc." + extension);
     int succeeded = 0;
-    for (int limit = high; limit <= kMaxMiB; limit += kStepMiB) {
+    for (int limit = lowestLimitMiB; limit <= kMaxMiB;
+         limit += limit < lowestLimitMiB + kFineMiB ? 3 : 45) {
         const Run run = runLimited(EXPORTER, {"--size", "16384", "--dual", file}, limit);
         const QString at = QStringLiteral("at %1 MiB: ").arg(limit) + run.err;
         QVERIFY2(!run.signalled, qPrintable(at));

@@ -201,7 +201,9 @@ void TestLampTexts::hints()
     QCOMPARE(strobe::customEntryHint(strobe::CustomBands),
              QStringLiteral("1 to 500, or hexadecimal as $B4"));
     QCOMPARE(strobe::customEntryHint(strobe::CustomBands, strobeAt(300)),
-             QStringLiteral("1 to 1000, or hexadecimal as $B4"));
+             QStringLiteral("3 to 1000, or hexadecimal as $B4"));
+    QCOMPARE(strobe::customEntryHint(strobe::CustomBands, kLed),
+             QStringLiteral("3 to 1000, or hexadecimal as $B4"));
     QCOMPARE(strobe::rejectionText(Rejection::TooManyBands, kLed),
              QStringLiteral("more than 1000 bands"));
 }

@@ -104,6 +104,10 @@ void TestRingPlan::lamps_data()
     // 44.943 rpm at 100 flashes/s: 133.50 bands; 267 bands, two pitches a flash, stand at 44.9438.
     QTest::newRow("44.943, mains 50, fine")
         << custom << 44.943 << kMains << 50 << false << true << "267x2";
+    // 44.79 rpm at 120 flashes/s: 160.75 bands; 322 (2 pitches) show 44.720 and 482 (3)
+    // 44.813, only 643 bands moving 4 pitches a flash show 44.790.
+    QTest::newRow("44.79, mains 60, fine")
+        << custom << 44.79 << kMains << 60 << false << true << "643x4";
     QTest::newRow("37, mains 50, fine")
         << custom << 37.0 << kMains << 50 << false << true << "160g";
     QTest::newRow("37, mains 50, dual and fine")
