@@ -12,11 +12,6 @@ using Answer = InputDialogDriver::Answer;
 
 Q_DECLARE_METATYPE(Answer)
 
-namespace {
-const QPointF kCentre(236, 236);
-constexpr double kRing0 = 212;
-} // namespace
-
 // The custom speed and band count entries, driven through their dialog.
 class TestCustomEntry : public QObject, private FormTest
 {
@@ -157,7 +152,7 @@ void TestCustomEntry::entry()
     QCOMPARE(qint64(disc.fBands + 0.5) - disc.iGapBands, wedges);
     // Finer rings than this do not resolve at 96 dpi.
     if (wedges <= 200)
-        QCOMPARE(ringprobe::darkRuns(paintBox(), kCentre, kRing0).size(), wedges);
+        QCOMPARE(ringprobe::darkRuns(paintBox(), kDiscCentre, kRing0Radius).size(), wedges);
 }
 
 void TestCustomEntry::rejectionLeavesNoType()
@@ -183,7 +178,7 @@ void TestCustomEntry::rejectionLeavesNoType()
     QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 60 Hz"));
     QVERIFY(child<QPushButton>("btnPrint")->isEnabled());
     QVERIFY(child<QPushButton>("btnSave")->isEnabled());
-    QCOMPARE(ringprobe::darkRuns(paintBox(), kCentre, kRing0).size(), 160);
+    QCOMPARE(ringprobe::darkRuns(paintBox(), kDiscCentre, kRing0Radius).size(), 160);
 }
 
 void TestCustomEntry::customBandsKeepTheirSpeedOnMainsChange()
@@ -192,7 +187,7 @@ void TestCustomEntry::customBandsKeepTheirSpeedOnMainsChange()
     QCOMPARE(form->disc().sTitle, QStringLiteral("33.333 rpm @ 50 Hz"));
     QVERIFY(chooseItem(child<QComboBox>("cbHz"), 1)); // no new question
     QCOMPARE(form->disc().sTitle, QStringLiteral("33.333 rpm @ 60 Hz"));
-    QCOMPARE(ringprobe::darkRuns(paintBox(), kCentre, kRing0).size(), 216);
+    QCOMPARE(ringprobe::darkRuns(paintBox(), kDiscCentre, kRing0Radius).size(), 216);
 }
 
 void TestCustomEntry::choosingTheShownCustomTypeAsksAgain()
@@ -201,7 +196,7 @@ void TestCustomEntry::choosingTheShownCustomTypeAsksAgain()
     QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 Hz"));
     QVERIFY(chooseCustom(strobe::CustomRpm, Answer::TypeThenOk, QStringLiteral("78.26")));
     QCOMPARE(form->disc().sTitle, QStringLiteral("78.26 rpm @ 50 Hz"));
-    QCOMPARE(ringprobe::darkRuns(paintBox(), kCentre, kRing0).size(), 75);
+    QCOMPARE(ringprobe::darkRuns(paintBox(), kDiscCentre, kRing0Radius).size(), 75);
 }
 
 QTEST_MAIN(TestCustomEntry)

@@ -11,11 +11,6 @@
 
 using Answer = InputDialogDriver::Answer;
 
-namespace {
-const QPointF kCentre(236, 236);
-constexpr double kRing0 = 212;
-} // namespace
-
 // The lamp and the fine-ring option of the window, through its public slots and dialogs.
 class TestLamp : public QObject, private FormTest
 {
@@ -48,7 +43,10 @@ private:
         }
         return true;
     }
-    int wedges() const { return int(ringprobe::darkRuns(paintBox(), kCentre, kRing0).size()); }
+    int wedges() const
+    {
+        return int(ringprobe::darkRuns(paintBox(), kDiscCentre, kRing0Radius).size());
+    }
     bool areaIsEmpty() const
     {
         const QImage image = paintBox().convertToFormat(QImage::Format_RGB32);

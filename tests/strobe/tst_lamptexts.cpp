@@ -1,8 +1,8 @@
 #include "customentry.h"
 #include "lamp.h"
+#include "localeprobe.h"
 #include "titles.h"
 
-#include <QProcess>
 #include <QTest>
 
 using strobe::Lamp;
@@ -102,16 +102,10 @@ void TestLampTexts::rateTextFollowsLocale()
 {
     QFETCH(QString, locale);
     QFETCH(QString, expected);
-    QProcess probe;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("LC_ALL"));
-    env.remove(QStringLiteral("LC_NUMERIC"));
-    env.insert(QStringLiteral("LANG"), locale);
-    probe.setProcessEnvironment(env);
-    probe.start(QStringLiteral(SPEEDTEXT_PROBE), {"rate:62.5", "rate:10000", "rate:0.0012"});
-    QVERIFY(probe.waitForFinished(10000));
-    QCOMPARE(probe.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), expected);
+    QCOMPARE(runInLocale(QStringLiteral(SPEEDTEXT_PROBE), locale,
+                         {"rate:62.5", "rate:10000", "rate:0.0012"})
+                 .value_or(QStringLiteral("(the probe failed)")),
+             expected);
 }
 
 void TestLampTexts::flashRateEntry_data()

@@ -1,6 +1,6 @@
+#include "localeprobe.h"
 #include "titles.h"
 
-#include <QProcess>
 #include <QTest>
 
 class TestTitles : public QObject
@@ -71,16 +71,9 @@ void TestTitles::speedTextFollowsLocale()
 {
     QFETCH(QString, locale);
     QFETCH(QString, expected);
-    QProcess probe;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("LC_ALL"));
-    env.remove(QStringLiteral("LC_NUMERIC"));
-    env.insert(QStringLiteral("LANG"), locale);
-    probe.setProcessEnvironment(env);
-    probe.start(QStringLiteral(SPEEDTEXT_PROBE), {"6000", "45.11278195488722"});
-    QVERIFY(probe.waitForFinished(10000));
-    QCOMPARE(probe.exitCode(), 0);
-    QCOMPARE(QString::fromUtf8(probe.readAllStandardOutput()), expected);
+    QCOMPARE(runInLocale(QStringLiteral(SPEEDTEXT_PROBE), locale, {"6000", "45.11278195488722"})
+                 .value_or(QStringLiteral("(the probe failed)")),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestTitles)

@@ -3,8 +3,13 @@
 #include "form1.h"
 
 #include <QCheckBox>
+#include <QPointF>
 #include <QTest>
 #include <memory>
+
+// The disc in the drawing area at 96 dpi: its centre, and the middle of ring 0's bands.
+inline const QPointF kDiscCentre(236, 236);
+inline constexpr double kRing0Radius = 212;
 
 // The main window as a widget test opens it, and its controls by object name.
 class FormTest
