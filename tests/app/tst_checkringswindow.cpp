@@ -20,43 +20,11 @@
 
 namespace {
 
-// The band count a ring shows, from the spacing of its wedges outside the bottom `skip`
-// degrees either way (to 0.15 on the window's 472 pixels, 0.01 on the 4096 of a file), and
-// whether anything dark (its label) lies within 3 degrees of the bottom.
-struct RingReading
-{
-    double bands = 0;
-    bool label = false;
-};
+using ringprobe::RingReading;
 
 RingReading readRing(const QImage &image, double centre, double radius, double skip)
 {
-    QList<double> middles;
-    RingReading reading;
-    for (const ringprobe::Run &run : ringprobe::darkRuns(image, {centre, centre}, radius)) {
-        const double from = run.from > 180 ? run.from - 360 : run.from;
-        if (std::abs(from) < 3)
-            reading.label = true;
-        if (run.from > skip && run.to < 360 - skip)
-            middles.append((run.from + run.to) / 2);
-    }
-    std::sort(middles.begin(), middles.end());
-    // The pitch as the least-squares slope of the wedges' middles against their numbers.
-    const auto n = double(middles.size());
-    if (n < 3)
-        return reading;
-    const double meanI = (n - 1) / 2;
-    double meanA = 0;
-    for (const double a : middles)
-        meanA += a / n;
-    double sii = 0;
-    double sia = 0;
-    for (qsizetype i = 0; i < middles.size(); ++i) {
-        sii += (i - meanI) * (i - meanI);
-        sia += (i - meanI) * (middles[i] - meanA);
-    }
-    reading.bands = 360 / (sia / sii);
-    return reading;
+    return ringprobe::readRing(image, {centre, centre}, radius, skip);
 }
 
 } // namespace

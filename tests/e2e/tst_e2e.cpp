@@ -31,6 +31,8 @@ private slots:
     void dualRingOptionAddsASecondRing();
     void mainsChangeFromTheKeyboard();
     void lampFromTheMenuBar();
+    void speedCheckRingsFromTheDiscMenu();
+    void simulatorFromTheToolsMenu();
     void drawnAtTheScreensOwnPixels();
 
 private:
@@ -167,6 +169,76 @@ void TestEndToEnd::lampFromTheMenuBar()
     QVERIFY(xsession::key(QStringLiteral("Down")));
     QVERIFY(xsession::key(QStringLiteral("Return")));
     QVERIFY(waitForWedges(QStringLiteral("mainslamp"), {160, 0, 0}));
+}
+
+// Speed-check rings typed into their dialog, opened from the Disc menu by its underlined
+// letters, are drawn in place of the speed's own rings.
+void TestEndToEnd::speedCheckRingsFromTheDiscMenu()
+{
+    QVERIFY(xsession::key(QStringLiteral("alt+d")));
+    QTest::qWait(600);
+    QVERIFY(xsession::key(QStringLiteral("c")));
+    const xsession::Window dialog = xsession::findWindow(QStringLiteral("Speed-check rings"));
+    QVERIFY2(dialog.id != 0, "the speed-check rings dialog did not open");
+    // The list has the keyboard: typing over it turns the rings on; Return is OK.
+    QVERIFY(xsession::key(QStringLiteral("ctrl+a")));
+    QVERIFY(xsession::type(QStringLiteral("-1, 0, +1")));
+    QVERIFY(xsession::key(QStringLiteral("Return")));
+
+    // 45 rpm under 120 flashes a second: 7200 / (45 x 0.99) = 161.62 bands, then 160 and
+    // 158.42, read from the spacing of each ring's wedges, each labelled at the bottom.
+    const double expected[] = {7200 / 44.55, 160, 7200 / 45.45};
+    const auto shown = [&] {
+        const QImage box = paintBox(QStringLiteral("checkrings"));
+        for (int ring = 0; ring < 3; ++ring) {
+            const ringprobe::RingReading reading =
+                ringprobe::readRing(box, QPointF(236, 236) * scale, kRingRadius[ring] * scale, 25);
+            if (std::abs(reading.bands - expected[ring]) > 0.15 || !reading.label)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(QTest::qWaitFor(shown, 10000));
+}
+
+// The simulator opens in a window of its own beside the disc, shows a picture, and closes
+// without ending the program.
+void TestEndToEnd::simulatorFromTheToolsMenu()
+{
+    // A click on "Tools", the fourth title of the bar (the closed dialog took the keyboard
+    // with it: with no window manager nothing hands it back), then its underlined letter.
+    QVERIFY(xsession::click(client.topLeft() + QPoint(147, form.y() / 2) * scale));
+    QTest::qWait(600);
+    QVERIFY(xsession::key(QStringLiteral("s")));
+    const xsession::Window simulator = xsession::findWindow(QStringLiteral("Strobe simulator"));
+    QVERIFY2(simulator.id != 0, "the simulator did not open");
+    QVERIFY(simulator.client.width() > 200 && simulator.client.height() > 200);
+    // Painted, its corners show the window's light ground instead of the screen's black; its
+    // disc, grey bands smeared by the lamp's long flashes on white, fills the left side.
+    const auto picture = [&] {
+        const QImage shot =
+            xsession::screenshot(QStringLiteral(SHOT_DIR "/simulator-x%1.png").arg(scale))
+                .copy(simulator.client);
+        const QPoint far(shot.width() - 1, shot.height() - 1);
+        if (qGray(shot.pixel(0, 0)) < 200 || qGray(shot.pixel(far)) < 200)
+            return false;
+        int bands = 0;
+        int white = 0;
+        for (int y = 0; y < shot.height(); y += 2)
+            for (int x = 0; x < shot.width() / 2; x += 2) {
+                const int grey = qGray(shot.pixel(x, y));
+                bands += grey < 170;
+                white += grey > 250;
+            }
+        return bands > 2000 * scale * scale && white > 2000 * scale * scale;
+    };
+    QVERIFY(QTest::qWaitFor(picture, 10000));
+    QVERIFY(xsession::closeWindow(simulator.id));
+    QVERIFY(QTest::qWaitFor(
+        [] { return xsession::findWindow(QStringLiteral("Strobe simulator"), 200).id == 0; },
+        10000));
+    QVERIFY(program.state() == QProcess::Running);
+    QCOMPARE(xsession::findWindow(kTitle, 2000).id, window.id);
 }
 
 // Under scaling the disc is drawn at the screen's pixels, not enlarged from a picture of

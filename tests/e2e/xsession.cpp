@@ -66,6 +66,13 @@ bool key(const QString &keys)
     return run(QStringLiteral("xdotool"), {QStringLiteral("key"), keys}).has_value();
 }
 
+bool type(const QString &text)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"),
+                                           QStringLiteral("30"), QStringLiteral("--"), text})
+        .has_value();
+}
+
 bool closeWindow(unsigned long id)
 {
     const std::unique_ptr<Display, int (*)(Display *)> display(XOpenDisplay(nullptr),

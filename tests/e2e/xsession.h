@@ -32,5 +32,7 @@ QImage screenshot(const QString &saveAs);
 
 bool click(QPoint screenPos);
 bool key(const QString &keys);
+// Types `text` into the window that has the keyboard, a character at a time.
+bool type(const QString &text);
 
 } // namespace xsession

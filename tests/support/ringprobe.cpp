@@ -108,4 +108,34 @@ QRect darkBounds(const QImage &image)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+RingReading readRing(const QImage &image, QPointF centre, double radius, double skip)
+{
+    QList<double> middles;
+    RingReading reading;
+    for (const Run &run : darkRuns(image, centre, radius)) {
+        const double from = run.from > 180 ? run.from - 360 : run.from;
+        if (std::abs(from) < 3)
+            reading.label = true;
+        if (run.from > skip && run.to < 360 - skip)
+            middles.append((run.from + run.to) / 2);
+    }
+    std::sort(middles.begin(), middles.end());
+    // The pitch as the least-squares slope of the wedges' middles against their numbers.
+    const auto n = double(middles.size());
+    if (n < 3)
+        return reading;
+    const double meanI = (n - 1) / 2;
+    double meanA = 0;
+    for (const double a : middles)
+        meanA += a / n;
+    double sii = 0;
+    double sia = 0;
+    for (qsizetype i = 0; i < middles.size(); ++i) {
+        sii += (i - meanI) * (i - meanI);
+        sia += (i - meanI) * (middles[i] - meanA);
+    }
+    reading.bands = 360 / (sia / sii);
+    return reading;
+}
+
 } // namespace ringprobe

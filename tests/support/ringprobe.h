@@ -46,4 +46,16 @@ bool darkInRow(const QImage &image, int y, int x0, int x1);
 // The smallest rectangle holding every dark pixel; empty when there is none.
 QRect darkBounds(const QImage &image);
 
+// A labelled ring read back: the band count its wedges' spacing shows, and whether anything
+// dark (its label) lies within 3 degrees of the bottom.
+struct RingReading
+{
+    double bands = 0;
+    bool label = false;
+};
+
+// The ring on the circle of `radius`, its pitch fitted to the wedges outside the bottom `skip`
+// degrees either way (good to 0.15 bands on 472 pixels, 0.01 on 4096).
+RingReading readRing(const QImage &image, QPointF centre, double radius, double skip);
+
 } // namespace ringprobe
