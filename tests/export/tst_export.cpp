@@ -1,5 +1,6 @@
 #include "identity.h"
 #include "ringprobe.h"
+#include "runtool.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -16,12 +17,7 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    bool crashed = true;
-    QString err;
-};
+using Run = ProcessRun;
 
 // The environment of a script without a display.
 QProcessEnvironment headless()
@@ -34,13 +30,7 @@ QProcessEnvironment headless()
 
 Run finish(QProcess &process)
 {
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.crashed = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return finishRun(process);
 }
 
 // Runs the real exporter as a script would; `prepare`, if given, runs in the child just

@@ -1,4 +1,5 @@
 #include "ringprobe.h"
+#include "runtool.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,26 +12,11 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    bool crashed = true;
-    QByteArray out;
-    QString err;
-};
+using Run = ProcessRun;
 
 Run exporter(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(EXPORTER), arguments);
-    Run run;
-    if (!process.waitForFinished(60000))
-        return run;
-    run.crashed = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return runProgram(QStringLiteral(EXPORTER), arguments);
 }
 
 QJsonObject infoOf(const QStringList &arguments)

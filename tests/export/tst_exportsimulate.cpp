@@ -1,6 +1,7 @@
 #include "discfile.h"
 #include "light.h"
 #include "ringplan.h"
+#include "runtool.h"
 #include "strobesimulator.h"
 #include "titles.h"
 
@@ -12,22 +13,11 @@
 
 namespace {
 
-struct Run
-{
-    int exitCode = -1;
-    QString err;
-};
+using Run = ProcessRun;
 
 Run exporter(const QStringList &arguments)
 {
-    QProcess process;
-    process.start(QStringLiteral(EXPORTER), arguments);
-    Run run;
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.exitCode = process.exitCode();
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    return runProgram(QStringLiteral(EXPORTER), arguments, 120000);
 }
 
 } // namespace

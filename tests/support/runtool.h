@@ -25,3 +25,33 @@ inline ToolRun runTool(const QString &program, const QStringList &arguments, int
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     return run;
 }
+
+// How a program run to its end ended, whatever its status: for tests of exit codes.
+struct ProcessRun
+{
+    int exitCode = -1;
+    bool crashed = true; // also when it did not end in time
+    QByteArray out;
+    QString err;
+};
+
+// Waits for a started `process` and collects what it said.
+inline ProcessRun finishRun(QProcess &process, int timeoutMs = 60000)
+{
+    ProcessRun run;
+    if (!process.waitForFinished(timeoutMs))
+        return run;
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+inline ProcessRun runProgram(const QString &program, const QStringList &arguments,
+                             int timeoutMs = 60000)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return finishRun(process, timeoutMs);
+}
