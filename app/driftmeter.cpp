@@ -211,7 +211,15 @@ void DriftMeter::showReading()
                       .arg(number(drift, 3), number(*driftError, 3))
                 : QStringLiteral("%1 taps: %2 bands a second").arg(taps).arg(number(drift, 3)));
 
-    const strobe::SpeedReading reading = strobe::readDrift(ring, sign * drift);
+    const std::optional<strobe::SpeedReading> read = strobe::readDrift(ring, sign * drift);
+    if (!read) {
+        m_speed->setText(QStringLiteral("That drift would mean a platter standing still or "
+                                        "turning backwards."));
+        m_error->clear();
+        m_advice->clear();
+        return;
+    }
+    const strobe::SpeedReading &reading = *read;
     QString speed = QStringLiteral("Real speed: ") + strobe::speedText(reading.platterRpm);
     if (driftError) {
         // The speed moves with the drift by standing / (pitches x flashes) rpm a band a second.

@@ -13,6 +13,7 @@
 #include "titles.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -330,11 +331,20 @@ Examples:
                                              "that passed and the seconds (above 0) they took, "
                                              "as -3/12 for 3 bands against the rotation in 12 s")
                                   .arg(quoted(parser.value(drift)))};
-        const auto rings = int(strobe::planDisc(request.selection, request.customRpm).rings.size());
-        const auto watched = boundedInt("ring", parser.value(ring), 1, rings);
+        const strobe::DiscPlan plan = strobe::planDisc(request.selection, request.customRpm);
+        const auto watched = boundedInt("ring", parser.value(ring), 1, int(plan.rings.size()));
         if (const auto *error = std::get_if<UsageError>(&watched))
             return *error;
         request.driftRing = std::get<int>(watched);
+        const strobe::RingPlan &seen = plan.rings[std::size_t(request.driftRing - 1)];
+        if (!strobe::readDrift(seen, *request.drift))
+            return UsageError{
+                QStringLiteral("--drift: %1 would mean a platter standing still or "
+                               "turning backwards: ring %2 drifts less than %3 "
+                               "bands a second against the rotation")
+                    .arg(quoted(parser.value(drift)))
+                    .arg(request.driftRing)
+                    .arg(QString::number(std::max(1, seen.pitches) * seen.flashes, 'g', 12))};
     }
 
     request.info = parser.isSet(info);

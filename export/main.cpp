@@ -128,8 +128,9 @@ int run(int argc, char *argv[])
     std::optional<DriftInfo> drift;
     if (request.drift) {
         const strobe::RingPlan &watched = plan.rings.at(std::size_t(request.driftRing - 1));
+        // The command line refuses a drift that does not read.
         drift = DriftInfo{request.driftRing, *request.drift,
-                          strobe::readDrift(watched, *request.drift)};
+                          strobe::readDrift(watched, *request.drift).value()};
     }
     if (request.info) {
         const double diameter =

@@ -96,7 +96,9 @@ std::variant<std::vector<double>, QString> parseCheckList(QStringView text)
         const double hundredths = *value * kHundredths;
         if (std::abs(hundredths - std::round(hundredths)) > kDecimalsTolerance)
             return QStringLiteral("%1 has more than two decimals").arg(shown);
-        const double d = *value == 0 ? 0.0 : *value; // -0 is 0
+        // The deviation its label shows, so that two that label alike are one; -0 is 0.
+        const double whole = std::round(hundredths);
+        const double d = whole == 0 ? 0.0 : whole / kHundredths;
         if (std::find(deviations.begin(), deviations.end(), d) != deviations.end())
             return QStringLiteral("%1 is given twice").arg(shown);
         deviations.push_back(d);

@@ -25,11 +25,13 @@ QString signedFixed(double value, int decimals)
 
 } // namespace
 
-SpeedReading readDrift(const RingPlan &ring, double drift)
+std::optional<SpeedReading> readDrift(const RingPlan &ring, double drift)
 {
     SpeedReading reading;
     reading.platterRpm =
         platterRpmForDrift(standingRpm(ring), drift, ring.flashes, std::max(1, ring.pitches));
+    if (!(reading.platterRpm > 0) || !std::isfinite(reading.platterRpm))
+        return std::nullopt; // no error in percent or cents describes it
     const Real ratio = Real(reading.platterRpm) / ring.rpm;
     reading.errorPercent = static_cast<double>((ratio - 1) * 100);
     reading.cents = static_cast<double>(kCentsPerOctave * std::log2(ratio));

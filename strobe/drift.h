@@ -19,8 +19,9 @@ struct SpeedReading
 };
 
 // The reading of ring `ring` seen drifting `drift` bands a second, positive with the
-// rotation, negative against it.
-SpeedReading readDrift(const RingPlan &ring, double drift);
+// rotation, negative against it; nothing when that drift would mean a platter standing still
+// or turning backwards (k x flashes bands a second against the rotation, or more).
+std::optional<SpeedReading> readDrift(const RingPlan &ring, double drift);
 
 // What to do about an error: "2.1 % fast: turn the pitch down", "0.4 % slow: turn the pitch
 // up", "On speed: leave the pitch as it is" when it is below 0.05 %. The locale's decimal

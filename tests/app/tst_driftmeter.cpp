@@ -148,6 +148,13 @@ void TestDriftMeter::countedDrift_data()
                                   << QStringList{"Real speed: 44.104 rpm",
                                                  "Error: -1.99 %, -34.8 cents, against 45.000 rpm",
                                                  "2.0 % slow: turn the pitch up"};
+    // 133 bands drifting 100 a second against the rotation stand still on a stopped platter;
+    // more, on one that turns backwards.
+    for (const char *bands : {"100", "150"})
+        QTest::addRow("%s bands a second, against", bands)
+            << 0 << true << bands << "1"
+            << QStringList{"That drift would mean a platter standing still or turning backwards.",
+                           "", ""};
     QTest::newRow("no seconds") << 0 << false << "1"
                                 << "0"
                                 << QStringList{"Type the bands that passed a mark and the seconds "

@@ -216,6 +216,14 @@ void TestExportCheck::badValues_data()
         << QStringList{"--drift", "3/0"}
         << "--drift: \"3/0\" is not BANDS/SECONDS; give the bands that passed and the seconds "
            "(above 0) they took, as -3/12 for 3 bands against the rotation in 12 s";
+    QTest::newRow("drift past a standstill")
+        << QStringList{"--dual", "--drift", "-150/1", "--ring", "2"}
+        << "--drift: \"-150/1\" would mean a platter standing still or turning backwards: ring "
+           "2 drifts less than 100 bands a second against the rotation";
+    QTest::newRow("fine ring stopped")
+        << QStringList{"--fine", "--drift", "-3000/10", "--info"}
+        << "--drift: \"-3000/10\" would mean a platter standing still or turning backwards: "
+           "ring 1 drifts less than 300 bands a second against the rotation";
     QTest::newRow("no such ring") << QStringList{"--drift", "1/2", "--ring", "2"}
                                   << "--ring: \"2\" is not a whole number from 1 to 1";
 }

@@ -177,6 +177,11 @@ void TestCheckRings::lists_data()
     QTest::newRow("three decimals") << "0.125" << none << "\"0.125\" has more than two decimals";
     QTest::newRow("twice") << "0.5, +.50" << none << "\"+.50\" is given twice";
     QTest::newRow("zero twice") << "0, -0" << none << "\"-0\" is given twice";
+    // Within the rounding that lets 0.29 read as 29 hundredths: the value is its label's.
+    QTest::newRow("a hair off zero") << "1e-11, 1" << std::vector<double>{0, 1} << "";
+    QTest::newRow("a hair off 0.1") << "0.1000000000001" << std::vector<double>{0.1} << "";
+    QTest::newRow("twice, a hair apart")
+        << "0.1, 0.1000000000001" << none << "\"0.1000000000001\" is given twice";
 }
 
 void TestCheckRings::lists()

@@ -3,6 +3,8 @@
 #include "ringplan.h"
 
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 using strobe::Lamp;
 using strobe::LampKind;
@@ -31,6 +33,8 @@ class TestDrift : public QObject
 private slots:
     void readings_data();
     void readings();
+    void pastAStandstill_data();
+    void pastAStandstill();
     void advice_data();
     void advice();
     void taps_data();
@@ -87,7 +91,9 @@ void TestDrift::readings()
     QFETCH(double, percent);
     QFETCH(double, cents);
     const strobe::RingPlan plan = strobe::planDisc(selection, 0).rings.at(std::size_t(ring));
-    const strobe::SpeedReading reading = strobe::readDrift(plan, drift);
+    const std::optional<strobe::SpeedReading> read = strobe::readDrift(plan, drift);
+    QVERIFY(read);
+    const strobe::SpeedReading &reading = *read;
     QCOMPARE(qRound64(reading.platterRpm * 1000), qRound64(rpm * 1000));
     QCOMPARE(qRound64(reading.errorPercent * 100), qRound64(percent * 100));
     QCOMPARE(qRound64(reading.cents * 100), qRound64(cents * 100));
@@ -95,6 +101,32 @@ void TestDrift::readings()
     QVERIFY(qAbs(strobe::apparentDrift(strobe::standingRpm(plan), reading.platterRpm, plan.flashes,
                                        plan.pitches) -
                  drift) < 1e-9);
+}
+
+void TestDrift::pastAStandstill_data()
+{
+    QTest::addColumn<Selection>("selection");
+    QTest::addColumn<double>("drift"); // bands a second against the rotation
+
+    // A ring drifting k x flashes bands a second against the rotation is on a platter that
+    // stands still; more, on one that turns backwards. Neither has an error in cents.
+    QTest::newRow("gap ring, stopped") << with(strobe::Rpm45, false) << 100.0;
+    QTest::newRow("133 bands, backwards") << with(strobe::Rpm45, true) << 150.0;
+    QTest::newRow("fine 400 bands, stopped") << with(strobe::Rpm45, false, true) << 300.0;
+    QTest::newRow("LED, backwards")
+        << with(strobe::Rpm45, true, false, {LampKind::Led, 0}) << 1e300;
+}
+
+void TestDrift::pastAStandstill()
+{
+    QFETCH(Selection, selection);
+    QFETCH(double, drift);
+    const strobe::RingPlan plan = strobe::planDisc(selection, 0).rings.at(0);
+    QVERIFY(!strobe::readDrift(plan, -drift));
+    // Just short of the standstill the platter still turns, slowly.
+    const std::optional<strobe::SpeedReading> slow =
+        strobe::readDrift(plan, -std::max(1, plan.pitches) * plan.flashes * 0.999);
+    QVERIFY(slow && slow->platterRpm > 0 && std::isfinite(slow->cents));
 }
 
 void TestDrift::advice_data()
