@@ -92,9 +92,9 @@ bool discHolds(const strobe::DiscDescription &disc, const DiscFileOptions &optio
     painter.setFont(surface::discFont());
     surface::PainterSurface metrics(painter);
     // Speed-check rings carry their labels in their bands; their own rule asks the innermost
-    // centre for the spindle circle and the title alone.
+    // centre for the spindle circle, the title and the speeds line alone.
     if (const auto &check = strobe::checkRingsOf(disc.selection); !check.empty())
-        return strobe::checkRingsThatFit(metrics, options.size, options.dpi, disc.title) >=
+        return strobe::checkRingsThatFit(metrics, options.size, options.dpi, disc) >=
                int(check.size());
     FitProbe probe(metrics);
     strobe::drawDisc(probe, options.size, options.dpi, disc);

@@ -4,9 +4,11 @@
 #include "lamp.h"
 #include "parsers.h"
 #include "strobedisc.h"
+#include "titles.h"
 
 #include <QStringList>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -191,33 +193,53 @@ std::vector<CheckLabel> layOutCheckRings(DrawSurface &surface, int size, int dpi
     return labels;
 }
 
-int checkRingsThatFit(DrawSurface &surface, int size, int dpi, const QString &title)
+int checkRingsThatFit(DrawSurface &surface, int size, int dpi, const DiscDescription &disc)
 {
     const int rx = resolution(surface, dpi, false);
     const int ry = resolution(surface, dpi, true);
     const int before = surface.FontSize();
     surface.SetFontSize(titleFontPoints(before, dpi));
-    const int width = surface.TextWidth(title);
-    const int height = surface.TextHeight(title);
+    const auto cell = [&](const QString &text, int lines) {
+        const int width = surface.TextWidth(text);
+        const int height = surface.TextHeight(text);
+        const Real left = (size - width) / 2;
+        const Real top = size / 2 + lines * height;
+        return std::array<Real, 4>{left, top, left + width, top + height};
+    };
+    const std::array<Real, 4> title = cell(disc.title, -kTitleLines);
+    // With the dual option the speeds line lists the rings' standing speeds under the middle,
+    // so the more rings, the longer it is.
+    const std::vector<double> &deviations = checkRingsOf(disc.selection);
+    std::vector<std::array<Real, 4>> speeds;
+    if (disc.selection.dualRing) {
+        QStringList texts;
+        for (std::size_t ring = 0; ring < deviations.size(); ++ring) {
+            texts.append(
+                speedText(planCheckRing(disc.selection, disc.customRpm, int(ring), deviations[ring])
+                              .achievedRpm));
+            speeds.push_back(cell(texts.join(QStringLiteral(", ")), kTitleLines));
+        }
+    }
     surface.SetFontSize(before);
 
-    const Real left = (size - width) / 2;
-    const Real top = size / 2 - kTitleLines * height;
-    const Real right = left + width;
-    const Real bottom = top + height;
     const int h = static_cast<int>(rx * kSpindleInch);
     const int v = static_cast<int>(ry * kSpindleInch);
-
     int fit = 0;
     for (;; ++fit) {
         const int ix = ringInsets(fit, rx / kUnitsPerInch).inner;
         const int iy = ringInsets(fit, ry / kUnitsPerInch).inner;
+        const auto holds = [&](const std::array<Real, 4> &box) {
+            const auto [left, top, right, bottom] = box;
+            return insideCentre(left, top, size, ix, iy) &&
+                   insideCentre(right, top, size, ix, iy) &&
+                   insideCentre(left, bottom, size, ix, iy) &&
+                   insideCentre(right, bottom, size, ix, iy);
+        };
         const bool holdsSpindle = (size - h) / 2 > ix && (size + h) / 2 < size - ix &&
                                   (size - v) / 2 > iy && (size + v) / 2 < size - iy;
-        const bool holdsTitle =
-            insideCentre(left, top, size, ix, iy) && insideCentre(right, top, size, ix, iy) &&
-            insideCentre(left, bottom, size, ix, iy) && insideCentre(right, bottom, size, ix, iy);
-        if (!holdsSpindle || !holdsTitle)
+        if (!holdsSpindle || !holds(title))
+            return fit;
+        if (disc.selection.dualRing && (fit >= int(speeds.size()) || !holds(speeds[fit])))
             return fit;
     }
 }
@@ -228,16 +250,18 @@ QString checkRingsRefusal(DrawSurface &surface, int size, int dpi, const DiscDes
     const auto asked = static_cast<int>(checkRingsOf(disc.selection).size());
     if (asked == 0)
         return {};
-    const int fit = checkRingsThatFit(surface, size, dpi, disc.title);
+    const int fit = checkRingsThatFit(surface, size, dpi, disc);
     if (asked <= fit)
         return {};
+    const QString with = disc.selection.dualRing
+                             ? QStringLiteral("the title \u201c%1\u201d and the speeds line")
+                             : QStringLiteral("the title \u201c%1\u201d");
     if (fit == 0)
-        return QStringLiteral("No speed-check ring fits %1 with the title \u201c%2\u201d")
-            .arg(where, disc.title);
-    return QStringLiteral(
-               "%1 speed-check rings do not fit %2 with the title \u201c%3\u201d: at most %4 do")
+        return QStringLiteral("No speed-check ring fits %1 with %2")
+            .arg(where, with.arg(disc.title));
+    return QStringLiteral("%1 speed-check rings do not fit %2 with %3: at most %4 do")
         .arg(asked)
-        .arg(where, disc.title)
+        .arg(where, with.arg(disc.title))
         .arg(fit);
 }
 

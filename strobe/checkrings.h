@@ -63,9 +63,10 @@ struct CheckLabel
 // the labels centred in those gaps. Leaves the surface's font as it found it.
 std::vector<CheckLabel> layOutCheckRings(DrawSurface &surface, int size, int dpi, DiscPlan &plan);
 
-// How many check rings fit on the target under `title`: the innermost one's white centre
-// must hold the spindle circle and the title's text cell.
-int checkRingsThatFit(DrawSurface &surface, int size, int dpi, const QString &title);
+// How many check rings fit on the target: the innermost one's white centre must hold the
+// spindle circle and the title's text cell, and with the dual option the text cell of the
+// speeds line listing the rings up to it (never more rings than the disc asks for then).
+int checkRingsThatFit(DrawSurface &surface, int size, int dpi, const DiscDescription &disc);
 // Why the disc's check rings cannot be drawn on the target, naming it as `where` ("on this
 // disc"); empty when they can.
 QString checkRingsRefusal(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,

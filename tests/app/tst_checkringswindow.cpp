@@ -50,6 +50,7 @@ private slots:
     void cancelAndTurnOff();
     void notOfferedForTwoSpeeds();
     void titleThatNoLongerFits();
+    void speedsLineThatDoesNotFit();
     void savedFileReadBack();
 
 private:
@@ -219,6 +220,26 @@ void TestCheckRingsWindow::titleThatNoLongerFits()
     form->setMainsLamp();
     QCOMPARE(status.last().first().toString(), QString());
     QVERIFY(child<QPushButton>("btnSave")->isEnabled());
+}
+
+// Five rings leave no room for the speeds line of five speeds: ticking the dual option
+// refuses them as a rejected entry is refused, and unticking it draws them again.
+void TestCheckRingsWindow::speedsLineThatDoesNotFit()
+{
+    QVERIFY(useDialog("-1, -0.5, 0, 0.5, 1", std::nullopt, true));
+    QSignalSpy status(form.get(), &TForm1::statusMessage);
+    clickDualRing();
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.last().first().toString(),
+             QStringLiteral("5 speed-check rings do not fit on this disc with the title "
+                            "\u201c45 rpm @ 50 Hz\u201d and the speeds line: at most 3 do"));
+    QVERIFY(!child<QPushButton>("btnSave")->isEnabled());
+    QCOMPARE(ringprobe::darkBounds(paintBox().convertToFormat(QImage::Format_RGB32)), QRect());
+
+    clickDualRing();
+    QCOMPARE(status.last().first().toString(), QString());
+    QVERIFY(child<QPushButton>("btnSave")->isEnabled());
+    QVERIFY(std::abs(readRing(paintBox(), 236, 212, 25).bands - 6000 / 44.55) < 0.15);
 }
 
 void TestCheckRingsWindow::savedFileReadBack()

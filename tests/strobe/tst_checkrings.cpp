@@ -69,6 +69,8 @@ private slots:
     void drawnDisc();
     void ringsThatFit_data();
     void ringsThatFit();
+    void speedsLineMustFitToo_data();
+    void speedsLineMustFitToo();
     void fitWithTheRealFont();
 };
 
@@ -369,13 +371,12 @@ void TestCheckRings::ringsThatFit()
     QFETCH(QString, title);
     QFETCH(int, fit);
     RecordingSurface surface;
-    QCOMPARE(strobe::checkRingsThatFit(surface, size, dpi, title), fit);
-    QCOMPARE(surface.FontSize(), 8);
-
     strobe::DiscDescription disc{checking(strobe::Rpm45, 50, std::vector<double>(fit, 0)), 0,
                                  title};
     for (std::size_t i = 0; i < disc.selection.checkRings.size(); ++i)
         disc.selection.checkRings[i] = double(i);
+    QCOMPARE(strobe::checkRingsThatFit(surface, size, dpi, disc), fit);
+    QCOMPARE(surface.FontSize(), 8);
     QCOMPARE(strobe::checkRingsRefusal(surface, size, dpi, disc, "here"), QString());
     disc.selection.checkRings.push_back(-5);
     const QString refusal = strobe::checkRingsRefusal(surface, size, dpi, disc, "here");
@@ -389,11 +390,54 @@ void TestCheckRings::ringsThatFit()
                                      .arg(fit));
 }
 
+void TestCheckRings::speedsLineMustFitToo_data()
+{
+    QTest::addColumn<std::vector<double>>("deviations");
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<int>("fit");
+
+    // With the dual option the speeds line stands three text heights under the middle, 13
+    // pixels high, 7 pixels a character: "45.000 rpm" and 12 characters more a ring, so its
+    // bottom corners lie (35 + 42 (n - 1), 52) off the middle. Three rings: (119, 52), 129.9
+    // from it, inside ring 2's centre of 140; four: (161, 52), 169.2, outside ring 3's 110.
+    const std::vector<double> five{0, 1, 2, 3, 4};
+    QTest::newRow("five, without the speeds line") << five << false << 5;
+    QTest::newRow("five, with it") << five << true << 3;
+    QTest::newRow("three, with it") << std::vector<double>{0, 1, 2} << true << 3;
+    QTest::newRow("one, with it") << std::vector<double>{-10} << true << 1;
+}
+
+// The speeds line lists the rings' standing speeds: the innermost centre must hold it too, or
+// it would be written over the rings' bands.
+void TestCheckRings::speedsLineMustFitToo()
+{
+    QFETCH(std::vector<double>, deviations);
+    QFETCH(bool, dual);
+    QFETCH(int, fit);
+    RecordingSurface surface;
+    strobe::DiscDescription disc{checking(strobe::Rpm45, 50, deviations), 0, "45 rpm @ 50 Hz"};
+    disc.selection.dualRing = dual;
+    const auto asked = int(deviations.size());
+    QCOMPARE(strobe::checkRingsThatFit(surface, 472, 0, disc), fit);
+    QCOMPARE(surface.FontSize(), 8);
+    const QString refusal = strobe::checkRingsRefusal(surface, 472, 0, disc, "here");
+    if (fit >= asked)
+        QCOMPARE(refusal, QString());
+    else
+        QCOMPARE(refusal, QStringLiteral("%1 speed-check rings do not fit here with the title "
+                                         "\u201c45 rpm @ 50 Hz\u201d and the speeds line: at "
+                                         "most %2 do")
+                              .arg(asked)
+                              .arg(fit));
+}
+
 // With the disc's own font: five rings in the window's 472 pixels, seven on the saved file.
 void TestCheckRings::fitWithTheRealFont()
 {
     ImageSurface window(96);
-    QCOMPARE(strobe::checkRingsThatFit(*window.canvas, 472, 0, "45 rpm @ 50 Hz"), 5);
+    const strobe::DiscDescription shown{checking(strobe::Rpm45, 50, {-1, -0.5, 0, 0.5, 1}), 0,
+                                        "45 rpm @ 50 Hz"};
+    QCOMPARE(strobe::checkRingsThatFit(*window.canvas, 472, 0, shown), 5);
 
     strobe::DiscDescription disc{checking(strobe::Rpm45, 50, {-3, -2, -1, 0, 1, 2, 3}), 0,
                                  "45 rpm @ 50 Hz"};
