@@ -125,6 +125,7 @@ DriftMeter::DriftMeter(QWidget *parent, Clock clock) : QWidget(parent, Qt::Windo
 
     m_tapKey = new QShortcut(QKeySequence(Qt::Key_Space), this);
     m_tapKey->setEnabled(false);
+    m_tapKey->setAutoRepeat(false); // a key held down is one tap, not a stream of them
     connect(m_tapKey, &QShortcut::activated, this, &DriftMeter::tap);
     connect(tapButton, &QPushButton::clicked, this, &DriftMeter::tap);
     connect(again, &QPushButton::clicked, this, &DriftMeter::clearTaps);

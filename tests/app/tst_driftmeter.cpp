@@ -227,6 +227,17 @@ void TestDriftMeter::taps()
     QTest::mouseClick(part<QPushButton>(&meter, "clearTaps"), Qt::LeftButton);
     QCOMPARE(text(&meter, "tapState"), QStringLiteral("Tap each time a band passes the mark."));
     QCOMPARE(text(&meter, "speed"), QStringLiteral("Tap at least twice."));
+    // Space held down: the keyboard repeats it, the meter takes one tap. (Qt Test's own entry
+    // for key events from the window system, which can mark a press as a repeat.)
+    QWindow *const window = meter.windowHandle();
+    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ");
+    for (int repeat = 0; repeat < 5; ++repeat) {
+        now += 0.03;
+        qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, " ", true);
+    }
+    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, " ");
+    QCOMPARE(text(&meter, "tapState"), QStringLiteral("1 tap"));
+    QTest::mouseClick(part<QPushButton>(&meter, "clearTaps"), Qt::LeftButton);
     // Space taps only on the tap page.
     QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(0).center());
     QTest::keyClick(&meter, Qt::Key_Space);
