@@ -2,6 +2,7 @@
 #include "discinfo.h"
 #include "exportoptions.h"
 #include "filelayout.h"
+#include "headroom.h"
 #include "paintersurface.h"
 #include "simulateframes.h"
 
@@ -17,6 +18,8 @@ extern char **environ;
 namespace {
 
 enum ExitCode { Success = 0, WriteFailed = 1, BadUsage = 2 };
+
+constexpr std::size_t kStartHeadroom = std::size_t(8) << 20;
 
 void printLine(std::FILE *stream, const QString &text)
 {
@@ -95,6 +98,12 @@ int run(int argc, char *argv[])
         arguments.append(argument);
     }
 
+    // Qt's start and its font database (fontconfig's) crash on a failed allocation: prove
+    // the room they take, about 2.5 MiB, free first.
+    if (!output::addressSpaceFree(kStartHeadroom)) {
+        std::fputs("ringlume-export: there is not enough memory to start\n", stderr);
+        return WriteFailed;
+    }
     // Qt gets a command line of its own, so that it takes no option meant for the parser.
     int qtArgc = 1;
     char qtName[] = "ringlume-export";

@@ -3,6 +3,7 @@
 #include "atomicwrite.h"
 #include "bmpwriter.h"
 #include "filelayout.h"
+#include "headroom.h"
 #include "monoheaders.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
@@ -20,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-#include <sys/mman.h>
 
 namespace output {
 
@@ -102,22 +102,12 @@ bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, 
 // it may take is proven free before it starts: about 40 MiB at 16384 pixels.
 constexpr std::size_t kPdfHeadroom = std::size_t(48) << 20;
 
-bool pdfHeadroom()
-{
-    void *const room = ::mmap(nullptr, kPdfHeadroom, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    if (room == MAP_FAILED)
-        return false;
-    ::munmap(room, kPdfHeadroom);
-    return true;
-}
-
 // A vector page the physical size of the image; its text matches the image's, which is
 // drawn at kTextDpi.
 bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
               QString *reason)
 {
-    if (!pdfHeadroom()) {
+    if (!addressSpaceFree(kPdfHeadroom)) {
         *reason = QStringLiteral("there is not enough memory for the PDF writer");
         return false;
     }
