@@ -1,5 +1,6 @@
 #include "comboclick.h"
 #include "dialogdriver.h"
+#include "dialogfields.h"
 #include "exportdialog.h"
 #include "formtest.h"
 #include "modalscript.h"
@@ -25,22 +26,6 @@
 using Answer = InputDialogDriver::Answer;
 
 namespace {
-
-template<typename T> T *field(QWidget *dialog, const char *name)
-{
-    T *found = dialog->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("the Export dialog has no %s", name);
-    return found;
-}
-
-// Replaces what a field shows with `text`, typed.
-void retype(QWidget *edit, const QString &text)
-{
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
 
 // Steps through a closed list with the arrow keys until it shows the item for `suffix`.
 void pickFormat(QWidget *dialog, const QString &suffix)

@@ -1,7 +1,9 @@
 #include "comboclick.h"
+#include "dialogfields.h"
 #include "exportdialog.h"
 #include "formtest.h"
 #include "modalscript.h"
+#include "ringprobe.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,43 +19,9 @@
 
 namespace {
 
-template<typename T> T *field(QWidget *dialog, const char *name)
-{
-    T *found = dialog->findChild<T *>(QLatin1String(name));
-    if (!found)
-        qFatal("the Export dialog has no %s", name);
-    return found;
-}
-
-void retype(QWidget *edit, const QString &text)
-{
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, text);
-}
-
 void tick(QCheckBox *box)
 {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
-}
-
-// Pixels of `a` with no pixel of their shade at or next to their place in `b`.
-int astray(const QImage &a, const QImage &b)
-{
-    const auto darkAt = [](const QImage &image, int x, int y) {
-        return image.valid(x, y) && qGray(image.pixel(x, y)) < 128;
-    };
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const bool dark = darkAt(a, x, y);
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx)
-                    near = darkAt(b, x + dx, y + dy) == dark;
-            count += !near;
-        }
-    return count;
 }
 
 QByteArray contents(const QString &path)
@@ -164,7 +132,7 @@ void TestExportTrueSize::writesWhatTheExporterWrites()
     const QImage theirs(reference);
     QCOMPARE(mine.size(), theirs.size());
     QCOMPARE(mine.dotsPerMeterX(), theirs.dotsPerMeterX());
-    QCOMPARE(astray(mine, theirs) + astray(theirs, mine), 0);
+    QCOMPARE(ringprobe::strayPixels(mine, theirs) + ringprobe::strayPixels(theirs, mine), 0);
 }
 
 QTEST_MAIN(TestExportTrueSize)

@@ -66,26 +66,6 @@ QImage printedPage(const QString &pdf, const QString &stem)
     return QImage(stem + ".pgm").convertToFormat(QImage::Format_RGB32);
 }
 
-// Pixels of `a` that `b` shows otherwise with no pixel of `a`'s shade around them: what is
-// more than an edge rounded to the neighbouring pixel.
-int differing(const QImage &a, const QImage &b)
-{
-    const auto darkAt = [](const QImage &image, int x, int y) {
-        return image.valid(x, y) && ringprobe::isDark(image.pixel(x, y));
-    };
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const bool dark = darkAt(a, x, y);
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx)
-                    near = darkAt(b, x + dx, y + dy) == dark;
-            count += !near;
-        }
-    return count;
-}
-
 int darkCount(const QImage &image)
 {
     int count = 0;
@@ -247,7 +227,7 @@ void TestPrintPreview::previewIsThePrintedPage()
                             .arg(shown.height())
                             .arg(printed.width())
                             .arg(printed.height())));
-    QCOMPARE(differing(printed, reprinted), 0);
+    QCOMPARE(ringprobe::strayPixels(printed, reprinted), 0);
     const QRect a = ringprobe::darkBounds(shown);
     const QRect b = ringprobe::darkBounds(printed);
     QVERIFY2(std::abs(a.left() - b.left()) <= 1 && std::abs(a.top() - b.top()) <= 1 &&
@@ -262,7 +242,8 @@ void TestPrintPreview::previewIsThePrintedPage()
                             .arg(b.width())
                             .arg(b.height())));
     // Edges may round to the other pixel; nothing else may differ.
-    const int astray = differing(shown, printed) + differing(printed, shown);
+    const int astray =
+        ringprobe::strayPixels(shown, printed) + ringprobe::strayPixels(printed, shown);
     QVERIFY2(astray < darkCount(printed) / 100,
              qPrintable(
                  QStringLiteral("%1 pixels astray, %2 dark").arg(astray).arg(darkCount(printed))));

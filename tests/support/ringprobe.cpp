@@ -108,6 +108,24 @@ QRect darkBounds(const QImage &image)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+int strayPixels(const QImage &a, const QImage &b)
+{
+    const auto darkAt = [](const QImage &image, int x, int y) {
+        return image.valid(x, y) && isDark(image.pixel(x, y));
+    };
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const bool dark = darkAt(a, x, y);
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = darkAt(b, x + dx, y + dy) == dark;
+            count += !near;
+        }
+    return count;
+}
+
 RingReading readRing(const QImage &image, QPointF centre, double radius, double skip)
 {
     QList<double> middles;

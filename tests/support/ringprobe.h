@@ -46,6 +46,10 @@ bool darkInRow(const QImage &image, int y, int x0, int x1);
 // The smallest rectangle holding every dark pixel; empty when there is none.
 QRect darkBounds(const QImage &image);
 
+// Pixels of `a` with no pixel of their shade (dark or light) at or next to their place in
+// `b`: what two drawings of one disc differ by beyond an edge rounded to the next pixel.
+int strayPixels(const QImage &a, const QImage &b);
+
 // A labelled ring read back: the band count its wedges' spacing shows, and whether anything
 // dark (its label) lies within 3 degrees of the bottom.
 struct RingReading
