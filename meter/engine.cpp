@@ -86,16 +86,20 @@ void Engine::watchLevel(std::span<const float> samples)
 {
     // Clipping shows as flat tops (runs of equal samples near full scale) or as samples beyond
     // it in a float file; a clean sine that merely reaches full scale is not clipped.
+    float peak = float(m_peak), last = m_lastSample;
+    int flatRun = m_flatRun;
     for (const float x : samples) {
-        const double magnitude = std::abs(double(x));
-        m_peak = std::max(m_peak, magnitude);
-        if (magnitude > 1.0)
-            m_clipped = true;
-        m_flatRun = (magnitude >= 0.98 && x == m_lastSample) ? m_flatRun + 1 : 0;
-        if (m_flatRun >= 2)
-            m_clipped = true;
-        m_lastSample = x;
+        const float magnitude = std::abs(x);
+        peak = std::max(peak, magnitude);
+        if (magnitude >= 0.98f) {
+            flatRun = x == last ? flatRun + 1 : 0;
+            m_clipped = m_clipped || flatRun >= 2 || magnitude > 1.0f;
+        }
+        last = x;
     }
+    m_peak = peak;
+    m_lastSample = last;
+    m_flatRun = flatRun;
 }
 
 void Engine::search(std::span<const float> samples)
@@ -155,8 +159,15 @@ void Engine::lockOn(double hz)
 
 void Engine::demodulate(std::span<const float> samples)
 {
-    for (const float x : samples)
-        m_inputEnergy += double(x) * x;
+    double even = 0, odd = 0; // two sums, so that the adds need not wait for each other
+    std::size_t i = 0;
+    for (; i + 1 < samples.size(); i += 2) {
+        even += double(samples[i]) * samples[i];
+        odd += double(samples[i + 1]) * samples[i + 1];
+    }
+    if (i < samples.size())
+        even += double(samples[i]) * samples[i];
+    m_inputEnergy += even + odd;
     m_demodulatedSamples += static_cast<long long>(samples.size());
     std::visit(
         [&](auto &demodulator) {

@@ -1,32 +1,37 @@
 #include "levelhistogram.h"
 
+#include <bit>
 #include <cmath>
 
 namespace meter {
 
 namespace {
 
-// Bins from 1e-9 to 10 (relative deviation) at 0.05 % steps: a reading's own error from the
-// binning stays under 0.025 %.
-constexpr double kLowest = 1e-9;
-constexpr double kStep = 1.0005;
-const double kLogStep = std::log(kStep);
-const int kBins = int(std::ceil(std::log(10 / kLowest) / kLogStep));
+// A bin is a float's exponent and the top 11 bits of its mantissa: 2048 bins an octave, each
+// at most 0.05 % wide, from 1e-9 to 10 (relative deviation), found without a logarithm.
+constexpr int kShift = 12;
+constexpr float kLowest = 1e-9f;
+constexpr float kHighest = 10.0f;
+const std::uint32_t kFirst = std::bit_cast<std::uint32_t>(kLowest) >> kShift;
+const std::uint32_t kLast = std::bit_cast<std::uint32_t>(kHighest) >> kShift;
+
+double lowerEdge(std::uint32_t bin)
+{
+    return std::bit_cast<float>((bin + kFirst) << kShift);
+}
 
 } // namespace
 
-LevelHistogram::LevelHistogram() : m_bins(std::size_t(kBins), 0) {}
+LevelHistogram::LevelHistogram() : m_bins(kLast - kFirst + 1, 0) {}
 
 void LevelHistogram::add(double value)
 {
     ++m_count;
-    const double magnitude = std::abs(value);
-    if (!(magnitude >= kLowest)) {
-        ++m_below;
-        return;
-    }
-    const int bin = std::min(kBins - 1, int(std::log(magnitude / kLowest) / kLogStep));
-    ++m_bins[std::size_t(bin)];
+    const float magnitude = std::min(std::abs(float(value)), kHighest);
+    const std::uint32_t key = std::bit_cast<std::uint32_t>(magnitude) >> kShift;
+    // Values under the first bin (zero among them) count towards the total only.
+    if (key >= kFirst)
+        ++m_bins[key - kFirst];
 }
 
 double LevelHistogram::exceeded(double share) const
@@ -36,11 +41,13 @@ double LevelHistogram::exceeded(double share) const
     // Walk down from the top until `share` of the values lie above; interpolate in that bin.
     const double target = share * double(m_count);
     double above = 0;
-    for (int bin = kBins - 1; bin >= 0; --bin) {
-        const double inBin = double(m_bins[std::size_t(bin)]);
+    for (std::size_t bin = m_bins.size(); bin-- > 0;) {
+        const double inBin = m_bins[bin];
         if (above + inBin >= target && inBin > 0) {
-            const double fraction = (target - above) / inBin; // from the bin's top
-            return kLowest * std::exp(kLogStep * (bin + 1 - fraction));
+            const double fromTop = (target - above) / inBin;
+            const double low = lowerEdge(std::uint32_t(bin)),
+                         high = lowerEdge(std::uint32_t(bin + 1));
+            return high - fromTop * (high - low);
         }
         above += inBin;
     }

@@ -18,9 +18,8 @@ public:
     std::uint64_t count() const { return m_count; }
 
 private:
-    std::vector<std::uint64_t> m_bins;
+    std::vector<std::uint32_t> m_bins;
     std::uint64_t m_count = 0;
-    std::uint64_t m_below = 0; // values under the first bin, zero included
 };
 
 } // namespace meter
