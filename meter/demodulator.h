@@ -78,7 +78,10 @@ private:
         m_carry = multiply(m_oscillator, {m_nextRe, m_nextIm});
         m_nowRe = m_nowIm = m_nextRe = m_nextIm = 0;
         m_oscillator = multiply(m_oscillator, m_turn);
-        m_oscillator /= std::sqrt(std::norm(m_oscillator)); // keep it on the unit circle
+        if (++m_sinceNormal == kNormalEvery) { // keep it on the unit circle
+            m_sinceNormal = 0;
+            m_oscillator /= std::sqrt(std::norm(m_oscillator));
+        }
         const std::complex<double> z = m_lowPass(sum);
         const double step = std::arg(multiply(z, std::conj(m_last)));
         m_last = z;
@@ -101,6 +104,8 @@ private:
         double re, im;
     };
     static constexpr double kWarmupSeconds = 0.02; // the filters' own start
+    static constexpr int kNormalEvery = 64; // ticks; rounding drifts by 1e-14 a turn at most
+    int m_sinceNormal = 0;
     std::vector<Weights> m_now, m_next;
     std::complex<double> m_turn;
     std::complex<double> m_oscillator{1, 0};

@@ -11,6 +11,7 @@ namespace meter {
 namespace {
 
 constexpr double kTickTargetHz = 4000; // deviation rate: 4 to 8 kHz for any input rate
+constexpr double kFoldedAtLeastHz = 1500;
 constexpr double kSpectrumTargetHz = 500;
 constexpr double kLowestToneHz = 10; // lines under this are not a tone in the search
 constexpr double kMaxBandHz = 400;   // demodulator's low-pass: the 200 Hz band and its sidebands
@@ -30,6 +31,28 @@ std::size_t searchLength(double rate)
     while (double(n) < kSearchSeconds * rate)
         n *= 2;
     return n;
+}
+
+// Input samples a tick. The mixer's image at twice the tone folds into the tick rate; the
+// rate is picked from 4 to 8 kHz so that it folds at least 1.5 kHz away from the deviation
+// band (where the demodulator's low-pass takes it 75 dB down), the lowest such rate
+// preferred. For 3150 Hz at 48 kHz that is 4 kHz, folding at 1.7 kHz.
+int decimationFor(double rate, double toneHz)
+{
+    const int most = std::max(1, int(rate / kTickTargetHz));
+    const int fewest = std::max(1, std::min(most, int(rate / (2 * kTickTargetHz)) + 1));
+    int best = most;
+    double bestDistance = -1;
+    for (int d = most; d >= fewest; --d) {
+        const double tick = rate / d;
+        const double folded = std::fmod(2 * toneHz, tick);
+        const double distance = std::min(folded, tick - folded);
+        if (distance >= kFoldedAtLeastHz)
+            return d;
+        if (distance > bestDistance)
+            best = d, bestDistance = distance;
+    }
+    return best;
 }
 
 std::vector<Coefficients> joined(std::vector<Coefficients> a, const std::vector<Coefficients> &b)
@@ -54,7 +77,7 @@ const char *const kMultiples[] = {"",
 
 Engine::Engine(const Settings &settings, Demodulation demodulation)
     : m_settings(settings), m_demodulation(demodulation),
-      m_decimation(std::max(1, int(settings.sampleRate / kTickTargetHz))),
+      m_decimation(decimationFor(settings.sampleRate, settings.toneHz)),
       m_tickRate(settings.sampleRate / m_decimation),
       m_historyStep(std::max(1, int(std::lround(m_tickRate / kHistoryRateHz)))),
       m_spectrumStep(std::max(1, int(m_tickRate / kSpectrumTargetHz))),

@@ -7,32 +7,14 @@ namespace meter {
 
 namespace {
 
-// A bin is a float's exponent and the top 11 bits of its mantissa: 2048 bins an octave, each
-// at most 0.05 % wide, from 1e-9 to 10 (relative deviation), found without a logarithm.
-constexpr int kShift = 12;
-constexpr float kLowest = 1e-9f;
-constexpr float kHighest = 10.0f;
-const std::uint32_t kFirst = std::bit_cast<std::uint32_t>(kLowest) >> kShift;
-const std::uint32_t kLast = std::bit_cast<std::uint32_t>(kHighest) >> kShift;
-
 double lowerEdge(std::uint32_t bin)
 {
-    return std::bit_cast<float>((bin + kFirst) << kShift);
+    return std::bit_cast<float>((bin + LevelHistogram::kFirst) << LevelHistogram::kShift);
 }
 
 } // namespace
 
 LevelHistogram::LevelHistogram() : m_bins(kLast - kFirst + 1, 0) {}
-
-void LevelHistogram::add(double value)
-{
-    ++m_count;
-    const float magnitude = std::min(std::abs(float(value)), kHighest);
-    const std::uint32_t key = std::bit_cast<std::uint32_t>(magnitude) >> kShift;
-    // Values under the first bin (zero among them) count towards the total only.
-    if (key >= kFirst)
-        ++m_bins[key - kFirst];
-}
 
 double LevelHistogram::exceeded(double share) const
 {
