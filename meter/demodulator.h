@@ -104,7 +104,7 @@ private:
         double re, im;
     };
     static constexpr double kWarmupSeconds = 0.02; // the filters' own start
-    static constexpr int kNormalEvery = 64; // ticks; rounding drifts by 1e-14 a turn at most
+    static constexpr int kNormalEvery = 64;        // ticks; rounding drifts by 1e-14 a turn at most
     int m_sinceNormal = 0;
     std::vector<Weights> m_now, m_next;
     std::complex<double> m_turn;

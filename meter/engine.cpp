@@ -16,6 +16,8 @@ constexpr double kSpectrumTargetHz = 500;
 constexpr double kLowestToneHz = 10; // lines under this are not a tone in the search
 constexpr double kMaxBandHz = 400;   // demodulator's low-pass: the 200 Hz band and its sidebands
 constexpr int kMaxPeaks = 5;
+constexpr double kToneEndShare = 0.01; // of the tone's mean power: 20 dB down
+constexpr double kToneEndAfterSeconds = 0.5;
 constexpr double kSmallestLine = 1e-5; // 0.001 %: finer lines are no concern of a turntable
 constexpr double kShortestStart = 1;   // bounds of the first turn the filters start from
 constexpr double kLongestStart = 4;
@@ -153,6 +155,9 @@ void Engine::search(std::span<const float> samples)
         m_strongestHz = lineAt(power, strongest, length, length, m_settings.sampleRate).hz;
         if (std::abs(m_strongestHz / m_settings.toneHz - 1) <= kToneWindow) {
             lockOn(m_strongestHz);
+            m_lockSeconds =
+                double(m_inputSamples - static_cast<long long>(samples.size() + length)) /
+                m_settings.sampleRate;
             std::vector<float> found;
             found.swap(m_searchBuffer);
             demodulate(found);
@@ -182,6 +187,8 @@ void Engine::lockOn(double hz)
 
 void Engine::demodulate(std::span<const float> samples)
 {
+    if (m_toneEnded)
+        return;
     double even = 0, odd = 0; // two sums, so that the adds need not wait for each other
     std::size_t i = 0;
     for (; i + 1 < samples.size(); i += 2) {
@@ -202,6 +209,17 @@ void Engine::demodulate(std::span<const float> samples)
 
 void Engine::onTick(const Tick &tick)
 {
+    // A tone that falls 20 dB below its mean so far has ended (the lead-out, the end of the
+    // band): its phase is noise from here on, so the readings stop where the tone did.
+    if (m_toneEnded)
+        return;
+    if (double(m_ticks) > kToneEndAfterSeconds * m_tickRate &&
+        tick.power < kToneEndShare * m_tonePower / double(m_ticks) &&
+        m_demodulation == Demodulation::Quadrature) {
+        m_toneEnded = true;
+        m_toneEndedAt = m_lockSeconds + double(m_ticks) / m_tickRate;
+        return;
+    }
     m_phase += tick.phaseStep;
     m_tonePower += tick.power;
     ++m_ticks;
@@ -402,6 +420,7 @@ Measurement Engine::measurement() const
         return m;
     }
 
+    m.toneEndedAt = m_toneEndedAt;
     m.seconds = double(m_statisticTicks) / m_tickRate;
     m.settleSeconds = m_settleSeconds;
     m.status = m.seconds >= kMinimumSeconds ? Status::Measuring : Status::TooShort;
