@@ -83,7 +83,7 @@ private:
             m_oscillator /= std::sqrt(std::norm(m_oscillator));
         }
         const std::complex<double> z = m_lowPass(sum);
-        const double step = std::arg(multiply(z, std::conj(m_last)));
+        const double step = angleOf(multiply(z, std::conj(m_last)));
         m_last = z;
         if (m_warmupTicks > 0) {
             --m_warmupTicks;
@@ -91,6 +91,18 @@ private:
         }
         // x = A sin mixes down to a phasor of length A / 2: the tone's power is 2 |z|².
         onTick(Tick{step, 2 * std::norm(z)});
+    }
+
+    // arg(w), without a library call when the angle is small, as it is from tick to tick
+    // (0.005 rad for a tone 3 Hz off at 4 kHz): the series to t⁹ is within 1e-11 rad there.
+    static double angleOf(std::complex<double> w)
+    {
+        const double x = w.real(), y = w.imag();
+        if (x > 0 && std::abs(y) <= 0.125 * x) {
+            const double t = y / x, t2 = t * t;
+            return t * (1 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 / 9))));
+        }
+        return std::atan2(y, x);
     }
 
     static std::complex<double> multiply(std::complex<double> a, std::complex<double> b)

@@ -191,6 +191,9 @@ void Engine::lockOn(double hz)
     m_turnSeconds = 60 / (m_settings.rpm * hz / m_settings.toneHz);
     m_startSeconds = std::clamp(m_turnSeconds, kShortestStart, kLongestStart);
     m_settleSeconds = std::max(kSettleSeconds, m_startSeconds);
+    m_settleTicks = static_cast<long long>(std::ceil(m_settleSeconds * m_tickRate));
+    // A tick's phase step over 2π × the mixer's frequency per tick: the relative deviation.
+    m_stepToDeviation = m_tickRate / (2 * std::numbers::pi * hz);
 }
 
 void Engine::demodulate(std::span<const float> samples)
@@ -222,7 +225,7 @@ void Engine::onTick(const Tick &tick)
     if (m_toneEnded)
         return;
     if (double(m_ticks) > kToneEndAfterSeconds * m_tickRate &&
-        tick.power < kToneEndShare * m_tonePower / double(m_ticks) &&
+        tick.power * double(m_ticks) < kToneEndShare * m_tonePower &&
         m_demodulation == Demodulation::Quadrature) {
         m_toneEnded = true;
         m_toneEndedAt = m_lockSeconds + double(m_ticks) / m_tickRate;
@@ -231,8 +234,7 @@ void Engine::onTick(const Tick &tick)
     m_phase += tick.phaseStep;
     m_tonePower += tick.power;
     ++m_ticks;
-    const Deviation d{tick.phaseStep * m_tickRate / (2 * std::numbers::pi * m_mixHz), m_phase,
-                      m_ticks};
+    const Deviation d{tick.phaseStep * m_stepToDeviation, m_phase, m_ticks};
     if (m_filtersRunning) {
         filter(d);
         return;
@@ -262,7 +264,7 @@ void Engine::filter(const Deviation &d)
     const double wow = m_wow(unweighted);
     const double flutter = m_flutter(unweighted);
 
-    if (double(d.tick) >= m_settleSeconds * m_tickRate) {
+    if (d.tick >= m_settleTicks) {
         m_weightedLevels.add(weighted);
         m_unweightedLevels.add(unweighted);
         m_weightedEnergy += weighted * weighted;
