@@ -3,7 +3,9 @@
 #include "weighting.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace meter {
@@ -117,20 +119,31 @@ void Engine::push(std::span<const float> samples)
 
 void Engine::watchLevel(std::span<const float> samples)
 {
+    // The peak as the largest magnitude's bits: non-negative floats order as their bits do,
+    // and an integer maximum needs no care for NaN, so the loop runs four samples at a time.
+    std::uint32_t peakBits = std::bit_cast<std::uint32_t>(float(m_peak));
+    for (const float x : samples)
+        peakBits = std::max(peakBits, std::bit_cast<std::uint32_t>(x) & 0x7fffffffu);
+    m_peak = std::bit_cast<float>(peakBits);
+
     // Clipping shows as flat tops (runs of equal samples near full scale) or as samples beyond
-    // it in a float file; a clean sine that merely reaches full scale is not clipped.
-    float peak = float(m_peak), last = m_lastSample;
+    // it in a float file; a clean sine that merely reaches full scale is not clipped. Only a
+    // block that comes near full scale is looked at sample by sample.
+    if (m_peak < 0.98) {
+        m_flatRun = 0;
+        m_lastSample = samples.empty() ? m_lastSample : samples.back();
+        return;
+    }
+    float last = m_lastSample;
     int flatRun = m_flatRun;
     for (const float x : samples) {
         const float magnitude = std::abs(x);
-        peak = std::max(peak, magnitude);
         if (magnitude >= 0.98f) {
             flatRun = x == last ? flatRun + 1 : 0;
             m_clipped = m_clipped || flatRun >= 2 || magnitude > 1.0f;
         }
         last = x;
     }
-    m_peak = peak;
     m_lastSample = last;
     m_flatRun = flatRun;
 }
