@@ -6,6 +6,7 @@
 #include "checkringsdialog.h"
 #include "customentry.h"
 #include "discfile.h"
+#include "discgeometry.h"
 #include "discprint.h"
 #include "driftmeter.h"
 #include "exportdialog.h"
@@ -51,7 +52,6 @@ const QString kDefaultRate = QStringLiteral("100");
 const QString kSaveTitle = QStringLiteral("Save bitmap file");
 const QString kPrintTitle = QStringLiteral("Print");
 const QString kExportTitle = QStringLiteral("Export");
-constexpr double kMetresPerInch = 0.0254;
 const QString kSimulatorTitle = QStringLiteral("Strobe simulator");
 
 } // namespace
@@ -242,8 +242,8 @@ QString TForm1::checkRingsRefusal(const std::vector<double> &deviations) const
     disc.selection.checkRings = deviations;
     // The drawing area's text, measured as its paint event will draw it.
     QImage probe(1, 1, QImage::Format_RGB32);
-    probe.setDotsPerMeterX(qRound(ui->PaintBox1->logicalDpiX() / kMetresPerInch));
-    probe.setDotsPerMeterY(qRound(ui->PaintBox1->logicalDpiY() / kMetresPerInch));
+    probe.setDotsPerMeterX(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiX()));
+    probe.setDotsPerMeterY(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiY()));
     surface::RasterSurface canvas(probe, ui->PaintBox1->font());
     return strobe::checkRingsRefusal(canvas, discSize(), 0, disc, QStringLiteral("on this disc"));
 }
