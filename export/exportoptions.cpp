@@ -2,7 +2,6 @@
 
 #include "checkrings.h"
 #include "customentry.h"
-#include "discfit.h"
 #include "discsize.h"
 #include "drift.h"
 #include "filelayout.h"
@@ -89,15 +88,15 @@ std::variant<int, UsageError> sideForDiameter(const QString &value, int dpi)
         if (const std::optional<int> pixels = pixelsForDiameter(*millimetres, dpi))
             return *pixels;
     // The range in whole thousandths of a millimetre that give an accepted side.
-    const double lowest = std::ceil(diameterForPixels(kMinExportSize, dpi) * 1000) / 1000;
-    const double highest = std::floor(diameterForPixels(kMaxExportSize, dpi) * 1000) / 1000;
+    const double lowest = std::ceil(diameterForPixels(output::kMinExportSize, dpi) * 1000) / 1000;
+    const double highest = std::floor(diameterForPixels(output::kMaxExportSize, dpi) * 1000) / 1000;
     return UsageError{
         QStringLiteral("--diameter: %1 is not a diameter from %2 to %3 mm at %4 dpi "
                        "(%5 to %6 pixels)")
             .arg(quoted(value), QString::number(lowest, 'g', 12), QString::number(highest, 'g', 12))
             .arg(dpi)
-            .arg(kMinExportSize)
-            .arg(kMaxExportSize)};
+            .arg(output::kMinExportSize)
+            .arg(output::kMaxExportSize)};
 }
 
 // A real number by the rules of a typed speed, from `min` to `max`.
@@ -265,7 +264,8 @@ Examples:
         return *error;
     request.selection.lamp = std::get<strobe::Lamp>(light);
 
-    const auto resolution = boundedInt("dpi", parser.value(dpi), kMinExportDpi, kMaxExportDpi);
+    const auto resolution =
+        boundedInt("dpi", parser.value(dpi), output::kMinExportDpi, output::kMaxExportDpi);
     if (const auto *error = std::get_if<UsageError>(&resolution))
         return *error;
     request.options.dpi = std::get<int>(resolution);
@@ -273,7 +273,8 @@ Examples:
         return UsageError{QStringLiteral("--diameter: give either --size or --diameter")};
     const auto side = parser.isSet(diameter)
                           ? sideForDiameter(parser.value(diameter), request.options.dpi)
-                          : boundedInt("size", parser.value(size), kMinExportSize, kMaxExportSize);
+                          : boundedInt("size", parser.value(size), output::kMinExportSize,
+                                       output::kMaxExportSize);
     if (const auto *error = std::get_if<UsageError>(&side))
         return *error;
     request.options.size = std::get<int>(side);
@@ -315,12 +316,10 @@ Examples:
         request.selection.checkRings = std::get<std::vector<double>>(list);
     }
     request.title = strobe::withLamp(title, request.selection);
-    if (const std::optional<strobe::RingPlan> bad =
-            strobe::outOfRangeRing(request.selection, request.customRpm))
-        return UsageError{strobe::outOfRangeText(*bad, request.selection, request.title)};
-    if (const QString refusal = output::discFileRefusal(request.disc(), request.options);
-        !refusal.isEmpty())
-        return UsageError{QStringLiteral("--check: ") + refusal};
+    // Only discs that can be written are described, read or written.
+    if (const std::optional<output::DiscRefusal> refusal =
+            output::discRefusal(request.disc(), request.options))
+        return UsageError{refusal->line()};
 
     if (parser.isSet(ring) && !parser.isSet(drift))
         return UsageError{QStringLiteral("--ring: only with --drift")};
@@ -360,23 +359,6 @@ Examples:
     if (!fileKind)
         return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
                               .arg(quoted(request.file), output::writableExtensions())};
-
-    if (!output::discHolds(request.disc(), request.options)) {
-        const std::optional<int> smallest = output::smallestHoldingSize(
-            request.disc(), request.options.dpi, kMinExportSize, kMaxExportSize);
-        const QString problem =
-            QStringLiteral("--size: %1 pixels at --dpi %2 is too small for this disc: its "
-                           "rings would cover the spindle circle or the text")
-                .arg(request.options.size)
-                .arg(request.options.dpi);
-        if (!smallest)
-            return UsageError{problem +
-                              QStringLiteral("; no size up to %1 holds it at this dpi, so "
-                                             "use a lower --dpi")
-                                  .arg(kMaxExportSize)};
-        return UsageError{problem +
-                          QStringLiteral("; use --size %1 or more at this dpi").arg(*smallest)};
-    }
 
     if (!parser.isSet(simulate)) {
         for (const QCommandLineOption *option : {&at, &flash})

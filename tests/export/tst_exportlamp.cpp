@@ -86,7 +86,7 @@ void TestExportLamp::info_data()
     QTest::newRow("strobe at 300") << QStringList{"--lamp", "300"} << "45 rpm @ 300 flashes/s"
                                    << 300.0 << "400" << 400.0 << 45.0 << 0.0;
     QTest::newRow("strobe at 62.5, both, dual")
-        << QStringList{"--lamp", "62.5", "--type", "4", "--dual"}
+        << QStringList{"--lamp", "62.5", "--type", "4", "--dual", "--size", "4500"}
         << "33.3 and 45 rpm @ 62.5 flashes/s" << 62.5 << "112 113 83 84" << 112.5 << 33.482
         << 0.446;
     QTest::newRow("custom bands under an LED, default")
