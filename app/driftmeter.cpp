@@ -142,6 +142,8 @@ DriftMeter::DriftMeter(QWidget *parent, Clock clock) : QWidget(parent, Qt::Windo
 
 void DriftMeter::setDisc(const strobe::DiscPlan &plan)
 {
+    if (plan == m_plan)
+        return; // the same rings: the reading and the taps stand
     const int kept = m_ring->currentIndex();
     m_plan = plan;
     const QSignalBlocker quiet(m_ring);

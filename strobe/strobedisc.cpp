@@ -193,6 +193,18 @@ DiscDescription StrobeDisc::description(const Selection &selection) const
     return {selection, fRpm, sTitle};
 }
 
+StrobeDisc fieldsOf(const DiscDescription &disc)
+{
+    StrobeDisc fields;
+    fields.sTitle = disc.title;
+    if (!disc.selection.hasType())
+        return fields;
+    const DiscPlan plan = planDisc(disc.selection, disc.customRpm);
+    fields.sRingSpeeds = ringSpeedsText(plan);
+    fields.take(plan.rings.back());
+    return fields;
+}
+
 void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
               const DiscExtras &extras)
 {
