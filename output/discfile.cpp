@@ -3,6 +3,7 @@
 #include "atomicwrite.h"
 #include "bmpwriter.h"
 #include "discgeometry.h"
+#include "discrefusal.h"
 #include "filelayout.h"
 #include "headroom.h"
 #include "monoheaders.h"
@@ -251,13 +252,13 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
     return image;
 }
 
-bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
-               QString *reason, const DiscFileOptions &options)
+namespace {
+
+// The disc in the given kind onto an open device, once it is known to be one that can be
+// written.
+bool encodeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+                QString *reason, const DiscFileOptions &options)
 {
-    if (const QString refusal = discFileRefusal(disc, options); !refusal.isEmpty()) {
-        *reason = refusal;
-        return false;
-    }
     switch (kind.format) {
     case FileFormat::Pdf:
         return writePdf(device, disc, options, reason);
@@ -284,6 +285,18 @@ bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescri
     return writeImage(device, kind.imageFormat, image, reason);
 }
 
+} // namespace
+
+bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+               QString *reason, const DiscFileOptions &options)
+{
+    if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
+        *reason = refusal->words;
+        return false;
+    }
+    return encodeDisc(device, kind, disc, reason, options);
+}
+
 bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
                    const DiscFileOptions &options)
 {
@@ -298,6 +311,11 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
         *error = failure(path, *problem);
         return false;
     }
+    // Every format, the 1-bit ones drawn straight into their file too, refuses alike.
+    if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
+        *error = failure(path, refusal->words);
+        return false;
+    }
 
     // The whole file is made in memory first: an encoder then never meets a full disk
     // halfway, and the disk gets the bytes in one checked write.
@@ -310,7 +328,7 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
             QString reason;
-            if (!writeDisc(buffer, *kind, disc, &reason, options)) {
+            if (!encodeDisc(buffer, *kind, disc, &reason, options)) {
                 *error = failure(path, reason);
                 return false;
             }
