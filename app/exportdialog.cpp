@@ -1,6 +1,5 @@
 #include "exportdialog.h"
 
-#include "discfit.h"
 #include "discsize.h"
 #include "guarded.h"
 #include "lamp.h"
@@ -117,10 +116,10 @@ ExportDialog::ExportDialog(QWidget *parent)
     edFile->setText(QDir(m_folder).filePath(kDefaultName + QStringLiteral(".bmp")));
     edFile->setMinimumWidth(edFile->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
 
-    sePixels->setRange(kMinExportSize, kMaxExportSize);
+    sePixels->setRange(output::kMinExportSize, output::kMaxExportSize);
     sePixels->setValue(output::kFileSize);
     seDiameter->setDecimals(kDiameterDecimals);
-    seDpi->setRange(kMinExportDpi, kMaxExportDpi);
+    seDpi->setRange(output::kMinExportDpi, output::kMaxExportDpi);
     seDpi->setValue(output::kFileDpi);
     seDpi->setSuffix(QStringLiteral(" dpi"));
     rbPixels->setChecked(true);
@@ -242,8 +241,9 @@ int ExportDialog::sizeInPixels() const
     // The field's range keeps the diameter within the sizes a file can have.
     const double mm = seDiameter->value();
     const int dpi = seDpi->value();
-    return pixelsForDiameter(mm, dpi).value_or(
-        mm < diameterForPixels(kMinExportSize, dpi) ? kMinExportSize : kMaxExportSize);
+    return pixelsForDiameter(mm, dpi).value_or(mm < diameterForPixels(output::kMinExportSize, dpi)
+                                                   ? output::kMinExportSize
+                                                   : output::kMaxExportSize);
 }
 
 // A new format replaces the extension of the file name, when it has one the list knows.
@@ -291,8 +291,8 @@ void ExportDialog::sizeChanged()
     const int dpi = seDpi->value();
     const QSignalBlocker pixelsQuiet(sePixels);
     const QSignalBlocker diameterQuiet(seDiameter);
-    seDiameter->setRange(roundedUp(diameterForPixels(kMinExportSize, dpi)),
-                         roundedDown(diameterForPixels(kMaxExportSize, dpi)));
+    seDiameter->setRange(roundedUp(diameterForPixels(output::kMinExportSize, dpi)),
+                         roundedDown(diameterForPixels(output::kMaxExportSize, dpi)));
     const bool byPixels = rbPixels->isChecked();
     sePixels->setEnabled(byPixels);
     seDiameter->setEnabled(!byPixels);
@@ -315,23 +315,12 @@ void ExportDialog::exportClicked()
                                       .arg(strobe::kMaxFlashRate));
             return;
         }
-        const ExportRequest &asked = *request;
+        // The exporter's refusal, in its words: what ringlume-export says of the same request.
         QString error;
-        // The exporter's rules: a ring the lamp cannot show, and a disc too small for its
-        // resolution, are refused, not drawn.
-        if (const std::optional<strobe::RingPlan> bad =
-                strobe::outOfRangeRing(asked.selection, asked.customRpm)) {
-            error = strobe::outOfRangeText(*bad, asked.selection, asked.title) + u'.';
-        } else if (!output::discHolds(asked.disc(), asked.options)) {
-            const std::optional<int> smallest = output::smallestHoldingSize(
-                asked.disc(), asked.options.dpi, kMinExportSize, kMaxExportSize);
-            error = QStringLiteral("At %1 dpi a disc %2 pixels across is too small: its rings "
-                                   "would cover the spindle circle or the text. %3")
-                        .arg(asked.options.dpi)
-                        .arg(asked.options.size)
-                        .arg(smallest ? QStringLiteral("Make it %1 pixels or more.").arg(*smallest)
-                                      : QStringLiteral("Choose a lower resolution."));
-        } else if (writeExport(asked, &error)) {
+        if (const std::optional<output::DiscRefusal> refusal =
+                output::discRefusal(request->disc(), request->options))
+            error = refusal->sentence();
+        else if (writeExport(*request, &error)) {
             accept();
             return;
         }

@@ -15,7 +15,7 @@ class QRadioButton;
 class QSpinBox;
 
 // File > Export...: writes the window's disc in any format, size and resolution that
-// ringlume-export offers, through the exporter's own writeExport. A failed write is
+// ringlume-export offers, through the writeExport the exporter uses. A failed write is
 // explained in a message box and the dialog stays open for another try.
 class ExportDialog : public QDialog
 {

@@ -27,15 +27,7 @@ SimulatorView::SimulatorView(QWidget *parent) : QWidget(parent)
 
 void SimulatorView::setDisc(const std::optional<strobe::DiscDescription> &disc)
 {
-    const bool same =
-        disc.has_value() == m_disc.has_value() &&
-        (!disc || (disc->selection.type == m_disc->selection.type &&
-                   disc->selection.mainsHz == m_disc->selection.mainsHz &&
-                   disc->selection.dualRing == m_disc->selection.dualRing &&
-                   disc->selection.lamp == m_disc->selection.lamp &&
-                   disc->selection.fineRings == m_disc->selection.fineRings &&
-                   disc->customRpm == m_disc->customRpm && disc->title == m_disc->title));
-    if (same)
+    if (disc == m_disc)
         return;
     m_disc = disc;
     m_pictureStale = true;

@@ -2,6 +2,7 @@
 
 #include "atomicwrite.h"
 #include "discfile.h"
+#include "discgeometry.h"
 #include "discpicture.h"
 #include "ringplan.h"
 #include "strobesimulator.h"
@@ -14,9 +15,6 @@
 
 namespace {
 
-// Text on the picture is sized at this resolution, as on the disc's own image file.
-constexpr int kTextDpi = 96;
-constexpr double kMetresPerInch = 0.0254;
 constexpr qsizetype kMaxNameBytes = 255; // of one name in a folder
 
 QString quotedNames(const QStringList &paths)
@@ -110,7 +108,7 @@ bool writeSimulatedFrames(const ExportRequest &request, QString *error)
         // The picture the window's simulator turns, at the file's size and resolution.
         if (plan.rings.empty() ||
             !engine.setDisc(simulator::discPicture(disc, request.options.size, request.options.dpi,
-                                                   kTextDpi, request.options.extras))) {
+                                                   strobe::kTextDpi, request.options.extras))) {
             *error = failure(paths, 0, paths.front(), memory);
             return false;
         }
@@ -122,7 +120,7 @@ bool writeSimulatedFrames(const ExportRequest &request, QString *error)
         engine.setLight(simulator::lightFor(disc.selection.lamp, disc.selection.mainsHz, settings));
 
         const QByteArray format = output::fileKindFor(request.file)->imageFormat;
-        const int perMetre = qRound(request.options.dpi / kMetresPerInch);
+        const int perMetre = strobe::dotsPerMetre(request.options.dpi);
         QImage frame;
         for (; done < count; ++done) {
             const QString &path = paths[done];

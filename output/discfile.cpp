@@ -2,6 +2,8 @@
 
 #include "atomicwrite.h"
 #include "bmpwriter.h"
+#include "discgeometry.h"
+#include "discrefusal.h"
 #include "filelayout.h"
 #include "headroom.h"
 #include "monoheaders.h"
@@ -28,8 +30,7 @@ namespace {
 
 // Text on an image is drawn at this logical resolution, whatever the disc's resolution:
 // the font then grows with the disc by the font factor alone.
-constexpr int kTextDpi = 96;
-constexpr double kMetresPerInch = 0.0254;
+using strobe::kTextDpi;
 constexpr double kPointsPerInch = 72;
 constexpr int kRulerPoints = 5; // the rulers' numbers, on paper as printed
 
@@ -37,11 +38,6 @@ constexpr int kRulerPoints = 5; // the rulers' numbers, on paper as printed
 int filePoints(int points, int dpi)
 {
     return std::max(1, qRound(double(points) * dpi / kTextDpi));
-}
-
-int dotsPerMetre(int dpi)
-{
-    return qRound(dpi / kMetresPerInch);
 }
 
 QString failure(const QString &path, const QString &reason)
@@ -230,12 +226,15 @@ QByteArray monoFile(FileFormat format, const strobe::DiscDescription &disc,
     case FileFormat::Tiff:
         return monoRasterFile(
             options.size,
-            {tiffHeader(options.size, options.dpi), dotsPerMetre(kTextDpi), true, false}, draw);
+            {tiffHeader(options.size, options.dpi), strobe::dotsPerMetre(kTextDpi), true, false},
+            draw);
     case FileFormat::Pbm:
-        return monoRasterFile(options.size,
-                              {pbmHeader(options.size), dotsPerMetre(kTextDpi), true, false}, draw);
+        return monoRasterFile(
+            options.size, {pbmHeader(options.size), strobe::dotsPerMetre(kTextDpi), true, false},
+            draw);
     default:
-        return monoBmpFile(options.size, dotsPerMetre(kTextDpi), dotsPerMetre(options.dpi), draw);
+        return monoBmpFile(options.size, strobe::dotsPerMetre(kTextDpi),
+                           strobe::dotsPerMetre(options.dpi), draw);
     }
 }
 
@@ -248,22 +247,22 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
         return {};
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     image.fill(0);
-    image.setDotsPerMeterX(dotsPerMetre(kTextDpi));
-    image.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+    image.setDotsPerMeterX(strobe::dotsPerMetre(kTextDpi));
+    image.setDotsPerMeterY(strobe::dotsPerMetre(kTextDpi));
     drawOnImage(image, disc, options);
     // Recorded only now, so that the text was sized at kTextDpi.
-    image.setDotsPerMeterX(dotsPerMetre(options.dpi));
-    image.setDotsPerMeterY(dotsPerMetre(options.dpi));
+    image.setDotsPerMeterX(strobe::dotsPerMetre(options.dpi));
+    image.setDotsPerMeterY(strobe::dotsPerMetre(options.dpi));
     return image;
 }
 
-bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
-               QString *reason, const DiscFileOptions &options)
+namespace {
+
+// The disc in the given kind onto an open device, once it is known to be one that can be
+// written.
+bool encodeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+                QString *reason, const DiscFileOptions &options)
 {
-    if (const QString refusal = discFileRefusal(disc, options); !refusal.isEmpty()) {
-        *reason = refusal;
-        return false;
-    }
     switch (kind.format) {
     case FileFormat::Pdf:
         return writePdf(device, disc, options, reason);
@@ -289,6 +288,18 @@ bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescri
     return writeImage(device, kind.imageFormat, image, reason);
 }
 
+} // namespace
+
+bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+               QString *reason, const DiscFileOptions &options)
+{
+    if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
+        *reason = refusal->words;
+        return false;
+    }
+    return encodeDisc(device, kind, disc, reason, options);
+}
+
 bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
                    const DiscFileOptions &options)
 {
@@ -303,6 +314,11 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
         *error = failure(path, *problem);
         return false;
     }
+    // Every format, the 1-bit ones drawn straight into their file too, refuses alike.
+    if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
+        *error = failure(path, refusal->words);
+        return false;
+    }
 
     // The whole file is made in memory first: an encoder then never meets a full disk
     // halfway, and the disk gets the bytes in one checked write.
@@ -315,7 +331,7 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
             QString reason;
-            if (!writeDisc(buffer, *kind, disc, &reason, options)) {
+            if (!encodeDisc(buffer, *kind, disc, &reason, options)) {
                 *error = failure(path, reason);
                 return false;
             }

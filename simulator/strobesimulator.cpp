@@ -179,7 +179,7 @@ void StrobeSimulator::smear()
 void StrobeSimulator::sumSteadyFlashes()
 {
     const double period = flashPeriod(m_light);
-    m_steadyFlashes = std::max(0, static_cast<int>(std::floor(kPersistence / period - 1)));
+    m_steadyFlashes = std::max(0, static_cast<int>(std::floor(eyeWindow() / period - 1)));
     const Real turnPerFlash = Real(m_rpm) / 60 * Real(period) * m_grid.angles();
     if (flashLight(m_light) <= 0 || std::llround(turnPerFlash * m_steadyFlashes) >= kRowPadding)
         m_steadyFlashes = 0;
@@ -195,6 +195,12 @@ void StrobeSimulator::sumSteadyFlashes()
     for (std::size_t slot = 0; slot < m_busy.size(); ++slot)
         sumShifted(nullptr, 0, m_steadyTaps, m_smeared.data() + slot * smearedStride(),
                    m_steady.data() + slot * stride, stride);
+}
+
+double StrobeSimulator::eyeWindow() const
+{
+    const double period = flashPeriod(m_light);
+    return std::isfinite(period) ? std::max(kPersistence, period) : kPersistence;
 }
 
 void StrobeSimulator::render(double seconds, QImage &frame)
@@ -217,7 +223,8 @@ void StrobeSimulator::render(double seconds, QImage &frame)
     const double total = flashLight(m_light);
     // Flash k lights the disc from k periods on, turned by the platter's turn at that time.
     const auto lastFlash = static_cast<long long>(std::floor(seconds / period));
-    const auto firstFlash = static_cast<long long>(std::floor((seconds - kPersistence) / period));
+    const double window = eyeWindow();
+    const auto firstFlash = static_cast<long long>(std::floor((seconds - window) / period));
     const Real turnPerFlash = Real(m_rpm) / 60 * Real(period) * angles; // in samples
     const Real lastTurn = turnPerFlash * Real(lastFlash);
     const Real lastWhole = std::floor(lastTurn);
@@ -236,9 +243,9 @@ void StrobeSimulator::render(double seconds, QImage &frame)
     const bool steady = m_steadyFlashes > 0;
     for (long long k = lastFlash; k >= firstFlash; --k) {
         const double start = k * period;
-        const double share = (lightUpTo(m_light, seconds - start) -
-                              lightUpTo(m_light, seconds - kPersistence - start)) /
-                             total;
+        const double share =
+            (lightUpTo(m_light, seconds - start) - lightUpTo(m_light, seconds - window - start)) /
+            total;
         if (share <= 0)
             continue;
         light += share;

@@ -18,7 +18,8 @@ namespace simulator {
 class StrobeSimulator
 {
 public:
-    // The eye's persistence: a frame averages the light of this many seconds before it.
+    // The eye's persistence: a frame averages the light of this many seconds before it, or
+    // of one flash period under rarer flashes, so that a frame always holds a flash.
     static constexpr double kPersistence = 1.0 / 25;
     // The largest picture, in pixels square: one of 4096 needs about 530 MiB.
     static constexpr int kMaxSide = 4096;
@@ -49,6 +50,9 @@ private:
     static constexpr int kRowPadding = 1024;
 
     void clearDisc();
+    // The seconds a frame averages: the persistence, or one flash period when that is
+    // longer, since a window without a flash would show the disc black between flashes.
+    double eyeWindow() const;
     void smear();
     void sumSteadyFlashes();
     int smearedStride() const { return m_grid.angles() + kRowPadding; }

@@ -38,6 +38,11 @@ std::optional<SpeedReading> readDrift(const RingPlan &ring, double drift)
     return reading;
 }
 
+double visibleDriftLimit(const RingPlan &ring)
+{
+    return ring.flashes / 2;
+}
+
 QString speedAdvice(double errorPercent)
 {
     if (!(std::abs(errorPercent) >= kOnSpeedPercent))

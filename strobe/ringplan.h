@@ -33,12 +33,16 @@ struct RingPlan
     // gap, where its label goes, depends on the target it is drawn on.
     std::optional<double> checkDeviation{};
     std::int64_t firstWedge = 1; // the wedges drawn are firstWedge to firstWedge + wedges - 1
+
+    friend bool operator==(const RingPlan &, const RingPlan &) = default;
 };
 
 // The rings of a whole disc, outermost first.
 struct DiscPlan
 {
     std::vector<RingPlan> rings;
+
+    friend bool operator==(const DiscPlan &, const DiscPlan &) = default;
 };
 
 // Ring `ring` of the selection; for the custom types `customRpm` is its speed. `extra` asks

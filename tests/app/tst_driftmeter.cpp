@@ -155,6 +155,21 @@ void TestDriftMeter::countedDrift_data()
             << 0 << true << bands << "1"
             << QStringList{"That drift would mean a platter standing still or turning backwards.",
                            "", ""};
+    // Half a band a flash is the most a ring can be seen drifting: 50 bands a second at 100
+    // flashes. 45.113 x 1.5 = 67.669, +50.38 %, 1200 x log2(1.50376) = 706.3 cents.
+    QTest::newRow("50 bands a second, with") << 0 << false << "50"
+                                             << "1"
+                                             << QStringList{"Real speed: 67.669 rpm",
+                                                            "Error: +50.38 %, +706.3 cents, "
+                                                            "against 45.000 rpm",
+                                                            "50.4 % fast: turn the pitch down"};
+    for (const auto &[bands, against] : {std::pair{"50.5", false}, std::pair{"1000", false},
+                                         std::pair{"1e308", false}, std::pair{"60", true}})
+        QTest::addRow("%s bands a second, %s", bands, against ? "against" : "with")
+            << 1 << against << bands << "1"
+            << QStringList{"That drift is faster than can be seen: under 100 flashes a second a "
+                           "ring shows at most 50 bands a second.",
+                           "", ""};
     QTest::newRow("no seconds") << 0 << false << "1"
                                 << "0"
                                 << QStringList{"Type the bands that passed a mark and the seconds "
@@ -183,6 +198,8 @@ void TestDriftMeter::countedDrift()
     typeInto(part<QLineEdit>(meter, "seconds"), seconds);
     QCOMPARE((QStringList{text(meter, "speed"), text(meter, "error"), text(meter, "advice")}),
              shown);
+    QVERIFY2(meter->sizeHint().width() < 1000,
+             qPrintable(QString::number(meter->sizeHint().width())));
 }
 
 // Taps at each pass, from a clock the test sets: by the button and by the Space key.

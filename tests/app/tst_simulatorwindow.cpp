@@ -1,5 +1,7 @@
 #include "comboclick.h"
+#include "dialogdriver.h"
 #include "formtest.h"
+#include "simulatorview.h"
 #include "simulatorwindow.h"
 
 #include <QApplication>
@@ -27,6 +29,8 @@ private slots:
     void sliderSteps();
     void pictureFollowsTheSpeed();
     void followsTheMainWindow();
+    void followsEveryFieldOfTheDisc_data();
+    void followsEveryFieldOfTheDisc();
     void lampSettings();
     void playAndPause();
     void closesLeavingTheMainWindowWorking();
@@ -208,6 +212,80 @@ void TestSimulatorWindow::followsTheMainWindow()
     QCOMPARE(drift(), form->refusal());
     form->setMainsLamp();
     QVERIFY(drift().startsWith(QStringLiteral("Ring 1, 133 bands")));
+}
+
+enum class Change { Type, Mains, Dual, LedLamp, FixedRate, FineRings, CheckRings, CustomRpm };
+
+void TestSimulatorWindow::followsEveryFieldOfTheDisc_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("type") << Change::Type;
+    QTest::newRow("mains") << Change::Mains;
+    QTest::newRow("dual") << Change::Dual;
+    QTest::newRow("LED lamp") << Change::LedLamp;
+    QTest::newRow("fixed rate") << Change::FixedRate;
+    QTest::newRow("fine rings") << Change::FineRings;
+    QTest::newRow("check rings") << Change::CheckRings;
+    QTest::newRow("custom rpm") << Change::CustomRpm;
+}
+
+// Each change of the main window's disc shows on the simulator's picture: it is the picture
+// a simulator opened on the new disc draws at the same moment, speed and light.
+void TestSimulatorWindow::followsEveryFieldOfTheDisc()
+{
+    QFETCH(Change, change);
+    InputDialogDriver driver;
+    if (change == Change::CustomRpm) { // from one custom speed to another
+        driver.answer(InputDialogDriver::Answer::TypeThenOk, QStringLiteral("40"));
+        QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::CustomRpm));
+        QVERIFY(driver.answered());
+    }
+    QTest::qWait(50);
+    pauseAt(0.02);
+    const QImage before = picture();
+
+    switch (change) {
+    case Change::Type:
+        QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm33));
+        break;
+    case Change::Mains:
+        QVERIFY(chooseItem(child<QComboBox>("cbHz"), 1));
+        break;
+    case Change::Dual:
+        clickDualRing();
+        break;
+    case Change::LedLamp:
+        form->setLedLamp();
+        break;
+    case Change::FixedRate:
+        form->setLamp({strobe::LampKind::FixedRate, 300});
+        break;
+    case Change::FineRings:
+        form->setLamp({strobe::LampKind::FixedRate, 300});
+        QTRY_VERIFY(picture() != before);
+        form->setFineRings(true);
+        break;
+    case Change::CheckRings:
+        form->setCheckRings({-1, 0, 1});
+        break;
+    case Change::CustomRpm:
+        driver.answer(InputDialogDriver::Answer::TypeThenOk, QStringLiteral("41"));
+        QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::CustomRpm));
+        QVERIFY(driver.answered());
+        break;
+    }
+    QVERIFY(form->refusal().isEmpty());
+
+    auto *shown = control<SimulatorView>("simulatorView");
+    SimulatorView fresh;
+    fresh.resize(shown->size());
+    fresh.setDisc(form->description());
+    fresh.setPlatterRpm(simulator->platterRpm());
+    fresh.setLight(simulator::lightFor(form->lamp(), form->selection().mainsHz));
+    fresh.setSeconds(simulator->seconds());
+    const QImage expected = fresh.grab().toImage();
+    QVERIFY(expected != before);
+    QTRY_COMPARE(picture(), expected);
 }
 
 // The light curve's settings belong to their lamps; a strobe ignores the mains' error.

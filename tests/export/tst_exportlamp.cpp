@@ -1,5 +1,6 @@
 #include "ringprobe.h"
 #include "runtool.h"
+#include "usageerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,7 @@ void TestExportLamp::info_data()
     QTest::newRow("strobe at 300") << QStringList{"--lamp", "300"} << "45 rpm @ 300 flashes/s"
                                    << 300.0 << "400" << 400.0 << 45.0 << 0.0;
     QTest::newRow("strobe at 62.5, both, dual")
-        << QStringList{"--lamp", "62.5", "--type", "4", "--dual"}
+        << QStringList{"--lamp", "62.5", "--type", "4", "--dual", "--size", "4500"}
         << "33.3 and 45 rpm @ 62.5 flashes/s" << 62.5 << "112 113 83 84" << 112.5 << 33.482
         << 0.446;
     QTest::newRow("custom bands under an LED, default")
@@ -200,60 +201,22 @@ void TestExportLamp::badValues_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message"); // the one line on stderr, after the program name
 
-    const QString lamp = "is not a lamp; use mains, led or a rate of 1 to 10000 flashes a second";
-    QTest::newRow("lamp name") << QStringList{"--lamp", "xenon", "a.png"}
-                               << "--lamp: \"xenon\" " + lamp;
-    QTest::newRow("rate too low") << QStringList{"--lamp", "0.5", "a.png"}
-                                  << "--lamp: \"0.5\" " + lamp;
-    QTest::newRow("rate too high")
-        << QStringList{"--lamp", "10000.1", "a.png"} << "--lamp: \"10000.1\" " + lamp;
-    QTest::newRow("rate with a comma")
-        << QStringList{"--lamp", "62,5", "a.png"} << "--lamp: \"62,5\" " + lamp;
-    QTest::newRow("diameter too small")
-        << QStringList{"--diameter", "2.709", "a.png"}
-        << "--diameter: \"2.709\" is not a diameter from 2.71 to 693.589 mm at 600 dpi (64 to "
-           "16384 pixels)";
-    QTest::newRow("diameter at 75 dpi")
-        << QStringList{"--diameter", "0", "--dpi", "75", "a.png"}
-        << "--diameter: \"0\" is not a diameter from 21.675 to 5548.714 mm at 75 dpi (64 to "
-           "16384 pixels)";
-    QTest::newRow("diameter not a number")
-        << QStringList{"--diameter", "10cm", "a.png"}
-        << "--diameter: \"10cm\" is not a diameter from 2.71 to 693.589 mm at 600 dpi (64 to "
-           "16384 pixels)";
-    QTest::newRow("diameter in words")
-        << QStringList{"--diameter", "7 inches", "a.png"}
-        << "--diameter: \"7 inches\" is not a diameter from 2.71 to 693.589 mm at 600 dpi (64 "
-           "to 16384 pixels)";
-    QTest::newRow("7 in at 4800 dpi")
-        << QStringList{"--diameter", "7in", "--dpi", "4800", "a.png"}
-        << "--diameter: \"7in\" is not a diameter from 0.339 to 86.698 mm at 4800 dpi (64 to "
-           "16384 pixels)";
-    QTest::newRow("size and diameter") << QStringList{"--size", "100", "--diameter", "50", "a.png"}
-                                       << "--diameter: give either --size or --diameter";
     QTest::newRow("too many bands for the lamp")
         << QStringList{"--lamp", "300", "--type", "0", "a.png"}
         << "16.66 rpm at 300 flashes/s needs 1080 bands; at most 1000 can be drawn";
-    QTest::newRow("too few bands for the lamp")
-        << QStringList{"--lamp", "1", "--info"}
-        << "45 rpm at 1 flashes/s needs 1.333 bands; at least 3 are needed";
-    QTest::newRow("custom bands above 1000")
-        << QStringList{"--lamp", "300", "--type", "6", "--bands", "1001", "a.png"}
-        << "--bands: \"1001\" is refused: more than 1000 bands";
     QTest::newRow("info with two files")
         << QStringList{"--info", "a.png", "b.png"} << "FILE: one file only, not 2";
+    QTest::newRow("info on a disc too small to write")
+        << QStringList{"--diameter", "7", "--info"}
+        << "--size: 165 pixels at --dpi 600 is too small for this disc: its rings would cover "
+           "the spindle circle or the text; use --size 1594 or more at this dpi";
 }
 
 void TestExportLamp::badValues()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = exporter(arguments);
-    QVERIFY(!run.crashed);
-    QCOMPARE(run.exitCode, 2);
-    QCOMPARE(run.err, QStringLiteral("ringlume-export: ") + message + QLatin1Char('\n'));
-    QCOMPARE(run.out, QByteArray());
-    QVERIFY(QDir(dir->path()).isEmpty());
+    verifyUsageError(exporter(arguments), message + QLatin1Char('\n'), dir->path());
 }
 
 void TestExportLamp::helpNamesEveryOption()

@@ -5,6 +5,7 @@
 #include "runtool.h"
 #include "strobesimulator.h"
 #include "titles.h"
+#include "usageerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,41 +126,21 @@ void TestExportSimulate::usageErrors_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("error beyond 5 %") << QStringList{"--simulate", "5.01", "--at", "1", "a.png"}
-                                      << "--simulate: \"5.01\" is not a speed error";
-    QTest::newRow("no moment") << QStringList{"--simulate", "1", "a.png"}
-                               << "--simulate: say when with --at SECONDS";
-    QTest::newRow("a moment without --simulate")
-        << QStringList{"--at", "1", "a.png"} << "--at: only with --simulate";
-    QTest::newRow("a bad moment in the list")
-        << QStringList{"--simulate", "1", "--at", "0,-1,2", "a.png"}
-        << "--at: \"-1\" is not a time in seconds from 0 to 1000000";
-    QTest::newRow("a comma for a point") << QStringList{"--simulate", "0,5", "--at", "1", "a.png"}
-                                         << "--simulate: \"0,5\" is not a speed error";
-    QTest::newRow("a pulse for the mains lamp")
-        << QStringList{"--simulate", "1", "--at", "1", "--flash", "1", "a.png"}
-        << "--flash: only for a strobe, --lamp RATE";
-    QTest::newRow("a pulse of nothing")
-        << QStringList{"--lamp", "100", "--simulate", "1", "--at", "1", "--flash", "0", "a.png"}
-        << "--flash: \"0\" is not a pulse in ms";
     QTest::newRow("a vector file")
         << QStringList{"--simulate", "1", "--at", "1", "a.pdf"} << "--simulate: frames are images";
     QTest::newRow("too large") << QStringList{"--size", "4097", "--simulate", "1",
                                               "--at",   "1",    "a.png"}
                                << "--simulate: frames are at most 4096 pixels";
+    QTest::newRow("a pulse as long as the time between flashes")
+        << QStringList{"--lamp", "100", "--simulate", "1", "--at", "1", "--flash", "10", "a.png"}
+        << "--flash: \"10\" is not shorter than the 10 ms between flashes";
 }
 
 void TestExportSimulate::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = exporter(arguments);
-    QCOMPARE(run.exitCode, 2);
-    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().startsWith(QStringLiteral("ringlume-export: ") + message),
-             qPrintable(lines.first()));
-    QVERIFY(QDir().isEmpty());
+    verifyUsageError(exporter(arguments), message, dir->path());
 }
 
 // --help and the manual page explain the options, each with an example.

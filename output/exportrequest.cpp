@@ -7,7 +7,7 @@ std::optional<int> pixelsForDiameter(double mm, int dpi)
 {
     // In range before the truncation, which a far larger value would overflow.
     const long double pixels = mm / strobe::kMillimetresPerInch * dpi;
-    if (pixels >= kMinExportSize && pixels < kMaxExportSize + 1)
+    if (pixels >= output::kMinExportSize && pixels < output::kMaxExportSize + 1)
         return strobe::pixelsForDiameter(mm, dpi);
     return std::nullopt;
 }
