@@ -82,6 +82,8 @@ bool writerLoaded(const QByteArray &format, QString *reason)
     return false;
 }
 
+} // namespace
+
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
 {
     if (!writerLoaded(format, reason))
@@ -92,6 +94,8 @@ bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, 
     *reason = writer.errorString();
     return false;
 }
+
+namespace {
 
 // Qt's PDF engine does not survive memory running out as it finishes a file (it crashes in
 // its font subsetting, or throws again from the painter's destructor), so the address space
@@ -175,21 +179,13 @@ constexpr FormatEntry kFormats[] = {
     {"pbm", FileFormat::Pbm, ""},
 };
 
-// Every entry is always offered: the 1-bit files have writers of their own, and PNG and
-// JPEG come with Qt's own libraries. A plug-in that cannot be loaded all the same is a
-// failure to write (writerLoaded), never a refusal of the name.
-bool available(const FormatEntry &)
-{
-    return true;
-}
-
 } // namespace
 
 std::optional<FileKind> fileKindFor(const QString &path)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     for (const FormatEntry &entry : kFormats)
-        if (suffix == entry.extension && available(entry))
+        if (suffix == entry.extension)
             return FileKind{entry.format, entry.imageFormat};
     return std::nullopt;
 }
@@ -197,9 +193,11 @@ std::optional<FileKind> fileKindFor(const QString &path)
 QString writableExtensions()
 {
     QStringList extensions;
+    // Every entry is always offered: the 1-bit files have writers of their own, and PNG and
+    // JPEG come with Qt's own libraries. A plug-in that cannot be loaded all the same is a
+    // failure to write (writerLoaded), never a refusal of the name.
     for (const FormatEntry &entry : kFormats)
-        if (available(entry))
-            extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
+        extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
     return extensions.join(QStringLiteral(", "));
 }
 
@@ -264,6 +262,7 @@ bool encodeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescr
         return writePdf(device, disc, options, reason);
     case FileFormat::Svg:
         return writeSvg(device, disc, options, reason);
+    case FileFormat::Bmp:
     case FileFormat::Tiff:
     case FileFormat::Pbm: {
         const QByteArray bytes = monoFile(kind.format, disc, options);
@@ -280,8 +279,6 @@ bool encodeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescr
         *reason = QStringLiteral("there is not enough memory for the image");
         return false;
     }
-    if (kind.format == FileFormat::Bmp)
-        return writeMonoBmp(device, image, reason);
     return writeImage(device, kind.imageFormat, image, reason);
 }
 
@@ -340,11 +337,7 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
         return false;
     }
     if (failed) {
-        *error =
-            failure(path, failed->damagedInPlace
-                              ? failed->reason + QStringLiteral("; the file was being rewritten in "
-                                                                "place and may now be incomplete")
-                              : failed->reason);
+        *error = failure(path, describe(*failed));
         return false;
     }
     return true;
