@@ -4,7 +4,6 @@
 #include "customentry.h"
 #include "discsize.h"
 #include "drift.h"
-#include "filelayout.h"
 #include "lamp.h"
 #include "parsers.h"
 #include "ringplan.h"
