@@ -1,6 +1,7 @@
 #include "simulateframes.h"
 
 #include "discfile.h"
+#include "discgeometry.h"
 #include "ringplan.h"
 #include "strobesimulator.h"
 
@@ -53,7 +54,7 @@ bool writeSimulatedFrames(const ExportRequest &request, QString *error)
     for (int i = 0; i < count; ++i) {
         const QString path = frameFileName(request.file, i, count);
         QImage frame = engine.frame(simulate.seconds[i]);
-        const int perMetre = qRound(request.options.dpi / 0.0254);
+        const int perMetre = strobe::dotsPerMetre(request.options.dpi);
         frame.setDotsPerMeterX(perMetre);
         frame.setDotsPerMeterY(perMetre);
         QSaveFile file(path);

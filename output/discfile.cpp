@@ -2,6 +2,7 @@
 
 #include "atomicwrite.h"
 #include "bmpwriter.h"
+#include "discgeometry.h"
 #include "discrefusal.h"
 #include "filelayout.h"
 #include "headroom.h"
@@ -29,8 +30,7 @@ namespace {
 
 // Text on an image is drawn at this logical resolution, whatever the disc's resolution:
 // the font then grows with the disc by the font factor alone.
-constexpr int kTextDpi = 96;
-constexpr double kMetresPerInch = 0.0254;
+using strobe::kTextDpi;
 constexpr double kPointsPerInch = 72;
 constexpr int kRulerPoints = 5; // the rulers' numbers, on paper as printed
 
@@ -38,11 +38,6 @@ constexpr int kRulerPoints = 5; // the rulers' numbers, on paper as printed
 int filePoints(int points, int dpi)
 {
     return std::max(1, qRound(double(points) * dpi / kTextDpi));
-}
-
-int dotsPerMetre(int dpi)
-{
-    return qRound(dpi / kMetresPerInch);
 }
 
 QString failure(const QString &path, const QString &reason)
@@ -227,12 +222,15 @@ QByteArray monoFile(FileFormat format, const strobe::DiscDescription &disc,
     case FileFormat::Tiff:
         return monoRasterFile(
             options.size,
-            {tiffHeader(options.size, options.dpi), dotsPerMetre(kTextDpi), true, false}, draw);
+            {tiffHeader(options.size, options.dpi), strobe::dotsPerMetre(kTextDpi), true, false},
+            draw);
     case FileFormat::Pbm:
-        return monoRasterFile(options.size,
-                              {pbmHeader(options.size), dotsPerMetre(kTextDpi), true, false}, draw);
+        return monoRasterFile(
+            options.size, {pbmHeader(options.size), strobe::dotsPerMetre(kTextDpi), true, false},
+            draw);
     default:
-        return monoBmpFile(options.size, dotsPerMetre(kTextDpi), dotsPerMetre(options.dpi), draw);
+        return monoBmpFile(options.size, strobe::dotsPerMetre(kTextDpi),
+                           strobe::dotsPerMetre(options.dpi), draw);
     }
 }
 
@@ -245,12 +243,12 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
         return {};
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     image.fill(0);
-    image.setDotsPerMeterX(dotsPerMetre(kTextDpi));
-    image.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+    image.setDotsPerMeterX(strobe::dotsPerMetre(kTextDpi));
+    image.setDotsPerMeterY(strobe::dotsPerMetre(kTextDpi));
     drawOnImage(image, disc, options);
     // Recorded only now, so that the text was sized at kTextDpi.
-    image.setDotsPerMeterX(dotsPerMetre(options.dpi));
-    image.setDotsPerMeterY(dotsPerMetre(options.dpi));
+    image.setDotsPerMeterX(strobe::dotsPerMetre(options.dpi));
+    image.setDotsPerMeterY(strobe::dotsPerMetre(options.dpi));
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include "discprint.h"
 
 #include "checkrings.h"
+#include "discgeometry.h"
 #include "paintersurface.h"
 #include "ruler.h"
 #include "strobedisc.h"
@@ -33,10 +34,9 @@ constexpr int kRulerPoints = 5; // the rulers' numbers
 // at its resolution before a document is begun; empty when they fit.
 QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc, int size)
 {
-    constexpr double kMetresPerInch = 0.0254;
     QImage probe(1, 1, QImage::Format_RGB32);
-    probe.setDotsPerMeterX(qRound(printer.logicalDpiX() / kMetresPerInch));
-    probe.setDotsPerMeterY(qRound(printer.logicalDpiY() / kMetresPerInch));
+    probe.setDotsPerMeterX(strobe::dotsPerMetre(printer.logicalDpiX()));
+    probe.setDotsPerMeterY(strobe::dotsPerMetre(printer.logicalDpiY()));
     QPainter painter(&probe);
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter);

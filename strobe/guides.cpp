@@ -1,5 +1,6 @@
 #include "guides.h"
 
+#include "disclayout.h"
 #include "drawsurface.h"
 #include "lamp.h"
 #include "ringplan.h"
@@ -12,7 +13,6 @@ namespace strobe {
 
 namespace {
 
-constexpr long double kSpindleInch = 0.2815L;          // the disc's own spindle circle
 constexpr double kCrossHalfWidthMm = 0.05;             // a fine cross: a tenth of a millimetre
 constexpr double kCrossReachMm = kLargeHoleMm / 2 + 3; // past the large hole's circle
 
@@ -94,8 +94,8 @@ void drawCentreGuides(DrawSurface &surface, int size, int rx, int ry, int clearX
         if (across / 2 < clearX && down / 2 < clearY)
             centredCircle(surface, size, across, down);
     }
-    centredCircle(surface, size, static_cast<int>(rx * kSpindleInch),
-                  static_cast<int>(ry * kSpindleInch));
+    const Box spindle = spindleCircle(size, rx, ry);
+    surface.Ellipse(spindle.x1, spindle.y1, spindle.x2, spindle.y2);
 
     // The cross: bars of an even width centred on the middle of the square, so that its
     // centre lies exactly on the disc's.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "discgeometry.h"
+
 #include <QString>
 
 namespace strobe {
@@ -19,7 +21,6 @@ struct DiscExtras
 };
 
 // Sizes of the guides.
-inline constexpr double kMillimetresPerInch = 25.4;
 inline constexpr double kSpindleHoleMm = 7.24; // the standard centre hole
 inline constexpr double kLargeHoleMm = 38.2;   // the large hole of a 7-inch single
 inline constexpr double kCuttingRimMm = 0.3;   // narrowest cutting line that shows on paper

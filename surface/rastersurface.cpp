@@ -1,5 +1,7 @@
 #include "rastersurface.h"
 
+#include "discgeometry.h"
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -194,8 +196,8 @@ void prepareFrame(QImage &image, const QPaintDevice &device, const QColor &colou
     if (image.size() != pixels || image.format() != QImage::Format_RGB32)
         image = QImage(pixels, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
-    image.setDotsPerMeterX(qRound(device.logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(device.logicalDpiY() / 0.0254));
+    image.setDotsPerMeterX(strobe::dotsPerMetre(device.logicalDpiX()));
+    image.setDotsPerMeterY(strobe::dotsPerMetre(device.logicalDpiY()));
     image.fill(colour);
 }
 
