@@ -1,7 +1,6 @@
 #include "form1.h"
 
 #include "aboutbox.h"
-#include "buttonaction.h"
 #include "checkrings.h"
 #include "checkringsdialog.h"
 #include "customentry.h"
@@ -83,8 +82,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     connect(ui->cbHz, &QComboBox::activated, this, &TForm1::cbHzChange);
     connect(ui->cbDoubleRing, &QCheckBox::clicked, this, &TForm1::cbDoubleRingClick);
     ui->PaintBox1->setPaintHandler([this](QPainter &painter) { PaintBox1Paint(painter); });
-    connect(ui->btnPrint, &QPushButton::clicked, this, &TForm1::btnPrintClick);
-    connect(ui->btnSave, &QPushButton::clicked, this, &TForm1::btnSaveClick);
+    // The buttons run the commands of the same name.
+    connect(ui->btnPrint, &QPushButton::clicked, ui->actionPrint, &QAction::trigger);
+    connect(ui->btnSave, &QPushButton::clicked, ui->actionSave, &QAction::trigger);
 
     sdMain = new QFileDialog(this, kSaveTitle);
     sdMain->setObjectName(QStringLiteral("sdMain"));
@@ -131,8 +131,8 @@ void TForm1::cbTypeChange()
     const int type = ui->cbType->currentIndex();
     m_typeTitle = ui->cbType->currentText();
     enableMains(type >= 0);
-    ui->btnPrint->setEnabled(true);
-    ui->btnSave->setEnabled(ui->btnPrint->isEnabled());
+    m_discCommands = true;
+    updateCommands();
 
     if (strobe::isCustom(type)) {
         if (!CustomEntry(type, f))
@@ -159,6 +159,9 @@ bool TForm1::CustomEntry(int type, int f)
         return true;
     }
     rejectEntry();
+    // The beep and the empty disc as always; the status line says why.
+    m_said = strobe::rejectionLine(type, text, std::get<strobe::Rejection>(result), lamp());
+    emit statusMessage(m_said);
     return false;
 }
 
@@ -166,8 +169,8 @@ void TForm1::rejectEntry()
 {
     QApplication::beep();
     ui->cbType->setCurrentIndex(strobe::NoType);
-    ui->btnPrint->setEnabled(false);
-    ui->btnSave->setEnabled(false);
+    m_discCommands = false;
+    updateCommands();
     redrawDisc(); // with no type selected the area stays empty
     emit customEntryRejected();
 }
@@ -343,10 +346,8 @@ void TForm1::setUpMenus()
     ui->actionExport->setShortcut(Qt::CTRL | Qt::Key_E);
     ui->actionPrint->setShortcuts(keys(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
     ui->actionQuit->setShortcuts(keys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
-    shareCommand(ui->actionSave, ui->btnSave);
-    shareCommand(ui->actionPrint, ui->btnPrint);
-    followEnabled(ui->actionExport, ui->btnSave); // there is something to export
-    followEnabled(ui->actionPrintPreview, ui->btnPrint);
+    connect(ui->actionSave, &QAction::triggered, this, &TForm1::btnSaveClick);
+    connect(ui->actionPrint, &QAction::triggered, this, &TForm1::btnPrintClick);
     connect(ui->actionPrintPreview, &QAction::triggered, this, &TForm1::printPreviewClick);
     connect(ui->actionExport, &QAction::triggered, this, &TForm1::exportClick);
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
@@ -365,7 +366,7 @@ void TForm1::setUpMenus()
     }
     lamps[std::size_t(lamp().kind)]->setChecked(true);
     for (QAction *lamp : lamps) // a new choice ends what was said of the last one
-        connect(lamp, &QAction::triggered, this, [this] { showStatus(refusal()); });
+        connect(lamp, &QAction::triggered, this, [this] { showStatus(m_said); });
     connect(ui->actionMainsLamp, &QAction::triggered, this, &TForm1::setMainsLamp);
     connect(ui->actionLedLamp, &QAction::triggered, this, &TForm1::setLedLamp);
     connect(ui->actionFixedRateLamp, &QAction::triggered, this,
@@ -424,22 +425,39 @@ void TForm1::redrawDisc()
         chosen.hasType() ? strobe::outOfRangeRing(chosen, m_disc.customRpm) : std::nullopt;
     const QString unfit =
         chosen.hasType() && !bad ? checkRingsRefusal(chosen.checkRings) : QString();
-    ui->actionCheckRings->setEnabled(strobe::offersCheckRings(chosen.type));
     if (bad || !unfit.isEmpty()) {
         // As for a refused entry: a beep, no disc and no commands, and here the reason.
         m_refusal = bad ? strobe::outOfRangeText(*bad, chosen, m_disc.title) : unfit;
         QApplication::beep();
-        ui->btnPrint->setEnabled(false);
-        ui->btnSave->setEnabled(false);
+        m_discCommands = false;
+        m_said = m_refusal;
         emit statusMessage(m_refusal);
-    } else if (!m_refusal.isEmpty()) {
-        m_refusal.clear();
-        ui->btnPrint->setEnabled(chosen.hasType());
-        ui->btnSave->setEnabled(ui->btnPrint->isEnabled());
-        emit statusMessage({});
+    } else if (const QString warning =
+                   strobe::fineRingsWarning(chosen, strobe::planDisc(chosen, m_disc.customRpm));
+               !m_refusal.isEmpty() || warning != m_said) {
+        // A disc that can be drawn: what was said of the last one ends, and what may be
+        // said of this one is said.
+        if (!m_refusal.isEmpty()) {
+            m_refusal.clear();
+            m_discCommands = chosen.hasType();
+        }
+        m_said = warning;
+        emit statusMessage(warning);
     }
+    updateCommands();
     ui->PaintBox1->repaint();
     emit discChanged();
+}
+
+void TForm1::updateCommands()
+{
+    // The disc's commands, and the buttons that run two of them.
+    for (QAction *command :
+         {ui->actionSave, ui->actionExport, ui->actionPrint, ui->actionPrintPreview})
+        command->setEnabled(m_discCommands);
+    ui->btnSave->setEnabled(ui->actionSave->isEnabled());
+    ui->btnPrint->setEnabled(ui->actionPrint->isEnabled());
+    ui->actionCheckRings->setEnabled(strobe::offersCheckRings(m_disc.selection.type));
 }
 
 void TForm1::showSimulator()

@@ -91,8 +91,10 @@ private:
     // out, telling the user what went wrong; false when cancelled or nothing was printed.
     bool printWith(QPrinter &printer, QWidget *over);
 
-    // The menu bar's commands; Save and Print run the buttons.
+    // The menu bar's commands, each one action; the buttons Save and Print run theirs.
     void setUpMenus();
+    // Sets every command's enabled state (and its button's) from the window's state.
+    void updateCommands();
     void exportClick();
     // Shows `text` in the status bar, which is hidden while there is nothing to say.
     void showStatus(const QString &text);
@@ -124,7 +126,9 @@ private:
     // is this with the lamp after " @ " while a type is selected.
     QString m_typeTitle;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
+    bool m_discCommands = false; // Save, Export, Print, Print Preview: a disc can be put out
     QString m_refusal;
+    QString m_said; // what the status line says of the disc: m_refusal, a warning or a note
     QString m_checkListText; // the list as last typed, offered again
     DriftMeter *m_driftMeter = nullptr;
     QImage m_frame;                      // the drawing area's picture, kept between paints

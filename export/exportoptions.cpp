@@ -4,7 +4,6 @@
 #include "customentry.h"
 #include "discsize.h"
 #include "drift.h"
-#include "filelayout.h"
 #include "lamp.h"
 #include "parsers.h"
 #include "ringplan.h"
@@ -151,7 +150,7 @@ std::optional<UsageError> keep(const std::variant<T, UsageError> &read, Store st
     return std::nullopt;
 }
 
-// The disc's type and mains, and its switches.
+// The disc's type, mains and lamp.
 std::optional<UsageError> readType(const QString &value, Reading &reading)
 {
     return keep(strobeType(value), [&](int type) { reading.request.selection.type = type; });
