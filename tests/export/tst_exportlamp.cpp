@@ -208,8 +208,8 @@ void TestExportLamp::diameterInInfo_data()
     // 2952.76 pixels, rounded to 2953: 2953 / 300 x 25.4.
     QTest::newRow("250 mm at 300 dpi")
         << QStringList{"--diameter", "250", "--dpi", "300"} << 250.021;
-    // 4133.86 pixels: 4134, not 4133, so 4134 / 600 x 25.4 = 174.993 mm.
-    QTest::newRow("175 mm at 600 dpi") << QStringList{"--diameter", "175"} << 174.993;
+    // 4133.86 pixels: 4134, not 4133, so 4134 / 600 x 25.4 = 175.006 mm.
+    QTest::newRow("175 mm at 600 dpi") << QStringList{"--diameter", "175"} << 175.006;
 }
 
 void TestExportLamp::diameterInInfo()
