@@ -63,6 +63,12 @@ Box spindleCircle(int size, int rx, int ry)
     return {(size - h) / 2, (size - v) / 2, (size + h) / 2, (size + v) / 2};
 }
 
+Box holeLine(int size, int rx, int ry)
+{
+    const Box spindle = spindleCircle(size, rx, ry);
+    return {spindle.x1, spindle.y1, size - spindle.x1, size - spindle.y1};
+}
+
 DiscLayout layOutDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc)
 {
     DiscLayout layout;
