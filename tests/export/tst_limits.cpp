@@ -54,8 +54,10 @@ Run runLimited(const QString &program, const QStringList &arguments, int limitMi
     });
     process.start(program, arguments);
     Run run;
-    if (!process.waitForFinished(kHangMs))
+    if (!process.waitForFinished(kHangMs)) {
+        run.err = QStringLiteral("no end: ") + process.errorString();
         return run;
+    }
     run.signalled = process.exitStatus() != QProcess::NormalExit;
     run.exitCode = process.exitCode();
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
