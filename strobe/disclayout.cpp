@@ -119,4 +119,13 @@ bool centreHolds(const DiscLayout &layout)
     return holdsCell(centre, layout.title) && (!layout.speeds || holdsCell(centre, *layout.speeds));
 }
 
+bool legendFits(DrawSurface &surface, int size, int dpi, const DiscDescription &disc)
+{
+    const DiscLayout layout = layOutDisc(surface, size, dpi, disc);
+    if (!disc.selection.hasType())
+        return true;
+    return legendLinePoints(surface, size, layout.legendTop, layout.clearX, layout.legendPoints,
+                            layout.ry, legendText(disc.selection, layout.plan())) > 0;
+}
+
 } // namespace strobe

@@ -74,6 +74,10 @@ Box spindleCircle(int size, int rx, int ry);
 // Drawn filled white, it hides that one.
 Box holeLine(int size, int rx, int ry);
 
+// Whether the legend's line holds its text at least kMinLegendLineMm high on a disc of
+// `size` at `dpi` (0: the surface's own); where it does not, the disc is drawn without it.
+bool legendFits(DrawSurface &surface, int size, int dpi, const DiscDescription &disc);
+
 // The disc laid out on the target: dpi 0 takes the surface's own resolution, and text is
 // measured as the surface draws it from the font size it has now. Leaves the surface as it
 // found it.

@@ -113,8 +113,8 @@ void drawCentreGuides(DrawSurface &surface, int size, int rx, int ry, int clearX
     surface.SetBrushColour(Colour::White);
 }
 
-void drawLegendLine(DrawSurface &surface, int size, int top, int clear, int points,
-                    const QString &text)
+int legendLinePoints(DrawSurface &surface, int size, int top, int clear, int points,
+                     int pixelsPerInch, const QString &text)
 {
     const int before = surface.FontSize();
     const int middle = size / 2;
@@ -127,6 +127,20 @@ void drawLegendLine(DrawSurface &surface, int size, int top, int clear, int poin
     };
     while (points > 1 && surface.TextWidth(text) > room())
         surface.SetFontSize(--points);
+    if (surface.TextHeight(text) < kMinLegendLineMm * pixelsPerInch / kMillimetresPerInch)
+        points = 0;
+    surface.SetFontSize(before);
+    return points;
+}
+
+void drawLegendLine(DrawSurface &surface, int size, int top, int clear, int points,
+                    int pixelsPerInch, const QString &text)
+{
+    points = legendLinePoints(surface, size, top, clear, points, pixelsPerInch, text);
+    if (points == 0)
+        return;
+    const int before = surface.FontSize();
+    surface.SetFontSize(points);
     surface.TextOut((size - surface.TextWidth(text)) / 2, top, text);
     surface.SetFontSize(before);
 }

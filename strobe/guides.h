@@ -46,10 +46,18 @@ void drawCentreGuides(DrawSurface &surface, int size, int rx, int ry, int clearX
 // it moves ("400 bands, 3 a flash: 45.000 rpm").
 QString legendText(const Selection &selection, const DiscPlan &plan);
 
-// Writes `text` centred across from row `top` down, in `points` points or smaller, so that it
-// stays inside the white centre (`clear` pixels from the middle across). The surface's
-// font size is as before afterwards.
+// The legend's line is left out rather than drawn lower than this: its capitals are then
+// about 1 mm tall in the disc's font, and still read in a 1-bit file.
+inline constexpr double kMinLegendLineMm = 1.6;
+
+// The points, `points` or fewer, in which `text` centred across from row `top` down stays
+// inside the white centre (`clear` pixels from the middle across); 0 when its line would
+// then be lower than kMinLegendLineMm at `pixelsPerInch`. The surface's font size is as
+// before afterwards.
+int legendLinePoints(DrawSurface &surface, int size, int top, int clear, int points,
+                     int pixelsPerInch, const QString &text);
+// Writes the line in those points, or nothing when they are 0.
 void drawLegendLine(DrawSurface &surface, int size, int top, int clear, int points,
-                    const QString &text);
+                    int pixelsPerInch, const QString &text);
 
 } // namespace strobe
