@@ -264,7 +264,8 @@ const std::vector<OptionRow> &optionTable()
          later<&Reading::ring>},
         {"simulate", "PERCENT",
          "Write the strobe simulator's frame instead of the disc: the disc turning at the "
-         "first ring's speed off by PERCENT (-5 to 5), under the lamp, as the eye sees it; "
+         "target speed (also with --dual) off by PERCENT (-5 to 5), under the lamp, as the "
+         "eye sees it; "
          "raster files only, at most 4096 pixels.",
          "", later<&Reading::simulate>},
         {"at", "SECONDS",

@@ -161,6 +161,9 @@ void TestExportSimulate::explained()
         QVERIFY2(manual.contains(QStringLiteral(".BI \\-\\-%1 ").arg(option)), option);
     }
     QVERIFY(text.contains(QLatin1String("--simulate 0.5 --at 0,1,2 frame.png")));
+    // With --dual the platter turns at 45, not at the first ring's 45.113.
+    QVERIFY(text.simplified().contains(QLatin1String("turning at the target speed (also with "
+                                                     "--dual)")));
     QVERIFY(manual.contains(QLatin1String("\\-\\-simulate \\-1 \\-\\-at 0,0.5,1")));
 }
 
