@@ -123,6 +123,10 @@ DriftMeter::DriftMeter(QWidget *parent, Clock clock) : QWidget(parent, Qt::Windo
         column->addWidget(label);
     }
 
+    // A tool window closes with Esc, as a dialog does.
+    auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+
     m_tapKey = new QShortcut(QKeySequence(Qt::Key_Space), this);
     m_tapKey->setEnabled(false);
     m_tapKey->setAutoRepeat(false); // a key held down is one tap, not a stream of them
@@ -142,6 +146,8 @@ DriftMeter::DriftMeter(QWidget *parent, Clock clock) : QWidget(parent, Qt::Windo
 
 void DriftMeter::setDisc(const strobe::DiscPlan &plan)
 {
+    if (plan == m_plan)
+        return; // the same rings: the reading and the taps stand
     const int kept = m_ring->currentIndex();
     m_plan = plan;
     const QSignalBlocker quiet(m_ring);
@@ -213,9 +219,15 @@ void DriftMeter::showReading()
                 : QStringLiteral("%1 taps: %2 bands a second").arg(taps).arg(number(drift, 3)));
 
     const std::optional<strobe::SpeedReading> read = strobe::readDrift(ring, sign * drift);
-    if (!read) {
-        m_speed->setText(QStringLiteral("That drift would mean a platter standing still or "
-                                        "turning backwards."));
+    const double limit = strobe::visibleDriftLimit(ring);
+    if (!read || !(drift <= limit)) {
+        const QLocale locale = QLocale::system();
+        m_speed->setText(
+            !read ? QStringLiteral("That drift would mean a platter standing still or "
+                                   "turning backwards.")
+                  : QStringLiteral("That drift is faster than can be seen: under %1 flashes a "
+                                   "second a ring shows at most %2 bands a second.")
+                        .arg(locale.toString(ring.flashes), locale.toString(limit)));
         m_error->clear();
         m_advice->clear();
         return;

@@ -9,13 +9,14 @@ class QComboBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
 class QFileDialog;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
 
 // File > Export...: writes the window's disc in any format, size and resolution that
-// ringlume-export offers, through the exporter's own writeExport. A failed write is
+// ringlume-export offers, through the writeExport the exporter uses. A failed write is
 // explained in a message box and the dialog stays open for another try.
 class ExportDialog : public QDialog
 {
@@ -40,6 +41,8 @@ private:
     void trueSizeChosen();
     void exportClicked();
 
+    // The list's format that has `suffix` among its extensions; -1 when none has.
+    int formatIndex(const QString &suffix) const;
     // The extension of the chosen format, without its dot.
     QString chosenSuffix() const;
     // The path the file name asks for, in the default folder when it names none, ending in
@@ -58,6 +61,7 @@ private:
     QComboBox *cbLamp;
     QLineEdit *edRate;
     QCheckBox *cbFine;
+    QLabel *lbCheckRings; // the window's speed-check rings, which the file has too
     QComboBox *cbTrueSize;
     QCheckBox *cbGuides;
     QCheckBox *cbLegend;

@@ -1,11 +1,11 @@
 #include "form1.h"
 
 #include "aboutbox.h"
-#include "buttonaction.h"
 #include "checkrings.h"
 #include "checkringsdialog.h"
 #include "customentry.h"
 #include "discfile.h"
+#include "discgeometry.h"
 #include "discprint.h"
 #include "driftmeter.h"
 #include "exportdialog.h"
@@ -51,7 +51,6 @@ const QString kDefaultRate = QStringLiteral("100");
 const QString kSaveTitle = QStringLiteral("Save bitmap file");
 const QString kPrintTitle = QStringLiteral("Print");
 const QString kExportTitle = QStringLiteral("Export");
-constexpr double kMetresPerInch = 0.0254;
 const QString kSimulatorTitle = QStringLiteral("Strobe simulator");
 
 } // namespace
@@ -83,8 +82,9 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     connect(ui->cbHz, &QComboBox::activated, this, &TForm1::cbHzChange);
     connect(ui->cbDoubleRing, &QCheckBox::clicked, this, &TForm1::cbDoubleRingClick);
     ui->PaintBox1->setPaintHandler([this](QPainter &painter) { PaintBox1Paint(painter); });
-    connect(ui->btnPrint, &QPushButton::clicked, this, &TForm1::btnPrintClick);
-    connect(ui->btnSave, &QPushButton::clicked, this, &TForm1::btnSaveClick);
+    // The buttons run the commands of the same name.
+    connect(ui->btnPrint, &QPushButton::clicked, ui->actionPrint, &QAction::trigger);
+    connect(ui->btnSave, &QPushButton::clicked, ui->actionSave, &QAction::trigger);
 
     sdMain = new QFileDialog(this, kSaveTitle);
     sdMain->setObjectName(QStringLiteral("sdMain"));
@@ -101,25 +101,10 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
 TForm1::~TForm1() = default;
 
-strobe::Selection TForm1::selection() const
-{
-    return {ui->cbType->currentIndex(),
-            mainsHz(),
-            ui->cbDoubleRing->isChecked(),
-            m_lamp,
-            m_fineRings,
-            m_checkRings};
-}
-
-strobe::DiscDescription TForm1::description() const
-{
-    return m_disc.description(selection());
-}
-
 void TForm1::enableMains(bool enabled)
 {
     m_mainsEnabled = enabled;
-    ui->cbHz->setEnabled(enabled && m_lamp.kind != strobe::LampKind::FixedRate);
+    ui->cbHz->setEnabled(enabled && lamp().kind != strobe::LampKind::FixedRate);
 }
 
 int TForm1::mainsHz() const
@@ -144,33 +129,39 @@ void TForm1::cbTypeChange()
 {
     const int f = mainsHz();
     const int type = ui->cbType->currentIndex();
-    m_disc.sTitle = ui->cbType->currentText();
+    m_typeTitle = ui->cbType->currentText();
     enableMains(type >= 0);
-    ui->btnPrint->setEnabled(true);
-    ui->btnSave->setEnabled(ui->btnPrint->isEnabled());
+    m_discCommands = true;
+    updateCommands();
 
-    if ((type == strobe::CustomRpm || type == strobe::CustomBands) && !CustomEntry(type, f))
-        return;
-    m_disc.sTitle = strobe::withLamp(m_disc.sTitle, selection());
+    if (strobe::isCustom(type)) {
+        if (!CustomEntry(type, f))
+            return;
+    } else {
+        m_disc.customRpm = 0; // a preset type has its own speeds
+    }
     redrawDisc();
 }
 
 bool TForm1::CustomEntry(int type, int f)
 {
-    const QString fallback = strobe::defaultCustomText(type, f, m_lamp);
+    const QString fallback = strobe::defaultCustomText(type, f, lamp());
     // A cancelled entry counts as the text it started with.
     const QString text =
         askText(this, kCustomCaption, type == strobe::CustomRpm ? kRpmPrompt : kBandsPrompt,
-                fallback, strobe::customEntryHint(type, m_lamp))
+                fallback, strobe::customEntryHint(type, lamp()))
             .value_or(fallback);
 
-    const strobe::CustomResult result = strobe::customEntry(type, text, f, m_lamp);
+    const strobe::CustomResult result = strobe::customEntry(type, text, f, lamp());
     if (const auto *custom = std::get_if<strobe::CustomDisc>(&result)) {
-        m_disc.fRpm = custom->rpm;
-        m_disc.sTitle = custom->title;
+        m_disc.customRpm = custom->rpm;
+        m_typeTitle = custom->title;
         return true;
     }
     rejectEntry();
+    // The beep and the empty disc as always; the status line says why.
+    m_said = strobe::rejectionLine(type, text, std::get<strobe::Rejection>(result), lamp());
+    emit statusMessage(m_said);
     return false;
 }
 
@@ -178,25 +169,23 @@ void TForm1::rejectEntry()
 {
     QApplication::beep();
     ui->cbType->setCurrentIndex(strobe::NoType);
-    ui->btnPrint->setEnabled(false);
-    ui->btnSave->setEnabled(false);
+    m_discCommands = false;
+    updateCommands();
     redrawDisc(); // with no type selected the area stays empty
     emit customEntryRejected();
 }
 
 void TForm1::cbHzChange()
 {
-    m_disc.sTitle = strobe::titleForLamp(m_disc.sTitle, selection());
     redrawDisc();
 }
 
 void TForm1::setLamp(const strobe::Lamp &lamp)
 {
-    m_lamp = lamp;
+    m_disc.selection.lamp = lamp;
     enableMains(m_mainsEnabled);
-    m_disc.sTitle = strobe::titleForLamp(m_disc.sTitle, selection());
     redrawDisc();
-    emit lampChanged(m_lamp);
+    emit lampChanged(lamp);
 }
 
 void TForm1::setMainsLamp()
@@ -213,8 +202,8 @@ bool TForm1::chooseFixedRateLamp()
 {
     // The shortest text that reads back as the same rate, with a point whatever the locale,
     // as the rate is typed.
-    const QString shown = m_lamp.kind == strobe::LampKind::FixedRate
-                              ? QString::number(m_lamp.rate, 'f', QLocale::FloatingPointShortest)
+    const QString shown = lamp().kind == strobe::LampKind::FixedRate
+                              ? QString::number(lamp().rate, 'f', QLocale::FloatingPointShortest)
                               : kDefaultRate;
     const std::optional<QString> text =
         askText(this, kRateCaption, kRatePrompt, shown,
@@ -231,7 +220,7 @@ bool TForm1::chooseFixedRateLamp()
                                    .arg(strobe::kMinFlashRate)
                                    .arg(strobe::kMaxFlashRate));
         }
-        emit lampChanged(m_lamp);
+        emit lampChanged(lamp());
         return false;
     }
     setLamp({strobe::LampKind::FixedRate, *rate});
@@ -240,24 +229,24 @@ bool TForm1::chooseFixedRateLamp()
 
 void TForm1::setFineRings(bool on)
 {
-    m_fineRings = on;
+    m_disc.selection.fineRings = on;
     redrawDisc();
 }
 
 void TForm1::setCheckRings(const std::vector<double> &deviations)
 {
-    m_checkRings = deviations;
+    m_disc.selection.checkRings = deviations;
     redrawDisc();
 }
 
 QString TForm1::checkRingsRefusal(const std::vector<double> &deviations) const
 {
-    strobe::DiscDescription disc = description();
+    strobe::DiscDescription disc = m_disc;
     disc.selection.checkRings = deviations;
     // The drawing area's text, measured as its paint event will draw it.
     QImage probe(1, 1, QImage::Format_RGB32);
-    probe.setDotsPerMeterX(qRound(ui->PaintBox1->logicalDpiX() / kMetresPerInch));
-    probe.setDotsPerMeterY(qRound(ui->PaintBox1->logicalDpiY() / kMetresPerInch));
+    probe.setDotsPerMeterX(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiX()));
+    probe.setDotsPerMeterY(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiY()));
     surface::RasterSurface canvas(probe, ui->PaintBox1->font());
     return strobe::checkRingsRefusal(canvas, discSize(), 0, disc, QStringLiteral("on this disc"));
 }
@@ -265,7 +254,7 @@ QString TForm1::checkRingsRefusal(const std::vector<double> &deviations) const
 bool TForm1::chooseCheckRings()
 {
     CheckRingsDialog dialog(
-        this, !m_checkRings.empty(), m_checkListText,
+        this, !checkRings().empty(), m_checkListText,
         [this](const std::vector<double> &deviations) { return checkRingsRefusal(deviations); });
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -280,8 +269,9 @@ void TForm1::showDriftMeter()
         m_driftMeter = new DriftMeter(this);
         m_driftMeter->setObjectName(QStringLiteral("driftMeter"));
         const auto follow = [this] {
-            m_driftMeter->setDisc(m_refusal.isEmpty() ? strobe::planDisc(selection(), m_disc.fRpm)
-                                                      : strobe::DiscPlan());
+            m_driftMeter->setDisc(m_refusal.isEmpty()
+                                      ? strobe::planDisc(m_disc.selection, m_disc.customRpm)
+                                      : strobe::DiscPlan());
         };
         connect(this, &TForm1::discChanged, m_driftMeter, follow);
         follow();
@@ -300,7 +290,7 @@ void TForm1::btnPrintClick()
 {
     guarded(this, kPrintTitle, [this] {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(m_disc.sTitle); // the job's name in the print queue
+        printer.setDocName(m_disc.title); // the job's name in the print queue
         printWith(printer, this);
     });
 }
@@ -324,7 +314,7 @@ void TForm1::printPreviewClick()
 {
     guarded(this, kPrintTitle, [this] {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(m_disc.sTitle);
+        printer.setDocName(m_disc.title);
         showPrintPreview(this, printer, description(), m_printOptions,
                          [this](QPrinter &chosen, QWidget *over) {
                              bool printed = false;
@@ -356,10 +346,8 @@ void TForm1::setUpMenus()
     ui->actionExport->setShortcut(Qt::CTRL | Qt::Key_E);
     ui->actionPrint->setShortcuts(keys(QKeySequence::Print, Qt::CTRL | Qt::Key_P));
     ui->actionQuit->setShortcuts(keys(QKeySequence::Quit, Qt::CTRL | Qt::Key_Q));
-    shareCommand(ui->actionSave, ui->btnSave);
-    shareCommand(ui->actionPrint, ui->btnPrint);
-    followEnabled(ui->actionExport, ui->btnSave); // there is something to export
-    followEnabled(ui->actionPrintPreview, ui->btnPrint);
+    connect(ui->actionSave, &QAction::triggered, this, &TForm1::btnSaveClick);
+    connect(ui->actionPrint, &QAction::triggered, this, &TForm1::btnPrintClick);
     connect(ui->actionPrintPreview, &QAction::triggered, this, &TForm1::printPreviewClick);
     connect(ui->actionExport, &QAction::triggered, this, &TForm1::exportClick);
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
@@ -376,9 +364,9 @@ void TForm1::setUpMenus()
         lamps[i]->setText(lampTexts.value(qsizetype(i)));
         lampGroup->addAction(lamps[i]);
     }
-    lamps[std::size_t(m_lamp.kind)]->setChecked(true);
+    lamps[std::size_t(lamp().kind)]->setChecked(true);
     for (QAction *lamp : lamps) // a new choice ends what was said of the last one
-        connect(lamp, &QAction::triggered, this, [this] { showStatus(refusal()); });
+        connect(lamp, &QAction::triggered, this, [this] { showStatus(m_said); });
     connect(ui->actionMainsLamp, &QAction::triggered, this, &TForm1::setMainsLamp);
     connect(ui->actionLedLamp, &QAction::triggered, this, &TForm1::setLedLamp);
     connect(ui->actionFixedRateLamp, &QAction::triggered, this,
@@ -386,7 +374,7 @@ void TForm1::setUpMenus()
     connect(this, &TForm1::lampChanged, this,
             [lamps](const strobe::Lamp &lamp) { lamps[std::size_t(lamp.kind)]->setChecked(true); });
     ui->actionFineRings->setText(strobe::fineRingsText());
-    ui->actionFineRings->setChecked(m_fineRings);
+    ui->actionFineRings->setChecked(fineRings());
     connect(ui->actionFineRings, &QAction::triggered, this, &TForm1::setFineRings);
     connect(this, &TForm1::statusMessage, this, &TForm1::showStatus);
     connect(ui->actionStrobeSimulator, &QAction::triggered, this,
@@ -427,26 +415,49 @@ void TForm1::showStatus(const QString &text)
 
 void TForm1::redrawDisc()
 {
-    const strobe::Selection chosen = selection();
+    strobe::Selection &chosen = m_disc.selection;
+    chosen.type = ui->cbType->currentIndex();
+    chosen.mainsHz = mainsHz();
+    chosen.dualRing = ui->cbDoubleRing->isChecked();
+    m_disc.title = chosen.hasType() ? strobe::withLamp(m_typeTitle, chosen) : m_typeTitle;
+
     const std::optional<strobe::RingPlan> bad =
-        chosen.hasType() ? strobe::outOfRangeRing(chosen, m_disc.fRpm) : std::nullopt;
-    const QString unfit = chosen.hasType() && !bad ? checkRingsRefusal(m_checkRings) : QString();
-    ui->actionCheckRings->setEnabled(strobe::offersCheckRings(chosen.type));
+        chosen.hasType() ? strobe::outOfRangeRing(chosen, m_disc.customRpm) : std::nullopt;
+    const QString unfit =
+        chosen.hasType() && !bad ? checkRingsRefusal(chosen.checkRings) : QString();
     if (bad || !unfit.isEmpty()) {
         // As for a refused entry: a beep, no disc and no commands, and here the reason.
-        m_refusal = bad ? strobe::outOfRangeText(*bad, chosen, m_disc.sTitle) : unfit;
+        m_refusal = bad ? strobe::outOfRangeText(*bad, chosen, m_disc.title) : unfit;
         QApplication::beep();
-        ui->btnPrint->setEnabled(false);
-        ui->btnSave->setEnabled(false);
+        m_discCommands = false;
+        m_said = m_refusal;
         emit statusMessage(m_refusal);
-    } else if (!m_refusal.isEmpty()) {
-        m_refusal.clear();
-        ui->btnPrint->setEnabled(chosen.hasType());
-        ui->btnSave->setEnabled(ui->btnPrint->isEnabled());
-        emit statusMessage({});
+    } else if (const QString warning =
+                   strobe::fineRingsWarning(chosen, strobe::planDisc(chosen, m_disc.customRpm));
+               !m_refusal.isEmpty() || warning != m_said) {
+        // A disc that can be drawn: what was said of the last one ends, and what may be
+        // said of this one is said.
+        if (!m_refusal.isEmpty()) {
+            m_refusal.clear();
+            m_discCommands = chosen.hasType();
+        }
+        m_said = warning;
+        emit statusMessage(warning);
     }
+    updateCommands();
     ui->PaintBox1->repaint();
     emit discChanged();
+}
+
+void TForm1::updateCommands()
+{
+    // The disc's commands, and the buttons that run two of them.
+    for (QAction *command :
+         {ui->actionSave, ui->actionExport, ui->actionPrint, ui->actionPrintPreview})
+        command->setEnabled(m_discCommands);
+    ui->btnSave->setEnabled(ui->actionSave->isEnabled());
+    ui->btnPrint->setEnabled(ui->actionPrint->isEnabled());
+    ui->actionCheckRings->setEnabled(strobe::offersCheckRings(m_disc.selection.type));
 }
 
 void TForm1::showSimulator()
@@ -468,7 +479,7 @@ void TForm1::PaintBox1Paint(QPainter &painter)
     surface::prepareFrame(m_frame, *ui->PaintBox1, ui->PaintBox1->palette().window().color());
     if (m_refusal.isEmpty()) { // otherwise the area stays empty
         surface::RasterSurface canvas(m_frame, ui->PaintBox1->font());
-        m_disc.DrawDisc(canvas, discSize(), 0, selection());
+        strobe::drawDisc(canvas, discSize(), 0, m_disc);
     }
     painter.drawImage(0, 0, m_frame);
 }

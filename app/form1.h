@@ -28,19 +28,19 @@ public:
     explicit TForm1(QWidget *parent = nullptr);
     ~TForm1() override;
 
-    // The working values of the disc shown last.
-    const strobe::StrobeDisc &disc() const { return m_disc; }
+    // The working fields of the disc shown, as a view of its value.
+    strobe::StrobeDisc disc() const { return strobe::fieldsOf(m_disc); }
     // The selection as the controls, the lamp and the fine-ring option hold it now.
-    strobe::Selection selection() const;
+    const strobe::Selection &selection() const { return m_disc.selection; }
     // The disc as the window shows it, for the targets that only read it.
-    strobe::DiscDescription description() const;
+    const strobe::DiscDescription &description() const { return m_disc; }
 
     // The lamp the disc is drawn for: the mains lamp at start-up.
-    strobe::Lamp lamp() const { return m_lamp; }
+    strobe::Lamp lamp() const { return m_disc.selection.lamp; }
     // Whether inexact rings are drawn as exact fine rings: off at start-up.
-    bool fineRings() const { return m_fineRings; }
+    bool fineRings() const { return m_disc.selection.fineRings; }
     // Deviations of the speed-check rings in percent; empty while they are off, as at start-up.
-    const std::vector<double> &checkRings() const { return m_checkRings; }
+    const std::vector<double> &checkRings() const { return m_disc.selection.checkRings; }
     // Why the selection cannot be drawn under the lamp; empty while the disc can be.
     QString refusal() const { return m_refusal; }
 
@@ -91,8 +91,10 @@ private:
     // out, telling the user what went wrong; false when cancelled or nothing was printed.
     bool printWith(QPrinter &printer, QWidget *over);
 
-    // The menu bar's commands; Save and Print run the buttons.
+    // The menu bar's commands, each one action; the buttons Save and Print run theirs.
     void setUpMenus();
+    // Sets every command's enabled state (and its button's) from the window's state.
+    void updateCommands();
     void exportClick();
     // Shows `text` in the status bar, which is hidden while there is nothing to say.
     void showStatus(const QString &text);
@@ -102,7 +104,8 @@ private:
     // Leaves the window with no type selected, no disc and the buttons disabled.
     void rejectEntry();
 
-    // Draws the disc onto the drawing area at once.
+    // Takes the controls into the disc's value, works out its title, and draws it onto the
+    // drawing area at once.
     void redrawDisc();
     int discSize() const;
     int mainsHz() const;
@@ -117,12 +120,15 @@ private:
     ExportDialog *m_export = nullptr;       // made when first asked for; keeps the user's settings
     QLabel *m_status = nullptr;             // the status bar's line
     SimulatorWindow *m_simulator = nullptr; // made when first asked for
-    strobe::StrobeDisc m_disc;
-    strobe::Lamp m_lamp;
-    bool m_fineRings = false;
+    // The disc shown: the one value the handlers update and every target reads.
+    strobe::DiscDescription m_disc;
+    // What the strobe type names, the list text or the custom entry's title: the disc's title
+    // is this with the lamp after " @ " while a type is selected.
+    QString m_typeTitle;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
+    bool m_discCommands = false; // Save, Export, Print, Print Preview: a disc can be put out
     QString m_refusal;
-    std::vector<double> m_checkRings;
+    QString m_said; // what the status line says of the disc: m_refusal, a warning or a note
     QString m_checkListText; // the list as last typed, offered again
     DriftMeter *m_driftMeter = nullptr;
     QImage m_frame;                      // the drawing area's picture, kept between paints

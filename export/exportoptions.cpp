@@ -2,10 +2,8 @@
 
 #include "checkrings.h"
 #include "customentry.h"
-#include "discfit.h"
 #include "discsize.h"
 #include "drift.h"
-#include "filelayout.h"
 #include "lamp.h"
 #include "parsers.h"
 #include "ringplan.h"
@@ -89,15 +87,15 @@ std::variant<int, UsageError> sideForDiameter(const QString &value, int dpi)
         if (const std::optional<int> pixels = pixelsForDiameter(*millimetres, dpi))
             return *pixels;
     // The range in whole thousandths of a millimetre that give an accepted side.
-    const double lowest = std::ceil(diameterForPixels(kMinExportSize, dpi) * 1000) / 1000;
-    const double highest = std::floor(diameterForPixels(kMaxExportSize, dpi) * 1000) / 1000;
+    const double lowest = std::ceil(diameterForPixels(output::kMinExportSize, dpi) * 1000) / 1000;
+    const double highest = std::floor(diameterForPixels(output::kMaxExportSize, dpi) * 1000) / 1000;
     return UsageError{
         QStringLiteral("--diameter: %1 is not a diameter from %2 to %3 mm at %4 dpi "
                        "(%5 to %6 pixels)")
             .arg(quoted(value), QString::number(lowest, 'g', 12), QString::number(highest, 'g', 12))
             .arg(dpi)
-            .arg(kMinExportSize)
-            .arg(kMaxExportSize)};
+            .arg(output::kMinExportSize)
+            .arg(output::kMaxExportSize)};
 }
 
 // A real number by the rules of a typed speed, from `min` to `max`.
@@ -112,37 +110,359 @@ std::variant<double, UsageError> boundedReal(const QString &option, const QStrin
                                QString::number(max, 'g', 12))};
 }
 
-// --simulate, --at and --flash.
-std::variant<SimulateRequest, UsageError> simulation(const QString &error, const QString &at,
-                                                     const std::optional<QString> &flash)
+// What the options have said: the request they make, and the values that are read once
+// the options they depend on are known.
+struct Reading
 {
+    ExportRequest request;
+    QString diameter;
+    std::optional<QString> rpm; // as typed: the custom entry has rules of its own
+    std::optional<QString> bands;
+    std::optional<QString> check;
+    std::optional<QString> drift;
+    QString ring;
+    std::optional<QString> simulate;
+    std::optional<QString> at;
+    std::optional<QString> flash;
+};
+
+// Reads one option's value into the reading; a usage error when the value is not one.
+using Reader = std::optional<UsageError> (*)(const QString &value, Reading &reading);
+
+// One option of the command line, as --help lists it.
+struct OptionRow
+{
+    QString name;
+    QString valueName; // empty for a switch
+    QString help;
+    QString defaultValue; // read when the option is not given; empty for none
+    Reader read;
+    bool asTyped = false; // blanks at its ends kept: the custom entry's own rule
+};
+
+// Keeps a reader's value or reports its error.
+template<typename T, typename Store>
+std::optional<UsageError> keep(const std::variant<T, UsageError> &read, Store store)
+{
+    if (const auto *error = std::get_if<UsageError>(&read))
+        return *error;
+    store(std::get<T>(read));
+    return std::nullopt;
+}
+
+// The disc's type, mains and lamp.
+std::optional<UsageError> readType(const QString &value, Reading &reading)
+{
+    return keep(strobeType(value), [&](int type) { reading.request.selection.type = type; });
+}
+
+std::optional<UsageError> readHz(const QString &value, Reading &reading)
+{
+    if (!strobe::mainsFrequencies().contains(value.toInt()) ||
+        value != QString::number(value.toInt()))
+        return UsageError{
+            QStringLiteral("--hz: %1 is not a mains frequency; use 50 or 60").arg(quoted(value))};
+    reading.request.selection.mainsHz = value.toInt();
+    return std::nullopt;
+}
+
+std::optional<UsageError> readLamp(const QString &value, Reading &reading)
+{
+    return keep(lampFor(value),
+                [&](const strobe::Lamp &lamp) { reading.request.selection.lamp = lamp; });
+}
+
+// The file's size and resolution.
+std::optional<UsageError> readSize(const QString &value, Reading &reading)
+{
+    return keep(boundedInt("size", value, output::kMinExportSize, output::kMaxExportSize),
+                [&](int size) { reading.request.options.size = size; });
+}
+
+std::optional<UsageError> readDpi(const QString &value, Reading &reading)
+{
+    return keep(boundedInt("dpi", value, output::kMinExportDpi, output::kMaxExportDpi),
+                [&](int dpi) { reading.request.options.dpi = dpi; });
+}
+
+// Options whose value is read later, once the options it depends on are known.
+template<auto Field> std::optional<UsageError> later(const QString &value, Reading &reading)
+{
+    reading.*Field = value;
+    return std::nullopt;
+}
+
+// A switch: on when given.
+template<auto Flag> std::optional<UsageError> on(const QString &, Reading &reading)
+{
+    Flag(reading.request) = true;
+    return std::nullopt;
+}
+
+bool &dualOf(ExportRequest &request)
+{
+    return request.selection.dualRing;
+}
+bool &fineOf(ExportRequest &request)
+{
+    return request.selection.fineRings;
+}
+bool &infoOf(ExportRequest &request)
+{
+    return request.info;
+}
+bool &guidesOf(ExportRequest &request)
+{
+    return request.options.extras.guides;
+}
+bool &legendOf(ExportRequest &request)
+{
+    return request.options.extras.legend;
+}
+
+// Every option, in the order --help lists them.
+const std::vector<OptionRow> &optionTable()
+{
+    static const std::vector<OptionRow> table{
+        {"type", "TYPE", "Strobe type, by its list text or index 0 to 6 (default \"45 rpm\").",
+         "45 rpm", readType},
+        {"hz", "HZ", "Mains frequency, 50 or 60 (default 50).", "50", readHz},
+        {"dual", "", "Dual rings where no whole band count is exact.", "", on<dualOf>},
+        {"rpm", "TEXT", "Speed for --type \"Custom rpm\" (default 33.33333).", "",
+         later<&Reading::rpm>, true},
+        {"bands", "TEXT",
+         "Band count for --type \"Custom no of bands\" (default 180, 216 on 60 Hz).", "",
+         later<&Reading::bands>, true},
+        {"size", "PIXELS", "Side of the disc in pixels, 64 to 16384 (default 4096).",
+         QString::number(output::kFileSize), readSize},
+        {"diameter", "MM",
+         "Diameter of the disc in millimetres, or in inches with the unit written (7in), "
+         "instead of --size: pixels = MM / 25.4 x dpi.",
+         "", later<&Reading::diameter>},
+        {"dpi", "DPI", "Resolution it is drawn for, 75 to 4800 (default 600).",
+         QString::number(output::kFileDpi), readDpi},
+        {"lamp", "LAMP",
+         "The light it is watched under: mains (2 flashes per cycle, the default), led (1 "
+         "flash per cycle) or a strobe's rate, 1 to 10000 flashes a second.",
+         "mains", readLamp},
+        {"fine", "", "Exact fine rings (for short-flash lamps) where a ring would be inexact.", "",
+         on<fineOf>},
+        {"check", "LIST",
+         "Speed-check rings instead of the speed's own: one per deviation in LIST, percent "
+         "from -10 to +10 separated by commas, each ring labelled and standing still at the "
+         "speed that far off.",
+         "", later<&Reading::check>},
+        {"info", "",
+         "Describe the disc as one JSON object on standard output; FILE may be left out.", "",
+         on<infoOf>},
+        {"drift", "BANDS/SECONDS",
+         "Bands that passed a mark over the seconds it took, as BANDS/SECONDS (negative "
+         "BANDS: against the rotation): prints the platter's real speed, its error in percent "
+         "and in cents; FILE may be left out.",
+         "", later<&Reading::drift>},
+        {"ring", "N", "The ring watched for --drift, 1 for the outermost (default 1).", "1",
+         later<&Reading::ring>},
+        {"simulate", "PERCENT",
+         "Write the strobe simulator's frame instead of the disc: the disc turning at the "
+         "target speed (also with --dual) off by PERCENT (-5 to 5), under the lamp, as the "
+         "eye sees it; "
+         "raster files only, at most 4096 pixels.",
+         "", later<&Reading::simulate>},
+        {"at", "SECONDS",
+         "With --simulate: the frame after SECONDS; a list (0,0.5,1) writes one file each, "
+         "numbered before the extension (frame-1.png, frame-2.png, ...).",
+         "", later<&Reading::at>},
+        {"flash", "MS", "With --simulate and --lamp RATE: the strobe's pulse in ms (default 0.5).",
+         "", later<&Reading::flash>},
+        {"guides", "",
+         "Cutting and centring guides: a centre cross, the spindle hole's line (cut along its "
+         "outer edge), the 38.2 mm hole circle, a cutting rim 0.3 mm wide and scale rulers in "
+         "the top corners.",
+         "", on<guidesOf>},
+        {"legend", "",
+         "A line of small text under the centre: the lamp and each ring's bands and speed.", "",
+         on<legendOf>},
+    };
+    return table;
+}
+
+// --diameter instead of --size, at the dpi given.
+std::optional<UsageError> readDiameter(const QCommandLineParser &parser, Reading &reading)
+{
+    if (!parser.isSet("diameter"))
+        return std::nullopt;
+    if (parser.isSet("size"))
+        return UsageError{QStringLiteral("--diameter: give either --size or --diameter")};
+    return keep(sideForDiameter(reading.diameter, reading.request.options.dpi),
+                [&](int side) { reading.request.options.size = side; });
+}
+
+// The custom types take the text their dialog would have received; speed-check rings are
+// read for a disc of one speed. The title follows.
+std::optional<UsageError> readCustomAndCheck(Reading &reading)
+{
+    ExportRequest &request = reading.request;
+    const int kind = request.selection.type;
+    const QString customName = strobe::strobeTypeTexts().value(kind);
+    if (reading.rpm && kind != strobe::CustomRpm)
+        return UsageError{QStringLiteral("--rpm: only for --type \"Custom rpm\" (5)")};
+    if (reading.bands && kind != strobe::CustomBands)
+        return UsageError{QStringLiteral("--bands: only for --type \"Custom no of bands\" (6)")};
+    QString title = customName;
+    if (kind == strobe::CustomRpm || kind == strobe::CustomBands) {
+        const bool bySpeed = kind == strobe::CustomRpm;
+        const std::optional<QString> &given = bySpeed ? reading.rpm : reading.bands;
+        const strobe::Lamp &light = request.selection.lamp;
+        const int f = request.selection.mainsHz;
+        const QString text = given ? *given : strobe::defaultCustomText(kind, f, light);
+        const strobe::CustomResult result = strobe::customEntry(kind, text, f, light);
+        if (const auto *rejection = std::get_if<strobe::Rejection>(&result))
+            return UsageError{QStringLiteral("--%1: %2 is refused: %3")
+                                  .arg(bySpeed ? "rpm" : "bands", quoted(text),
+                                       strobe::rejectionText(*rejection, light))};
+        const auto &custom = std::get<strobe::CustomDisc>(result);
+        request.customRpm = custom.rpm;
+        title = custom.title;
+    }
+    if (reading.check) {
+        if (!strobe::offersCheckRings(kind))
+            return UsageError{QStringLiteral("--check: \"%1\" has two speeds; speed-check rings "
+                                             "are for a disc of one")
+                                  .arg(customName)};
+        const auto list = strobe::parseCheckList(*reading.check);
+        if (const auto *why = std::get_if<QString>(&list))
+            return UsageError{
+                QStringLiteral("--check: %1; use %2").arg(*why, strobe::checkListHint().toLower())};
+        request.selection.checkRings = std::get<std::vector<double>>(list);
+    }
+    request.title = strobe::withLamp(title, request.selection);
+    return std::nullopt;
+}
+
+// --drift and the ring it is watched on: a drift the ring can show, of a platter that turns.
+std::optional<UsageError> readDrift(const QCommandLineParser &parser, Reading &reading)
+{
+    ExportRequest &request = reading.request;
+    if (parser.isSet("ring") && !reading.drift)
+        return UsageError{QStringLiteral("--ring: only with --drift")};
+    if (!reading.drift)
+        return std::nullopt;
+    const QString typed = quoted(*reading.drift);
+    request.drift = strobe::parseDrift(*reading.drift);
+    if (!request.drift)
+        return UsageError{QStringLiteral("--drift: %1 is not BANDS/SECONDS; give the bands "
+                                         "that passed and the seconds (above 0) they took, "
+                                         "as -3/12 for 3 bands against the rotation in 12 s")
+                              .arg(typed)};
+    const strobe::DiscPlan plan = strobe::planDisc(request.selection, request.customRpm);
+    if (const auto error = keep(boundedInt("ring", reading.ring, 1, int(plan.rings.size())),
+                                [&](int ring) { request.driftRing = ring; }))
+        return error;
+    const strobe::RingPlan &seen = plan.rings[std::size_t(request.driftRing - 1)];
+    if (!strobe::readDrift(seen, *request.drift))
+        return UsageError{
+            QStringLiteral("--drift: %1 would mean a platter standing still or "
+                           "turning backwards: ring %2 drifts less than %3 "
+                           "bands a second against the rotation")
+                .arg(typed)
+                .arg(request.driftRing)
+                .arg(QString::number(std::max(1, seen.pitches) * seen.flashes, 'g', 12))};
+    const double limit = strobe::visibleDriftLimit(seen);
+    if (!(std::abs(*request.drift) <= limit))
+        return UsageError{QStringLiteral("--drift: %1 is faster than a drift can be seen: "
+                                         "at %2 flashes a second ring %3 shows at most %4 bands "
+                                         "a second either way")
+                              .arg(typed, QString::number(seen.flashes, 'g', 12))
+                              .arg(request.driftRing)
+                              .arg(QString::number(limit, 'g', 12))};
+    return std::nullopt;
+}
+
+// FILE, which --info and --drift may leave out; `done` when nothing more is to be read.
+std::optional<UsageError> readFile(const QCommandLineParser &parser, Reading &reading, bool *done)
+{
+    ExportRequest &request = reading.request;
+    const QStringList files = parser.positionalArguments();
+    *done = (request.info || request.drift) && files.isEmpty() && !reading.simulate;
+    if (*done)
+        return std::nullopt;
+    if (files.size() != 1)
+        return UsageError{files.isEmpty()
+                              ? QStringLiteral("FILE: missing; name the file to write")
+                              : QStringLiteral("FILE: one file only, not %1").arg(files.size())};
+    request.file = files.first();
+    if (!output::fileKindFor(request.file))
+        return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
+                              .arg(quoted(request.file), output::writableExtensions())};
+    return std::nullopt;
+}
+
+// --simulate, --at and --flash: the frames instead of the disc.
+std::optional<UsageError> readFrames(Reading &reading)
+{
+    ExportRequest &request = reading.request;
+    if (!reading.simulate) {
+        if (reading.at)
+            return UsageError{QStringLiteral("--at: only with --simulate")};
+        if (reading.flash)
+            return UsageError{QStringLiteral("--flash: only with --simulate")};
+        return std::nullopt;
+    }
+    if (!reading.at)
+        return UsageError{QStringLiteral("--simulate: say when with --at SECONDS")};
+    const strobe::Lamp &lamp = request.selection.lamp;
+    if (reading.flash && lamp.kind != strobe::LampKind::FixedRate)
+        return UsageError{QStringLiteral("--flash: only for a strobe, --lamp RATE")};
+    const output::FileFormat format = output::fileKindFor(request.file)->format;
+    if (format == output::FileFormat::Pdf || format == output::FileFormat::Svg)
+        return UsageError{QStringLiteral("--simulate: frames are images; use .png, .bmp or "
+                                         "another raster extension, not %1")
+                              .arg(quoted(request.file))};
+    if (request.options.size > kMaxSimulatedSize)
+        return UsageError{QStringLiteral("--simulate: frames are at most %1 pixels; use --size "
+                                         "%1 or less")
+                              .arg(kMaxSimulatedSize)};
+
     SimulateRequest simulate;
-    const auto percent = boundedReal("simulate", error, -kMaxSimulatedError, kMaxSimulatedError,
-                                     QStringLiteral("a speed error in percent"));
-    if (const auto *bad = std::get_if<UsageError>(&percent))
-        return *bad;
-    simulate.speedError = std::get<double>(percent);
-    const QStringList moments = at.split(QLatin1Char(','));
+    if (const auto error =
+            keep(boundedReal("simulate", *reading.simulate, -kMaxSimulatedError, kMaxSimulatedError,
+                             QStringLiteral("a speed error in percent")),
+                 [&](double percent) { simulate.speedError = percent; }))
+        return error;
+    const QStringList moments = reading.at->split(QLatin1Char(','));
     if (moments.size() > kMaxFrames)
         return UsageError{QStringLiteral("--at: at most %1 moments").arg(kMaxFrames)};
-    for (const QString &moment : moments) {
-        const auto seconds =
-            boundedReal("at", moment, 0, kMaxSeconds, QStringLiteral("a time in seconds"));
-        if (const auto *bad = std::get_if<UsageError>(&seconds))
-            return *bad;
-        simulate.seconds.append(std::get<double>(seconds));
+    for (const QString &moment : moments)
+        if (const auto error = keep(boundedReal("at", moment.trimmed(), 0, kMaxSeconds,
+                                                QStringLiteral("a time in seconds")),
+                                    [&](double seconds) { simulate.seconds.append(seconds); }))
+            return error;
+    if (reading.flash) {
+        if (const auto error = keep(boundedReal("flash", *reading.flash, kMinFlashMs, kMaxFlashMs,
+                                                QStringLiteral("a pulse in ms")),
+                                    [&](double ms) { simulate.flashMs = ms; }))
+            return error;
+        // A pulse as long as the time between flashes is a lamp that never goes out.
+        const double periodMs = 1000 / lamp.rate;
+        if (!(simulate.flashMs < periodMs))
+            return UsageError{QStringLiteral("--flash: %1 is not shorter than the %2 ms "
+                                             "between flashes at %3 flashes a second")
+                                  .arg(quoted(*reading.flash), QString::number(periodMs, 'g', 12),
+                                       QString::number(lamp.rate, 'g', 12))};
     }
-    if (flash) {
-        const auto ms =
-            boundedReal("flash", *flash, kMinFlashMs, kMaxFlashMs, QStringLiteral("a pulse in ms"));
-        if (const auto *bad = std::get_if<UsageError>(&ms))
-            return *bad;
-        simulate.flashMs = std::get<double>(ms);
-    }
-    return simulate;
+    request.simulate = simulate;
+    return std::nullopt;
 }
 
 } // namespace
+
+QStringList exporterOptions()
+{
+    QStringList names;
+    for (const OptionRow &row : optionTable())
+        names.append(row.name);
+    return names;
+}
 
 ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpText)
 {
@@ -152,72 +472,12 @@ ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpTe
                        "the extension picks the format (.bmp, .png, .pdf, .svg, ...)."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption type(
-        "type",
-        QStringLiteral("Strobe type, by its list text or index 0 to 6 (default \"45 rpm\")."),
-        "TYPE", "45 rpm");
-    const QCommandLineOption hz("hz", "Mains frequency, 50 or 60 (default 50).", "HZ", "50");
-    const QCommandLineOption dual("dual", "Dual rings where no whole band count is exact.");
-    const QCommandLineOption rpm("rpm", "Speed for --type \"Custom rpm\" (default 33.33333).",
-                                 "TEXT");
-    const QCommandLineOption bands(
-        "bands", "Band count for --type \"Custom no of bands\" (default 180, 216 on 60 Hz).",
-        "TEXT");
-    const QCommandLineOption size("size", "Side of the disc in pixels, 64 to 16384 (default 4096).",
-                                  "PIXELS", QString::number(output::kFileSize));
-    const QCommandLineOption dpi("dpi", "Resolution it is drawn for, 75 to 4800 (default 600).",
-                                 "DPI", QString::number(output::kFileDpi));
-    const QCommandLineOption diameter(
-        "diameter",
-        "Diameter of the disc in millimetres, or in inches with the unit written (7in), instead "
-        "of --size: pixels = MM / 25.4 x dpi.",
-        "MM");
-    const QCommandLineOption lamp(
-        "lamp",
-        "The light it is watched under: mains (2 flashes per cycle, the default), led (1 flash "
-        "per cycle) or a strobe's rate, 1 to 10000 flashes a second.",
-        "LAMP", "mains");
-    const QCommandLineOption fine(
-        "fine", "Exact fine rings (for short-flash lamps) where a ring would be inexact.");
-    const QCommandLineOption info(
-        "info", "Describe the disc as one JSON object on standard output; FILE may be left out.");
-    const QCommandLineOption check(
-        "check",
-        "Speed-check rings instead of the speed's own: one per deviation in LIST, percent from "
-        "-10 to +10 separated by commas, each ring labelled and standing still at the speed "
-        "that far off.",
-        "LIST");
-    const QCommandLineOption drift(
-        "drift",
-        "Bands that passed a mark over the seconds it took, as BANDS/SECONDS (negative BANDS: "
-        "against the rotation): prints the platter's real speed, its error in percent and in "
-        "cents; FILE may be left out.",
-        "BANDS/SECONDS");
-    const QCommandLineOption ring("ring",
-                                  "The ring watched for --drift, 1 for the outermost "
-                                  "(default 1).",
-                                  "N", "1");
-    const QCommandLineOption simulate(
-        "simulate",
-        "Write the strobe simulator's frame instead of the disc: the disc turning at the first "
-        "ring's speed off by PERCENT (-5 to 5), under the lamp, as the eye sees it; raster "
-        "files only, at most 4096 pixels.",
-        "PERCENT");
-    const QCommandLineOption at(
-        "at",
-        "With --simulate: the frame after SECONDS; a list (0,0.5,1) writes one file each, "
-        "numbered before the extension (frame-1.png, frame-2.png, ...).",
-        "SECONDS");
-    const QCommandLineOption flash(
-        "flash", "With --simulate and --lamp RATE: the strobe's pulse in ms (default 0.5).", "MS");
-    const QCommandLineOption guides(
-        "guides", "Cutting and centring guides: a centre cross, the 7.24 mm and 38.2 mm hole "
-                  "circles, a cutting rim 0.3 mm wide and scale rulers in the top corners.");
-    const QCommandLineOption legend(
-        "legend", "A line of small text under the centre: the lamp and each ring's bands and "
-                  "speed.");
-    parser.addOptions({type, hz, dual, rpm, bands, size, diameter, dpi, lamp, fine, check, info,
-                       drift, ring, simulate, at, flash, guides, legend});
+    for (const OptionRow &row : optionTable()) {
+        QCommandLineOption option(row.name, row.help, row.valueName);
+        if (!row.defaultValue.isEmpty())
+            option.setDefaultValue(row.defaultValue);
+        parser.addOption(option);
+    }
     parser.addPositionalArgument("FILE", "The file to write.");
     // "-xyz" is one unknown option, named as typed, not three.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
@@ -246,162 +506,38 @@ Examples:
     if (parser.isSet(versionOption))
         return ExportAction::Version;
 
-    ExportRequest request;
-    const auto chosen = strobeType(parser.value(type));
-    if (const auto *error = std::get_if<UsageError>(&chosen))
-        return *error;
-    request.selection.type = std::get<int>(chosen);
-
-    const QString mains = parser.value(hz);
-    if (!strobe::mainsFrequencies().contains(mains.toInt()) ||
-        mains != QString::number(mains.toInt()))
-        return UsageError{
-            QStringLiteral("--hz: %1 is not a mains frequency; use 50 or 60").arg(quoted(mains))};
-    request.selection.mainsHz = mains.toInt();
-    request.selection.dualRing = parser.isSet(dual);
-    request.selection.fineRings = parser.isSet(fine);
-    const auto light = lampFor(parser.value(lamp));
-    if (const auto *error = std::get_if<UsageError>(&light))
-        return *error;
-    request.selection.lamp = std::get<strobe::Lamp>(light);
-
-    const auto resolution = boundedInt("dpi", parser.value(dpi), kMinExportDpi, kMaxExportDpi);
-    if (const auto *error = std::get_if<UsageError>(&resolution))
-        return *error;
-    request.options.dpi = std::get<int>(resolution);
-    if (parser.isSet(size) && parser.isSet(diameter))
-        return UsageError{QStringLiteral("--diameter: give either --size or --diameter")};
-    const auto side = parser.isSet(diameter)
-                          ? sideForDiameter(parser.value(diameter), request.options.dpi)
-                          : boundedInt("size", parser.value(size), kMinExportSize, kMaxExportSize);
-    if (const auto *error = std::get_if<UsageError>(&side))
-        return *error;
-    request.options.size = std::get<int>(side);
-    request.options.extras = {parser.isSet(guides), parser.isSet(legend)};
-
-    // The custom types take the text their dialog would have received.
-    const int f = request.selection.mainsHz;
-    const int kind = request.selection.type;
-    const QString customName = strobe::strobeTypeTexts().value(kind);
-    if (parser.isSet(rpm) && kind != strobe::CustomRpm)
-        return UsageError{QStringLiteral("--rpm: only for --type \"Custom rpm\" (5)")};
-    if (parser.isSet(bands) && kind != strobe::CustomBands)
-        return UsageError{QStringLiteral("--bands: only for --type \"Custom no of bands\" (6)")};
-    QString title = customName;
-    if (kind == strobe::CustomRpm || kind == strobe::CustomBands) {
-        const bool bySpeed = kind == strobe::CustomRpm;
-        const QCommandLineOption &option = bySpeed ? rpm : bands;
-        const strobe::Lamp &light = request.selection.lamp;
-        const QString text =
-            parser.isSet(option) ? parser.value(option) : strobe::defaultCustomText(kind, f, light);
-        const strobe::CustomResult result = strobe::customEntry(kind, text, f, light);
-        if (const auto *rejection = std::get_if<strobe::Rejection>(&result))
-            return UsageError{QStringLiteral("--%1: %2 is refused: %3")
-                                  .arg(bySpeed ? "rpm" : "bands", quoted(text),
-                                       strobe::rejectionText(*rejection, light))};
-        const auto &custom = std::get<strobe::CustomDisc>(result);
-        request.customRpm = custom.rpm;
-        title = custom.title;
-    }
-    if (parser.isSet(check)) {
-        if (!strobe::offersCheckRings(kind))
-            return UsageError{QStringLiteral("--check: \"%1\" has two speeds; speed-check rings "
-                                             "are for a disc of one")
-                                  .arg(customName)};
-        const auto list = strobe::parseCheckList(parser.value(check));
-        if (const auto *why = std::get_if<QString>(&list))
+    // An option given twice would silently take its last value.
+    const QStringList given = parser.optionNames();
+    for (const QString &name : given)
+        if (given.count(name) > 1)
             return UsageError{
-                QStringLiteral("--check: %1; use %2").arg(*why, strobe::checkListHint().toLower())};
-        request.selection.checkRings = std::get<std::vector<double>>(list);
-    }
-    request.title = strobe::withLamp(title, request.selection);
-    if (const std::optional<strobe::RingPlan> bad =
-            strobe::outOfRangeRing(request.selection, request.customRpm))
-        return UsageError{strobe::outOfRangeText(*bad, request.selection, request.title)};
-    if (const QString refusal = output::discFileRefusal(request.disc(), request.options);
-        !refusal.isEmpty())
-        return UsageError{QStringLiteral("--check: ") + refusal};
+                QStringLiteral("--%1: given more than once; give each option once").arg(name)};
 
-    if (parser.isSet(ring) && !parser.isSet(drift))
-        return UsageError{QStringLiteral("--ring: only with --drift")};
-    if (parser.isSet(drift)) {
-        request.drift = strobe::parseDrift(parser.value(drift));
-        if (!request.drift)
-            return UsageError{QStringLiteral("--drift: %1 is not BANDS/SECONDS; give the bands "
-                                             "that passed and the seconds (above 0) they took, "
-                                             "as -3/12 for 3 bands against the rotation in 12 s")
-                                  .arg(quoted(parser.value(drift)))};
-        const strobe::DiscPlan plan = strobe::planDisc(request.selection, request.customRpm);
-        const auto watched = boundedInt("ring", parser.value(ring), 1, int(plan.rings.size()));
-        if (const auto *error = std::get_if<UsageError>(&watched))
+    Reading reading;
+    for (const OptionRow &row : optionTable()) {
+        if (!parser.isSet(row.name) && row.defaultValue.isEmpty())
+            continue;
+        // Blanks at either end of a value mean nothing, at the start as at the end.
+        const QString value = row.valueName.isEmpty() ? QString() : parser.value(row.name);
+        if (const auto error = row.read(row.asTyped ? value : value.trimmed(), reading))
             return *error;
-        request.driftRing = std::get<int>(watched);
-        const strobe::RingPlan &seen = plan.rings[std::size_t(request.driftRing - 1)];
-        if (!strobe::readDrift(seen, *request.drift))
-            return UsageError{
-                QStringLiteral("--drift: %1 would mean a platter standing still or "
-                               "turning backwards: ring %2 drifts less than %3 "
-                               "bands a second against the rotation")
-                    .arg(quoted(parser.value(drift)))
-                    .arg(request.driftRing)
-                    .arg(QString::number(std::max(1, seen.pitches) * seen.flashes, 'g', 12))};
     }
-
-    request.info = parser.isSet(info);
-    const QStringList files = parser.positionalArguments();
-    if ((request.info || request.drift) && files.isEmpty() && !parser.isSet(simulate))
-        return request;
-    if (files.size() != 1)
-        return UsageError{files.isEmpty()
-                              ? QStringLiteral("FILE: missing; name the file to write")
-                              : QStringLiteral("FILE: one file only, not %1").arg(files.size())};
-    request.file = files.first();
-    const std::optional<output::FileKind> fileKind = output::fileKindFor(request.file);
-    if (!fileKind)
-        return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
-                              .arg(quoted(request.file), output::writableExtensions())};
-
-    if (!output::discHolds(request.disc(), request.options)) {
-        const std::optional<int> smallest = output::smallestHoldingSize(
-            request.disc(), request.options.dpi, kMinExportSize, kMaxExportSize);
-        const QString problem =
-            QStringLiteral("--size: %1 pixels at --dpi %2 is too small for this disc: its "
-                           "rings would cover the spindle circle or the text")
-                .arg(request.options.size)
-                .arg(request.options.dpi);
-        if (!smallest)
-            return UsageError{problem +
-                              QStringLiteral("; no size up to %1 holds it at this dpi, so "
-                                             "use a lower --dpi")
-                                  .arg(kMaxExportSize)};
-        return UsageError{problem +
-                          QStringLiteral("; use --size %1 or more at this dpi").arg(*smallest)};
-    }
-
-    if (!parser.isSet(simulate)) {
-        for (const QCommandLineOption *option : {&at, &flash})
-            if (parser.isSet(*option))
-                return UsageError{
-                    QStringLiteral("--%1: only with --simulate").arg(option->names().constFirst())};
-        return request;
-    }
-    if (!parser.isSet(at))
-        return UsageError{QStringLiteral("--simulate: say when with --at SECONDS")};
-    if (parser.isSet(flash) && request.selection.lamp.kind != strobe::LampKind::FixedRate)
-        return UsageError{QStringLiteral("--flash: only for a strobe, --lamp RATE")};
-    if (fileKind->format == output::FileFormat::Pdf || fileKind->format == output::FileFormat::Svg)
-        return UsageError{QStringLiteral("--simulate: frames are images; use .png, .bmp or "
-                                         "another raster extension, not %1")
-                              .arg(quoted(request.file))};
-    if (request.options.size > kMaxSimulatedSize)
-        return UsageError{QStringLiteral("--simulate: frames are at most %1 pixels; use --size "
-                                         "%1 or less")
-                              .arg(kMaxSimulatedSize)};
-    const auto frames =
-        simulation(parser.value(simulate), parser.value(at),
-                   parser.isSet(flash) ? std::optional(parser.value(flash)) : std::nullopt);
-    if (const auto *bad = std::get_if<UsageError>(&frames))
-        return *bad;
-    request.simulate = std::get<SimulateRequest>(frames);
-    return request;
+    if (const auto error = readDiameter(parser, reading))
+        return *error;
+    if (const auto error = readCustomAndCheck(reading))
+        return *error;
+    // Only discs that can be written are described, read or written.
+    if (const std::optional<output::DiscRefusal> refusal =
+            output::discRefusal(reading.request.disc(), reading.request.options))
+        return UsageError{refusal->line()};
+    if (const auto error = readDrift(parser, reading))
+        return *error;
+    bool done = false;
+    if (const auto error = readFile(parser, reading, &done))
+        return *error;
+    if (done)
+        return reading.request;
+    if (const auto error = readFrames(reading))
+        return *error;
+    return reading.request;
 }

@@ -18,5 +18,8 @@ struct UsageError
 
 using ParsedCommandLine = std::variant<ExportRequest, ExportAction, UsageError>;
 
+// The names of the exporter's options, in the order --help lists them.
+QStringList exporterOptions();
+
 // Reads the arguments (the program name first). `helpText` receives the usage text.
 ParsedCommandLine parseCommandLine(const QStringList &arguments, QString *helpText);

@@ -1,5 +1,7 @@
 #include "atomicwrite.h"
 
+#include "signalcleanup.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 #include <cerrno>
@@ -112,22 +114,52 @@ int syncAndClose(int fd)
     return error;
 }
 
-// A new file next to `target`, that no one else has opened; -1 and errno on failure.
-int createTemporary(const Target &target, QByteArray *temporary)
+QByteArray randomNameBeside(const Target &target)
 {
-    const QByteArray folder = folderOf(target.path);
     // "." + base + "." + 7 random letters must fit the 255 bytes a name may have: a long
     // base is cut, which only makes a clash with another save likelier, and that is retried.
     const QByteArray base = target.path.mid(target.path.lastIndexOf('/') + 1).left(kMaxBaseBytes);
-    // A replaced file keeps its mode; it is private until then. A new one follows the umask.
-    const mode_t mode = target.exists ? S_IRUSR | S_IWUSR : 0666;
+    return folderOf(target.path) + "/." + base + '.' +
+           QByteArray::number(QRandomGenerator::global()->generate(), 36);
+}
+
+// A replaced file keeps its mode; it is private until then. A new one follows the umask.
+mode_t temporaryMode(const Target &target)
+{
+    return target.exists ? S_IRUSR | S_IWUSR : 0666;
+}
+
+// A new named file next to `target`, that no one else has opened; -1 and errno on failure.
+int createTemporary(const Target &target, QByteArray *temporary)
+{
     for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
-        *temporary = folder + "/." + base + '.' +
-                     QByteArray::number(QRandomGenerator::global()->generate(), 36);
-        const int fd =
-            ::open(temporary->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        *temporary = randomNameBeside(target);
+        const int fd = ::open(temporary->constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                              temporaryMode(target));
         if (fd >= 0 || errno != EEXIST)
             return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// The file system cannot make a file without a name.
+bool noUnnamedFiles(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOENT;
+}
+
+// Gives the unnamed file `fd` a name beside `target`; -1 and errno on failure.
+int linkTemporary(int fd, const Target &target, QByteArray *temporary)
+{
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int attempt = 0; attempt < kTemporaryAttempts; ++attempt) {
+        *temporary = randomNameBeside(target);
+        if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, temporary->constData(),
+                     AT_SYMLINK_FOLLOW) == 0)
+            return 0;
+        if (errno != EEXIST)
+            return -1;
     }
     errno = EEXIST;
     return -1;
@@ -162,6 +194,14 @@ std::optional<WriteFailure> writeInPlace(const Target &target, QByteArrayView by
 
 } // namespace
 
+QString describe(const WriteFailure &failure)
+{
+    if (!failure.damagedInPlace)
+        return failure.reason;
+    return failure.reason +
+           QStringLiteral("; the file was being rewritten in place and may now be incomplete");
+}
+
 std::optional<QString> unwritableTarget(const QString &path)
 {
     const auto resolved = resolve(path);
@@ -170,6 +210,83 @@ std::optional<QString> unwritableTarget(const QString &path)
     return std::nullopt;
 }
 
+namespace {
+
+// The bytes in a file the folder does not list yet: written, given the target's mode and
+// synced. 0, or the error.
+int fill(int fd, const Target &target, QByteArrayView bytes)
+{
+    int error = writeAll(fd, bytes);
+    if (error == 0 && target.exists && ::fchmod(fd, target.mode & 07777) != 0)
+        error = errno;
+    return error;
+}
+
+// Renames the temporary file over the target; on failure it is removed. 0, or the error.
+int replace(const QByteArray &temporary, const Target &target)
+{
+    if (::rename(temporary.constData(), target.path.constData()) == 0)
+        return 0;
+    const int error = errno;
+    ::unlink(temporary.constData());
+    return error;
+}
+
+// The file is written without a name (O_TMPFILE), so that nothing of it is left if the
+// process ends meanwhile; it is named only once whole and synced, and at once renamed over
+// the target. -1 when the file system makes no unnamed files, else 0 or the error.
+int writeUnnamed(const Target &target, QByteArrayView bytes)
+{
+    const int fd = ::open(folderOf(target.path).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC,
+                          temporaryMode(target));
+    if (fd < 0)
+        return noUnnamedFiles(errno) ? -1 : errno;
+    int error = fill(fd, target, bytes);
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        return error;
+    }
+    QByteArray temporary;
+    if (linkTemporary(fd, target, &temporary) != 0) {
+        error = errno;
+        ::close(fd);
+        return noUnnamedFiles(error) ? -1 : error; // no /proc: the named way
+    }
+    {
+        const RemovedOnSignal guard(temporary);
+        error = replace(temporary, target);
+    }
+    if (::close(fd) != 0 && error == 0 && errno != EINTR)
+        error = errno;
+    return error;
+}
+
+// The same with a named temporary file, removed if a signal ends the process meanwhile.
+int writeNamed(const Target &target, QByteArrayView bytes, bool *folderRefused)
+{
+    QByteArray temporary;
+    const int fd = createTemporary(target, &temporary);
+    if (fd < 0) {
+        *folderRefused = errno == EACCES || errno == EPERM;
+        return errno;
+    }
+    const RemovedOnSignal guard(temporary);
+    int error = fill(fd, target, bytes);
+    if (error == 0)
+        error = syncAndClose(fd);
+    else
+        ::close(fd);
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        return error;
+    }
+    return replace(temporary, target);
+}
+
+} // namespace
+
 std::optional<WriteFailure> writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
     const auto resolved = resolve(path);
@@ -177,27 +294,14 @@ std::optional<WriteFailure> writeFileAtomically(const QString &path, QByteArrayV
         return WriteFailure{*reason};
     const auto &target = std::get<Target>(resolved);
 
-    QByteArray temporary;
-    const int fd = createTemporary(target, &temporary);
-    if (fd < 0) {
-        const int error = errno;
-        if (target.exists && (error == EACCES || error == EPERM))
-            return writeInPlace(target, bytes, error);
+    int error = writeUnnamed(target, bytes);
+    bool folderRefused = error == EACCES || error == EPERM;
+    if (error < 0)
+        error = writeNamed(target, bytes, &folderRefused);
+    if (error != 0 && folderRefused && target.exists)
+        return writeInPlace(target, bytes, error);
+    if (error != 0)
         return WriteFailure{systemReason(error)};
-    }
-    int error = writeAll(fd, bytes);
-    if (error == 0 && target.exists && ::fchmod(fd, target.mode & 07777) != 0)
-        error = errno;
-    if (error == 0)
-        error = syncAndClose(fd);
-    else
-        ::close(fd);
-    if (error == 0 && ::rename(temporary.constData(), target.path.constData()) != 0)
-        error = errno;
-    if (error != 0) {
-        ::unlink(temporary.constData());
-        return WriteFailure{systemReason(error)};
-    }
     // The file is in place under its name; syncing the folder only makes the rename last
     // through a crash, so its failure does not undo the save.
     if (const int folder =

@@ -2,6 +2,8 @@
 
 #include "atomicwrite.h"
 #include "bmpwriter.h"
+#include "discgeometry.h"
+#include "discrefusal.h"
 #include "filelayout.h"
 #include "headroom.h"
 #include "monoheaders.h"
@@ -28,8 +30,7 @@ namespace {
 
 // Text on an image is drawn at this logical resolution, whatever the disc's resolution:
 // the font then grows with the disc by the font factor alone.
-constexpr int kTextDpi = 96;
-constexpr double kMetresPerInch = 0.0254;
+using strobe::kTextDpi;
 constexpr double kPointsPerInch = 72;
 constexpr int kRulerPoints = 5; // the rulers' numbers, on paper as printed
 
@@ -37,11 +38,6 @@ constexpr int kRulerPoints = 5; // the rulers' numbers, on paper as printed
 int filePoints(int points, int dpi)
 {
     return std::max(1, qRound(double(points) * dpi / kTextDpi));
-}
-
-int dotsPerMetre(int dpi)
-{
-    return qRound(dpi / kMetresPerInch);
 }
 
 QString failure(const QString &path, const QString &reason)
@@ -86,6 +82,8 @@ bool writerLoaded(const QByteArray &format, QString *reason)
     return false;
 }
 
+} // namespace
+
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
 {
     if (!writerLoaded(format, reason))
@@ -96,6 +94,8 @@ bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, 
     *reason = writer.errorString();
     return false;
 }
+
+namespace {
 
 // Qt's PDF engine does not survive memory running out as it finishes a file (it crashes in
 // its font subsetting, or throws again from the painter's destructor), so the address space
@@ -179,21 +179,13 @@ constexpr FormatEntry kFormats[] = {
     {"pbm", FileFormat::Pbm, ""},
 };
 
-// Every entry is always offered: the 1-bit files have writers of their own, and PNG and
-// JPEG come with Qt's own libraries. A plug-in that cannot be loaded all the same is a
-// failure to write (writerLoaded), never a refusal of the name.
-bool available(const FormatEntry &)
-{
-    return true;
-}
-
 } // namespace
 
 std::optional<FileKind> fileKindFor(const QString &path)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     for (const FormatEntry &entry : kFormats)
-        if (suffix == entry.extension && available(entry))
+        if (suffix == entry.extension)
             return FileKind{entry.format, entry.imageFormat};
     return std::nullopt;
 }
@@ -201,9 +193,11 @@ std::optional<FileKind> fileKindFor(const QString &path)
 QString writableExtensions()
 {
     QStringList extensions;
+    // Every entry is always offered: the 1-bit files have writers of their own, and PNG and
+    // JPEG come with Qt's own libraries. A plug-in that cannot be loaded all the same is a
+    // failure to write (writerLoaded), never a refusal of the name.
     for (const FormatEntry &entry : kFormats)
-        if (available(entry))
-            extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
+        extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
     return extensions.join(QStringLiteral(", "));
 }
 
@@ -226,12 +220,15 @@ QByteArray monoFile(FileFormat format, const strobe::DiscDescription &disc,
     case FileFormat::Tiff:
         return monoRasterFile(
             options.size,
-            {tiffHeader(options.size, options.dpi), dotsPerMetre(kTextDpi), true, false}, draw);
+            {tiffHeader(options.size, options.dpi), strobe::dotsPerMetre(kTextDpi), true, false},
+            draw);
     case FileFormat::Pbm:
-        return monoRasterFile(options.size,
-                              {pbmHeader(options.size), dotsPerMetre(kTextDpi), true, false}, draw);
+        return monoRasterFile(
+            options.size, {pbmHeader(options.size), strobe::dotsPerMetre(kTextDpi), true, false},
+            draw);
     default:
-        return monoBmpFile(options.size, dotsPerMetre(kTextDpi), dotsPerMetre(options.dpi), draw);
+        return monoBmpFile(options.size, strobe::dotsPerMetre(kTextDpi),
+                           strobe::dotsPerMetre(options.dpi), draw);
     }
 }
 
@@ -244,27 +241,28 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
         return {};
     image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
     image.fill(0);
-    image.setDotsPerMeterX(dotsPerMetre(kTextDpi));
-    image.setDotsPerMeterY(dotsPerMetre(kTextDpi));
+    image.setDotsPerMeterX(strobe::dotsPerMetre(kTextDpi));
+    image.setDotsPerMeterY(strobe::dotsPerMetre(kTextDpi));
     drawOnImage(image, disc, options);
     // Recorded only now, so that the text was sized at kTextDpi.
-    image.setDotsPerMeterX(dotsPerMetre(options.dpi));
-    image.setDotsPerMeterY(dotsPerMetre(options.dpi));
+    image.setDotsPerMeterX(strobe::dotsPerMetre(options.dpi));
+    image.setDotsPerMeterY(strobe::dotsPerMetre(options.dpi));
     return image;
 }
 
-bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
-               QString *reason, const DiscFileOptions &options)
+namespace {
+
+// The disc in the given kind onto an open device, once it is known to be one that can be
+// written.
+bool encodeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+                QString *reason, const DiscFileOptions &options)
 {
-    if (const QString refusal = discFileRefusal(disc, options); !refusal.isEmpty()) {
-        *reason = refusal;
-        return false;
-    }
     switch (kind.format) {
     case FileFormat::Pdf:
         return writePdf(device, disc, options, reason);
     case FileFormat::Svg:
         return writeSvg(device, disc, options, reason);
+    case FileFormat::Bmp:
     case FileFormat::Tiff:
     case FileFormat::Pbm: {
         const QByteArray bytes = monoFile(kind.format, disc, options);
@@ -281,9 +279,19 @@ bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescri
         *reason = QStringLiteral("there is not enough memory for the image");
         return false;
     }
-    if (kind.format == FileFormat::Bmp)
-        return writeMonoBmp(device, image, reason);
     return writeImage(device, kind.imageFormat, image, reason);
+}
+
+} // namespace
+
+bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+               QString *reason, const DiscFileOptions &options)
+{
+    if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
+        *reason = refusal->words;
+        return false;
+    }
+    return encodeDisc(device, kind, disc, reason, options);
 }
 
 bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
@@ -300,6 +308,11 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
         *error = failure(path, *problem);
         return false;
     }
+    // Every format, the 1-bit ones drawn straight into their file too, refuses alike.
+    if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
+        *error = failure(path, refusal->words);
+        return false;
+    }
 
     // The whole file is made in memory first: an encoder then never meets a full disk
     // halfway, and the disk gets the bytes in one checked write.
@@ -312,7 +325,7 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
             QString reason;
-            if (!writeDisc(buffer, *kind, disc, &reason, options)) {
+            if (!encodeDisc(buffer, *kind, disc, &reason, options)) {
                 *error = failure(path, reason);
                 return false;
             }
@@ -324,11 +337,7 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
         return false;
     }
     if (failed) {
-        *error =
-            failure(path, failed->damagedInPlace
-                              ? failed->reason + QStringLiteral("; the file was being rewritten in "
-                                                                "place and may now be incomplete")
-                              : failed->reason);
+        *error = failure(path, describe(*failed));
         return false;
     }
     return true;

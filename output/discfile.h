@@ -16,6 +16,13 @@ namespace output {
 inline constexpr int kFileSize = 4096;
 inline constexpr int kFileDpi = 600;
 
+// What a file may be asked to hold: the side in pixels, and the resolution it is drawn for
+// (at 75 dpi the font factor Trunc(dpi / 75) is still 1).
+inline constexpr int kMinExportSize = 64;
+inline constexpr int kMaxExportSize = 16384;
+inline constexpr int kMinExportDpi = 75;
+inline constexpr int kMaxExportDpi = 4800;
+
 struct DiscFileOptions
 {
     int size = kFileSize; // side in pixels
@@ -48,14 +55,19 @@ QString writableExtensions();
 // The disc as a black and white image that records its resolution.
 QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options = {});
 
+// Encodes `image` with Qt's writer of `format` onto an open device. On failure returns false
+// and sets `reason`, also when the writer's plug-in cannot be loaded.
+bool writeImage(QIODevice &device, const QByteArray &format, const QImage &image, QString *reason);
+
 // Encodes the disc in the given kind onto an open device. On failure returns false and
-// sets `reason`.
+// sets `reason`; a disc that drawingRefusal refuses is not drawn.
 bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
                QString *reason, const DiscFileOptions &options = {});
 
 // Writes the disc to `path` in the format its extension asks for. The file appears whole or
 // not at all: an existing file is replaced only by a complete new one. On failure returns
-// false and sets `error` to a message naming the file and the reason.
+// false and sets `error` to a message naming the file and the reason; a disc that
+// drawingRefusal refuses is not written, in any format.
 bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
                    const DiscFileOptions &options = {});
 

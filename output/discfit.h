@@ -7,10 +7,9 @@
 
 namespace output {
 
-// Whether the disc drawn at this size and resolution is usable: the white centre inside
-// the innermost ring holds the spindle circle and the text cells of the title and the
-// speeds line (speed-check rings: the spindle circle and the title). Too small a disc for its
-// resolution draws rings past the centre.
+// Whether the disc drawn at this size and resolution is usable: its layout's innermost white
+// centre holds the spindle circle and the text cells of the title and the speeds line. Too
+// small a disc for its resolution draws rings past the centre.
 bool discHolds(const strobe::DiscDescription &disc, const DiscFileOptions &options);
 
 // The smallest side from `minSize` to `maxSize` pixels that holds the disc at `dpi`;

@@ -1,6 +1,8 @@
 #include "filelayout.h"
 
 #include "checkrings.h"
+#include "discgeometry.h"
+#include "disclayout.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
 
@@ -11,15 +13,13 @@ namespace output {
 namespace {
 
 // Text on a file is laid out at this logical resolution, as its image draws it.
-constexpr int kTextDpi = 96;
-constexpr double kMetresPerInch = 0.0254;
 
 // Runs `work` on a surface that measures text as a file's frames do.
 template<typename Work> auto withFileSurface(Work work)
 {
     QImage probe(1, 1, QImage::Format_RGB32);
-    probe.setDotsPerMeterX(qRound(kTextDpi / kMetresPerInch));
-    probe.setDotsPerMeterY(qRound(kTextDpi / kMetresPerInch));
+    probe.setDotsPerMeterX(strobe::dotsPerMetre(strobe::kTextDpi));
+    probe.setDotsPerMeterY(strobe::dotsPerMetre(strobe::kTextDpi));
     surface::RasterSurface canvas(probe, surface::discFont());
     return work(canvas);
 }
@@ -32,6 +32,13 @@ QString discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptio
         return strobe::checkRingsRefusal(
             canvas, options.size, options.dpi, disc,
             QStringLiteral("on a disc of %1 pixels at %2 dpi").arg(options.size).arg(options.dpi));
+    });
+}
+
+bool discFileLegendFits(const strobe::DiscDescription &disc, const DiscFileOptions &options)
+{
+    return withFileSurface([&](strobe::DrawSurface &canvas) {
+        return strobe::legendFits(canvas, options.size, options.dpi, disc);
     });
 }
 

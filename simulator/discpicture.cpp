@@ -1,27 +1,25 @@
 #include "discpicture.h"
 
+#include "discgeometry.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
 #include "strobedisc.h"
 
 namespace simulator {
 
-namespace {
-constexpr double kMetresPerInch = 0.0254;
-}
-
-QImage discPicture(const strobe::DiscDescription &disc, int size, int dpi, int pictureDpi)
+QImage discPicture(const strobe::DiscDescription &disc, int size, int dpi, int pictureDpi,
+                   const strobe::DiscExtras &extras)
 {
     QImage picture(size, size, QImage::Format_RGB32);
     if (picture.isNull())
         return {};
-    const int perMetre = qRound(pictureDpi / kMetresPerInch);
+    const int perMetre = strobe::dotsPerMetre(pictureDpi);
     picture.setDotsPerMeterX(perMetre);
     picture.setDotsPerMeterY(perMetre);
     picture.fill(Qt::white);
     {
         surface::RasterSurface canvas(picture, surface::discFont());
-        strobe::drawDisc(canvas, size, dpi, disc);
+        strobe::drawDisc(canvas, size, dpi, disc, extras);
     } // the surface draws what is still waiting as it goes
     return picture;
 }

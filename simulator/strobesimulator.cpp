@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 namespace simulator {
 
@@ -53,44 +54,76 @@ void sumShifted(const float *base, float baseShare, const std::vector<std::pair<
 
 using Real = long double; // turns over long times keep their fraction
 
+// The picture in grey, and the same grey as RGB32 for the corners: converted here, a row
+// at a time, since Qt's own conversion of a large image waits on threads that may never
+// start when memory is short. Null images when there is not the memory.
+std::pair<QImage, QImage> greyPictures(const QImage &picture)
+{
+    const int side = picture.width();
+    QImage grey(side, side, QImage::Format_Grayscale8);
+    QImage still(side, side, QImage::Format_RGB32);
+    if (grey.isNull() || still.isNull())
+        return {};
+    const bool direct = picture.depth() == 32;
+    for (int y = 0; y < side; ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        uchar *level = grey.scanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(still.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int g = qGray(direct ? in[x] : picture.pixel(x, y));
+            level[x] = uchar(g);
+            out[x] = qRgb(g, g, g);
+        }
+    }
+    return {grey, still};
+}
+
 } // namespace
+
+void StrobeSimulator::clearDisc()
+{
+    m_grid = PolarGrid();
+    m_still = QImage();
+    for (auto *rows : {&m_smeared, &m_sum, &m_steady, &m_plain, &m_sumLevel})
+        std::vector<float>().swap(*rows);
+    std::vector<std::vector<float>>().swap(m_polar);
+    std::vector<int>().swap(m_busy);
+}
 
 bool StrobeSimulator::setDisc(const QImage &picture)
 {
     const int side = picture.width();
-    if (picture.isNull() || picture.height() != side || side > kMaxSide) {
-        m_grid = PolarGrid();
-        m_still = QImage();
-        m_polar.clear();
-        m_smeared.clear();
-        m_sum.clear();
-        m_steady.clear();
+    clearDisc(); // the old disc's memory is free for the new one
+    if (picture.isNull() || picture.height() != side || side > kMaxSide)
+        return false;
+    try {
+        auto [grey, still] = greyPictures(picture);
+        if (grey.isNull())
+            return false;
+        m_still = std::move(still);
+        m_grid = PolarGrid(side, kMinAngles);
+        // Most circles of a disc lie in its white: they look the same whatever the lamp
+        // does, and only the others are kept, smeared and summed.
+        const int angles = m_grid.angles();
+        m_plain.assign(m_grid.rows(), kNotPlain);
+        std::vector<float> samples(angles);
+        for (int row = 0; row < m_grid.rows(); ++row) {
+            m_grid.resampleRow(grey, row, samples.data());
+            const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
+            if (*highest - *lowest <= kPlainSpread) {
+                m_plain[row] = samples[0];
+                continue;
+            }
+            m_busy.push_back(row);
+            m_polar.push_back(samples);
+        }
+        m_smeared.assign(m_busy.size() * std::size_t(smearedStride()), 0.0f);
+        m_sum.assign(std::size_t(m_grid.rows()) * m_grid.stride(), 0.0f);
+        m_sumLevel.assign(m_grid.rows(), kNotPlain);
+    } catch (const std::bad_alloc &) {
+        clearDisc();
         return false;
     }
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    m_still = grey.convertToFormat(QImage::Format_RGB32);
-    if (m_grid.side() != side)
-        m_grid = PolarGrid(side, kMinAngles);
-    // Most circles of a disc lie in its white: they look the same whatever the lamp does,
-    // and only the others are kept, smeared and summed.
-    const int angles = m_grid.angles();
-    m_plain.assign(m_grid.rows(), kNotPlain);
-    m_busy.clear();
-    m_polar.clear();
-    std::vector<float> samples(angles);
-    for (int row = 0; row < m_grid.rows(); ++row) {
-        m_grid.resampleRow(grey, row, samples.data());
-        const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
-        if (*highest - *lowest <= kPlainSpread) {
-            m_plain[row] = samples[0];
-            continue;
-        }
-        m_busy.push_back(row);
-        m_polar.push_back(samples);
-    }
-    m_smeared.assign(m_busy.size() * std::size_t(smearedStride()), 0.0f);
-    m_sum.assign(std::size_t(m_grid.rows()) * m_grid.stride(), 0.0f);
-    m_sumLevel.assign(m_grid.rows(), kNotPlain);
     m_smearStale = true;
     return true;
 }
@@ -146,7 +179,7 @@ void StrobeSimulator::smear()
 void StrobeSimulator::sumSteadyFlashes()
 {
     const double period = flashPeriod(m_light);
-    m_steadyFlashes = std::max(0, static_cast<int>(std::floor(kPersistence / period - 1)));
+    m_steadyFlashes = std::max(0, static_cast<int>(std::floor(eyeWindow() / period - 1)));
     const Real turnPerFlash = Real(m_rpm) / 60 * Real(period) * m_grid.angles();
     if (flashLight(m_light) <= 0 || std::llround(turnPerFlash * m_steadyFlashes) >= kRowPadding)
         m_steadyFlashes = 0;
@@ -164,6 +197,12 @@ void StrobeSimulator::sumSteadyFlashes()
                    m_steady.data() + slot * stride, stride);
 }
 
+double StrobeSimulator::eyeWindow() const
+{
+    const double period = flashPeriod(m_light);
+    return std::isfinite(period) ? std::max(kPersistence, period) : kPersistence;
+}
+
 void StrobeSimulator::render(double seconds, QImage &frame)
 {
     if (!hasDisc()) {
@@ -174,7 +213,8 @@ void StrobeSimulator::render(double seconds, QImage &frame)
         smear();
     if (!givesLight(m_light)) {
         frame = QImage(m_grid.side(), m_grid.side(), QImage::Format_RGB32);
-        frame.fill(Qt::black);
+        if (!frame.isNull())
+            frame.fill(Qt::black);
         return;
     }
 
@@ -183,7 +223,8 @@ void StrobeSimulator::render(double seconds, QImage &frame)
     const double total = flashLight(m_light);
     // Flash k lights the disc from k periods on, turned by the platter's turn at that time.
     const auto lastFlash = static_cast<long long>(std::floor(seconds / period));
-    const auto firstFlash = static_cast<long long>(std::floor((seconds - kPersistence) / period));
+    const double window = eyeWindow();
+    const auto firstFlash = static_cast<long long>(std::floor((seconds - window) / period));
     const Real turnPerFlash = Real(m_rpm) / 60 * Real(period) * angles; // in samples
     const Real lastTurn = turnPerFlash * Real(lastFlash);
     const Real lastWhole = std::floor(lastTurn);
@@ -202,9 +243,9 @@ void StrobeSimulator::render(double seconds, QImage &frame)
     const bool steady = m_steadyFlashes > 0;
     for (long long k = lastFlash; k >= firstFlash; --k) {
         const double start = k * period;
-        const double share = (lightUpTo(m_light, seconds - start) -
-                              lightUpTo(m_light, seconds - kPersistence - start)) /
-                             total;
+        const double share =
+            (lightUpTo(m_light, seconds - start) - lightUpTo(m_light, seconds - window - start)) /
+            total;
         if (share <= 0)
             continue;
         light += share;

@@ -1,5 +1,7 @@
 #include "checkrings.h"
 
+#include "discgeometry.h"
+#include "disclayout.h"
 #include "drawsurface.h"
 #include "lamp.h"
 #include "parsers.h"
@@ -19,10 +21,7 @@ namespace {
 using Real = long double;
 
 constexpr Real kPi = std::numbers::pi_v<Real>;
-constexpr int kUnitsPerInch = 8;
 constexpr int kSparePitches = 1; // a gap holds its label and one pitch more
-constexpr int kTitleLines = 3;   // the title stands three text heights above the middle
-constexpr Real kSpindleInch = 0.2815L;
 // A list's deviations are whole hundredths of a percent, as their labels show them.
 constexpr double kHundredths = 100;
 constexpr double kDecimalsTolerance = 1e-9;
@@ -50,19 +49,6 @@ int fittingPoints(DrawSurface &surface, const QString &text, int titlePoints, in
         tall = surface.TextHeight(text);
     }
     return points;
-}
-
-// Whether the point lies inside the ellipse of the box inset by `ix`, `iy` on each side.
-bool insideCentre(Real px, Real py, int size, int ix, int iy)
-{
-    const Real centre = Real(size) / 2;
-    const Real a = (Real(size) - 2 * ix) / 2;
-    const Real b = (Real(size) - 2 * iy) / 2;
-    if (a <= 0 || b <= 0)
-        return false;
-    const Real dx = (px - centre) / a;
-    const Real dy = (py - centre) / b;
-    return dx * dx + dy * dy <= 1;
 }
 
 } // namespace
@@ -195,52 +181,20 @@ std::vector<CheckLabel> layOutCheckRings(DrawSurface &surface, int size, int dpi
 
 int checkRingsThatFit(DrawSurface &surface, int size, int dpi, const DiscDescription &disc)
 {
-    const int rx = resolution(surface, dpi, false);
-    const int ry = resolution(surface, dpi, true);
-    const int before = surface.FontSize();
-    surface.SetFontSize(titleFontPoints(before, dpi));
-    const auto cell = [&](const QString &text, int lines) {
-        const int width = surface.TextWidth(text);
-        const int height = surface.TextHeight(text);
-        const Real left = (size - width) / 2;
-        const Real top = size / 2 + lines * height;
-        return std::array<Real, 4>{left, top, left + width, top + height};
-    };
-    const std::array<Real, 4> title = cell(disc.title, -kTitleLines);
-    // With the dual option the speeds line lists the rings' standing speeds under the middle,
-    // so the more rings, the longer it is.
-    const std::vector<double> &deviations = checkRingsOf(disc.selection);
-    std::vector<std::array<Real, 4>> speeds;
-    if (disc.selection.dualRing) {
-        QStringList texts;
-        for (std::size_t ring = 0; ring < deviations.size(); ++ring) {
-            texts.append(
-                speedText(planCheckRing(disc.selection, disc.customRpm, int(ring), deviations[ring])
-                              .achievedRpm));
-            speeds.push_back(cell(texts.join(QStringLiteral(", ")), kTitleLines));
-        }
-    }
-    surface.SetFontSize(before);
-
-    const int h = static_cast<int>(rx * kSpindleInch);
-    const int v = static_cast<int>(ry * kSpindleInch);
-    int fit = 0;
-    for (;; ++fit) {
-        const int ix = ringInsets(fit, rx / kUnitsPerInch).inner;
-        const int iy = ringInsets(fit, ry / kUnitsPerInch).inner;
-        const auto holds = [&](const std::array<Real, 4> &box) {
-            const auto [left, top, right, bottom] = box;
-            return insideCentre(left, top, size, ix, iy) &&
-                   insideCentre(right, top, size, ix, iy) &&
-                   insideCentre(left, bottom, size, ix, iy) &&
-                   insideCentre(right, bottom, size, ix, iy);
-        };
-        const bool holdsSpindle = (size - h) / 2 > ix && (size + h) / 2 < size - ix &&
-                                  (size - v) / 2 > iy && (size + v) / 2 < size - iy;
-        if (!holdsSpindle || !holds(title))
-            return fit;
-        if (disc.selection.dualRing && (fit >= int(speeds.size()) || !holds(speeds[fit])))
-            return fit;
+    const std::vector<double> &asked = checkRingsOf(disc.selection);
+    if (!offersCheckRings(disc.selection.type))
+        return 0;
+    // The disc with its first `count` rings. Without the speeds line only the title binds,
+    // so rings past those asked for are counted too, as more of the last one.
+    DiscDescription fewer = disc;
+    for (int count = 1;; ++count) {
+        if (disc.selection.dualRing && count > int(asked.size()))
+            return count - 1;
+        std::vector<double> &rings = fewer.selection.checkRings;
+        rings.assign(asked.begin(), asked.begin() + std::min<std::ptrdiff_t>(count, asked.size()));
+        rings.resize(std::size_t(count), asked.empty() ? 0.0 : asked.back());
+        if (!centreHolds(layOutDisc(surface, size, dpi, fewer)))
+            return count - 1;
     }
 }
 
@@ -248,11 +202,9 @@ QString checkRingsRefusal(DrawSurface &surface, int size, int dpi, const DiscDes
                           const QString &where)
 {
     const auto asked = static_cast<int>(checkRingsOf(disc.selection).size());
-    if (asked == 0)
+    if (asked == 0 || centreHolds(layOutDisc(surface, size, dpi, disc)))
         return {};
     const int fit = checkRingsThatFit(surface, size, dpi, disc);
-    if (asked <= fit)
-        return {};
     const QString with = disc.selection.dualRing
                              ? QStringLiteral("the title \u201c%1\u201d and the speeds line")
                              : QStringLiteral("the title \u201c%1\u201d");

@@ -38,11 +38,17 @@ std::optional<SpeedReading> readDrift(const RingPlan &ring, double drift)
     return reading;
 }
 
+double visibleDriftLimit(const RingPlan &ring)
+{
+    return ring.flashes / 2;
+}
+
 QString speedAdvice(double errorPercent)
 {
     if (!(std::abs(errorPercent) >= kOnSpeedPercent))
         return QStringLiteral("On speed: leave the pitch as it is");
-    const QString amount = QLocale::system().toString(std::abs(errorPercent), 'f', 1);
+    // To the hundredth, as the error itself is shown beside it.
+    const QString amount = QLocale::system().toString(std::abs(errorPercent), 'f', 2);
     return errorPercent > 0 ? QStringLiteral("%1 % fast: turn the pitch down").arg(amount)
                             : QStringLiteral("%1 % slow: turn the pitch up").arg(amount);
 }

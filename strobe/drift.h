@@ -23,9 +23,15 @@ struct SpeedReading
 // or turning backwards (k x flashes bands a second against the rotation, or more).
 std::optional<SpeedReading> readDrift(const RingPlan &ring, double drift);
 
-// What to do about an error: "2.1 % fast: turn the pitch down", "0.4 % slow: turn the pitch
-// up", "On speed: leave the pitch as it is" when it is below 0.05 %. The locale's decimal
-// separator.
+// The fastest a ring can be seen drifting, in bands a second either way: half a pitch a
+// flash. A drift of a whole pitch a flash looks like none (a fine ring, moving k pitches a
+// flash, stands still at k - 1 and k + 1 pitches as well), so a faster drift is seen as a
+// slower one and a reading of it would be wrong.
+double visibleDriftLimit(const RingPlan &ring);
+
+// What to do about an error: "2.10 % fast: turn the pitch down", "0.44 % slow: turn the
+// pitch up", "On speed: leave the pitch as it is" when it is below 0.05 %. Two decimals, as the
+// error is shown, in the locale's decimal separator.
 QString speedAdvice(double errorPercent);
 
 // The drift rate of taps at a mark, one tap a band: the reciprocal of the least-squares slope

@@ -76,6 +76,9 @@ struct Selection
     std::vector<double> checkRings{};
 
     bool hasType() const { return type >= 0; }
+
+    // Every field counts, so that a window following the disc misses none added later.
+    friend bool operator==(const Selection &, const Selection &) = default;
 };
 
 // Everything needed to draw one disc: read by every target, changed by none.
@@ -84,6 +87,8 @@ struct DiscDescription
     Selection selection;
     double customRpm = 0; // the speed of a custom type, as its entry gave it
     QString title;        // with its lamp suffix, as the window shows it
+
+    friend bool operator==(const DiscDescription &, const DiscDescription &) = default;
 };
 
 } // namespace strobe

@@ -37,8 +37,13 @@ public:
     int iGapBands = 0;   // 0 when the speed is exact, else the bands a single ring leaves out
 
 private:
+    friend StrobeDisc fieldsOf(const DiscDescription &disc);
     void take(const RingPlan &plan);
 };
+
+// The working fields as a view of a disc value: its title, the speeds line, and the values
+// of the ring drawn last (none without a type). Nothing is read back from them.
+StrobeDisc fieldsOf(const DiscDescription &disc);
 
 // Draws the described disc, as StrobeDisc::DrawDisc does, without changing anything.
 void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,

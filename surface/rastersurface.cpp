@@ -1,5 +1,8 @@
 #include "rastersurface.h"
 
+#include "check.h"
+#include "discgeometry.h"
+
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
@@ -31,7 +34,8 @@ RasterSurface::RasterSurface(QImage &image, const QFont &font)
     : m_image(image), m_font(font), m_scale(image.devicePixelRatio()),
       m_mono(isMono(image.format()))
 {
-    Q_ASSERT(m_mono || image.depth() == 32);
+    // The rows are written as 1 or 32 bits a pixel, within the image's own size.
+    RINGLUME_CHECK(image.isNull() || m_mono || image.depth() == 32);
     if (m_mono && image.colorCount() == 2)
         m_blackIndex = qGray(image.color(1)) < qGray(image.color(0)) ? 1 : 0;
 }
@@ -194,8 +198,8 @@ void prepareFrame(QImage &image, const QPaintDevice &device, const QColor &colou
     if (image.size() != pixels || image.format() != QImage::Format_RGB32)
         image = QImage(pixels, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
-    image.setDotsPerMeterX(qRound(device.logicalDpiX() / 0.0254));
-    image.setDotsPerMeterY(qRound(device.logicalDpiY() / 0.0254));
+    image.setDotsPerMeterX(strobe::dotsPerMetre(device.logicalDpiX()));
+    image.setDotsPerMeterY(strobe::dotsPerMetre(device.logicalDpiY()));
     image.fill(colour);
 }
 

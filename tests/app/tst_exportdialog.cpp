@@ -1,10 +1,12 @@
 #include "comboclick.h"
+#include "customentry.h"
 #include "dialogdriver.h"
 #include "dialogfields.h"
 #include "exportdialog.h"
 #include "formtest.h"
 #include "modalscript.h"
 #include "runtool.h"
+#include "titles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -85,8 +88,11 @@ private slots:
     void writesWhatTheExporterWrites();
     void formatAndFileNameAgree_data();
     void formatAndFileNameAgree();
+    void fieldsSayWhatTheyDo();
     void refusalKeepsTheDialogOpen_data();
     void refusalKeepsTheDialogOpen();
+    void refusalsAreTheExportersWords_data();
+    void refusalsAreTheExportersWords();
 
 private:
     void openExport() const { QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_E)); }
@@ -136,10 +142,10 @@ void TestExportDialog::writesWhatTheExporterWrites_data()
     QTest::newRow("png from the list, 100 mm at 300 dpi")
         << 2 << "" << false << "list" << "png" << "" << "100" << "300" << -1 << "" << false
         << 1181 << QStringList{"--diameter", "100", "--dpi", "300"};
-    // 150 / 25.4 x 1200 = 7086.6
+    // 150 / 25.4 x 1200 = 7086.6, rounded
     QTest::newRow("svg from the list, 150 mm at 1200 dpi")
         << 2 << "" << false << "list" << "svg" << "" << "150" << "1200" << -1 << "" << false
-        << 7086 << QStringList{"--diameter", "150", "--dpi", "1200"};
+        << 7087 << QStringList{"--diameter", "150", "--dpi", "1200"};
     QTest::newRow("both speeds with dual rings, bmp 1000 px at 150 dpi")
         << 4 << "" << true << "typed" << "bmp" << "1000" << "" << "150" << -1 << "" << false
         << 1000 << QStringList{"--type", "4", "--dual", "--size", "1000", "--dpi", "150"};
@@ -285,6 +291,17 @@ void TestExportDialog::formatAndFileNameAgree_data()
                                                      << "disc.v2.png"
                                                      << "png"
                                                      << "disc.v2.png";
+    // One format has two extensions: either picks it and is kept.
+    QTest::newRow("jpg is JPEG") << "disc.jpg"
+                                 << ""
+                                 << "disc.jpg"
+                                 << "jpeg"
+                                 << "disc.jpg";
+    QTest::newRow("tiff is TIFF") << "disc.tiff"
+                                  << ""
+                                  << "disc.tiff"
+                                  << "tif"
+                                  << "disc.tiff";
 }
 
 void TestExportDialog::formatAndFileNameAgree()
@@ -311,6 +328,44 @@ void TestExportDialog::formatAndFileNameAgree()
     QVERIFY(QDir(dir->path()).isEmpty()); // cancelled: nothing written
 }
 
+// The labels' keys work and show no ampersand, each format is listed once, and the window's
+// check rings, which the file has too, are named.
+void TestExportDialog::fieldsSayWhatTheyDo()
+{
+    form->setCheckRings({-1, 0, 0.5});
+    QStringList labels;
+    QStringList suffixes;
+    QString rings;
+    QList<QWidget *> focused;
+    ModalScript script;
+    script.then<ExportDialog>([&](ExportDialog *dialog) {
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text().contains(u'&') && !label->buddy())
+                labels.append(label->text()); // would show its ampersand
+        const auto *formats = field<QComboBox>(dialog, "cbFormat");
+        for (int i = 0; i < formats->count(); ++i)
+            suffixes.append(formats->itemData(i).toString());
+        rings = field<QLabel>(dialog, "lbCheckRings")->text();
+        for (const Qt::Key key : {Qt::Key_I, Qt::Key_Z}) {
+            QTest::keyClick(dialog, key, Qt::AltModifier);
+            focused.append(QApplication::focusWidget());
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    openExport();
+    QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+    QCOMPARE(labels, QStringList());
+    QVERIFY(suffixes.contains("jpeg") && suffixes.contains("tif"));
+    QVERIFY2(!suffixes.contains("jpg") && !suffixes.contains("tiff"),
+             qPrintable(suffixes.join(", ")));
+    QCOMPARE(QSet<QString>(suffixes.begin(), suffixes.end()).size(), suffixes.size());
+    QCOMPARE(rings, QStringLiteral("-1, 0, +0.5 %, as in the window"));
+    QCOMPARE(focused.size(), 2);
+    QCOMPARE(focused[0]->objectName(), QStringLiteral("edFile"));
+    QVERIFY(focused[1]->objectName() == QStringLiteral("cbTrueSize") ||
+            focused[1]->parentWidget()->objectName() == QStringLiteral("cbTrueSize"));
+}
+
 void TestExportDialog::refusalKeepsTheDialogOpen_data()
 {
     QTest::addColumn<QString>("file");
@@ -327,7 +382,7 @@ void TestExportDialog::refusalKeepsTheDialogOpen_data()
         << QStringList{} << "" << "";
     QTest::newRow("too small for its resolution") << "disc.png" << "100" << "" << "too small"
         << QStringList{"--size", "100", "--dpi", "600"} << "use --size (\\d+) or more"
-        << "%1 pixels or more";
+        << "use --size %1 or more";
     QTest::newRow("a ring the lamp cannot show") << "disc.png" << "" << "1" << "bands"
         << QStringList{"--lamp", "1"} << "ringlume-export: (.*)" << "%1";
     QTest::newRow("not a flash rate") << "disc.png" << "" << "1e5" << "is not a flash rate"
@@ -389,6 +444,110 @@ void TestExportDialog::refusalKeepsTheDialogOpen()
     QVERIFY(QDir(dir->path()).isEmpty());
     QVERIFY(form->isVisible());
     QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 Hz"));
+}
+
+// Every refusal of a request, asked of the exporter and of the dialog: the same words, and
+// nothing written by either, in a 1-bit file as in any other.
+void TestExportDialog::refusalsAreTheExportersWords_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("custom"); // the custom speed typed, if any
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<QList<double>>("check"); // speed-check rings
+    QTest::addColumn<QString>("rate");        // a strobe's flashes a second, if any
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("words"); // how the exporter's reason begins
+
+    const QString tooSmall = "--size: %1 pixels at --dpi %2 is too small for this disc: its "
+                             "rings would cover the spindle circle or the text; ";
+    // clang-format off
+    QTest::newRow("more bands than can be drawn") << 0 << "" << false << QList<double>{} << "300"
+        << 4096 << 600 << "a.png"
+        << "16.66 rpm at 300 flashes/s needs 1080 bands; at most 1000 can be drawn";
+    QTest::newRow("too few bands") << 2 << "" << false << QList<double>{} << "1" << 4096 << 600
+        << "a.pdf" << "45 rpm at 1 flashes/s needs 1.333 bands; at least 3 are needed";
+    QTest::newRow("check rings that do not fit, 1-bit file") << 2 << "" << false
+        << QList<double>{-4, -3, -2, -1, 0, 1, 2, 3} << "" << 4096 << 600 << "a.bmp"
+        << "--check: 8 speed-check rings do not fit on a disc of 4096 pixels at 600 dpi with the "
+           "title \u201c45 rpm @ 50 Hz\u201d: at most 7 do";
+    QTest::newRow("too small for its resolution, 1-bit file") << 4 << "" << true
+        << QList<double>{} << "" << 512 << 600 << "a.tif"
+        << tooSmall.arg(512).arg(600) + "use --size ";
+    QTest::newRow("no size holds it") << 5 << QString(250, u'0') + "45" << false
+        << QList<double>{} << "" << 4096 << 4800 << "a.svg"
+        << tooSmall.arg(4096).arg(4800) + "no size up to 16384 holds it at this dpi, so use a "
+                                          "lower --dpi";
+    // clang-format on
+}
+
+void TestExportDialog::refusalsAreTheExportersWords()
+{
+    QFETCH(int, type);
+    QFETCH(QString, custom);
+    QFETCH(bool, dual);
+    QFETCH(QList<double>, check);
+    QFETCH(QString, rate);
+    QFETCH(int, pixels);
+    QFETCH(int, dpi);
+    QFETCH(QString, file);
+    QFETCH(QString, words);
+
+    QStringList arguments{"--type", QString::number(type), "--size", QString::number(pixels),
+                          "--dpi",  QString::number(dpi)};
+    strobe::DiscDescription disc{{type, 50, dual}, 0, strobe::strobeTypeTexts().value(type)};
+    if (!custom.isEmpty()) {
+        arguments << "--rpm" << custom;
+        const auto entered = std::get<strobe::CustomDisc>(
+            strobe::customEntry(type, custom, 50, disc.selection.lamp));
+        disc.customRpm = entered.rpm;
+        disc.title = entered.title;
+    }
+    disc.title = strobe::withLamp(disc.title, disc.selection);
+    if (dual)
+        arguments << "--dual";
+    if (!check.isEmpty()) {
+        QStringList list;
+        for (const double deviation : check)
+            list << QString::number(deviation);
+        arguments << "--check" << list.join(u',');
+        disc.selection.checkRings = std::vector<double>(check.begin(), check.end());
+    }
+    if (!rate.isEmpty())
+        arguments << "--lamp" << rate;
+    const QString target = dir->filePath(file);
+
+    const ProcessRun run = runProgram(QStringLiteral(EXPORTER), arguments << target);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.startsWith("ringlume-export: " + words), qPrintable(run.err));
+    QVERIFY(run.err.endsWith(u'\n') && run.err.count(u'\n') == 1);
+    // The exporter names the option the refusal is about; the dialog has no such names.
+    QString said = run.err.mid(QStringLiteral("ringlume-export: ").size()).chopped(1);
+    if (said.startsWith("--check: ") || said.startsWith("--size: "))
+        said = said.mid(said.indexOf(u' ') + 1);
+
+    ExportDialog dialog;
+    dialog.setDisc(disc);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    retype(field<QLineEdit>(&dialog, "edFile"), target);
+    retype(field<QSpinBox>(&dialog, "seDpi"), QString::number(dpi));
+    retype(field<QSpinBox>(&dialog, "sePixels"), QString::number(pixels));
+    if (!rate.isEmpty()) {
+        auto *lamps = field<QComboBox>(&dialog, "cbLamp");
+        lamps->setFocus();
+        QTest::keyClick(lamps, Qt::Key_End); // the fixed rate
+        retype(field<QLineEdit>(&dialog, "edRate"), rate);
+    }
+    QString message;
+    ModalScript script;
+    script.thenMessageBox(&message);
+    QTest::mouseClick(exportButton(&dialog), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+    QCOMPARE(message, said + u'.');
+    QVERIFY(dialog.isVisible());
+    QVERIFY(QDir(dir->path()).isEmpty());
 }
 
 QTEST_MAIN(TestExportDialog)

@@ -220,10 +220,8 @@ void TestMenus::commandsOpenTheirDialogs()
     QFETCH(QString, dialog);
     QFETCH(QString, button);
 
-    std::unique_ptr<QSignalSpy> clicks;
-    if (!button.isEmpty())
-        clicks = std::make_unique<QSignalSpy>(child<QPushButton>(qPrintable(button)),
-                                              &QPushButton::clicked);
+    QAction *command = action(qPrintable(item));
+    QSignalSpy runs(command, &QAction::triggered);
     QString shown;
     ModalScript script;
     script.then<QDialog>([&shown](QDialog *opened) {
@@ -234,8 +232,13 @@ void TestMenus::commandsOpenTheirDialogs()
     QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 2000));
     QCOMPARE(shown, dialog);
     QVERIFY2(script.unexpected.isEmpty(), qPrintable(script.unexpected.join(", ")));
-    if (clicks)
-        QCOMPARE(clicks->size(), 1); // the very command the button runs
+    QCOMPARE(runs.size(), 1);
+    if (!button.isEmpty()) { // the very command the button runs
+        script.then<QDialog>([](QDialog *opened) { QTest::keyClick(opened, Qt::Key_Escape); });
+        QTest::mouseClick(child<QPushButton>(qPrintable(button)), Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 2000));
+        QCOMPARE(runs.size(), 2);
+    }
     QVERIFY(form->isVisible());
     QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 Hz"));
 }

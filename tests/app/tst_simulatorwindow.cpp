@@ -1,5 +1,11 @@
 #include "comboclick.h"
+#include "dialogdriver.h"
+#include "discgeometry.h"
+#include "disclayout.h"
 #include "formtest.h"
+#include "paintersurface.h"
+#include "rastersurface.h"
+#include "simulatorview.h"
 #include "simulatorwindow.h"
 
 #include <QApplication>
@@ -27,6 +33,9 @@ private slots:
     void sliderSteps();
     void pictureFollowsTheSpeed();
     void followsTheMainWindow();
+    void followsEveryFieldOfTheDisc_data();
+    void followsEveryFieldOfTheDisc();
+    void pictureHoldsTheDisc();
     void lampSettings();
     void playAndPause();
     void closesLeavingTheMainWindowWorking();
@@ -208,6 +217,103 @@ void TestSimulatorWindow::followsTheMainWindow()
     QCOMPARE(drift(), form->refusal());
     form->setMainsLamp();
     QVERIFY(drift().startsWith(QStringLiteral("Ring 1, 133 bands")));
+}
+
+enum class Change { Type, Mains, Dual, LedLamp, FixedRate, FineRings, CheckRings, CustomRpm };
+
+void TestSimulatorWindow::followsEveryFieldOfTheDisc_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::newRow("type") << Change::Type;
+    QTest::newRow("mains") << Change::Mains;
+    QTest::newRow("dual") << Change::Dual;
+    QTest::newRow("LED lamp") << Change::LedLamp;
+    QTest::newRow("fixed rate") << Change::FixedRate;
+    QTest::newRow("fine rings") << Change::FineRings;
+    QTest::newRow("check rings") << Change::CheckRings;
+    QTest::newRow("custom rpm") << Change::CustomRpm;
+}
+
+// Each change of the main window's disc shows on the simulator's picture: it is the picture
+// a simulator opened on the new disc draws at the same moment, speed and light.
+void TestSimulatorWindow::followsEveryFieldOfTheDisc()
+{
+    QFETCH(Change, change);
+    InputDialogDriver driver;
+    if (change == Change::CustomRpm) { // from one custom speed to another
+        driver.answer(InputDialogDriver::Answer::TypeThenOk, QStringLiteral("40"));
+        QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::CustomRpm));
+        QVERIFY(driver.answered());
+    }
+    QTest::qWait(50);
+    pauseAt(0.02);
+    const QImage before = picture();
+
+    switch (change) {
+    case Change::Type:
+        QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm33));
+        break;
+    case Change::Mains:
+        QVERIFY(chooseItem(child<QComboBox>("cbHz"), 1));
+        break;
+    case Change::Dual:
+        clickDualRing();
+        break;
+    case Change::LedLamp:
+        form->setLedLamp();
+        break;
+    case Change::FixedRate:
+        form->setLamp({strobe::LampKind::FixedRate, 300});
+        break;
+    case Change::FineRings:
+        form->setLamp({strobe::LampKind::FixedRate, 300});
+        QTRY_VERIFY(picture() != before);
+        form->setFineRings(true);
+        break;
+    case Change::CheckRings:
+        form->setCheckRings({-1, 0, 1});
+        break;
+    case Change::CustomRpm:
+        driver.answer(InputDialogDriver::Answer::TypeThenOk, QStringLiteral("41"));
+        QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::CustomRpm));
+        QVERIFY(driver.answered());
+        break;
+    }
+    QVERIFY(form->refusal().isEmpty());
+
+    auto *shown = control<SimulatorView>("simulatorView");
+    SimulatorView fresh;
+    fresh.resize(shown->size());
+    fresh.setDisc(form->description());
+    fresh.setPlatterRpm(simulator->platterRpm());
+    fresh.setLight(simulator::lightFor(form->lamp(), form->selection().mainsHz));
+    fresh.setSeconds(simulator->seconds());
+    const QImage expected = fresh.grab().toImage();
+    QVERIFY(expected != before);
+    QTRY_COMPARE(picture(), expected);
+}
+
+// Five speed-check rings and their five drift lines: the picture keeps a side on which the
+// rings leave the title and the spindle circle their white centre, as the main window does.
+void TestSimulatorWindow::pictureHoldsTheDisc()
+{
+    form->setCheckRings({-1, -0.5, 0, 0.5, 1});
+    QVERIFY(form->refusal().isEmpty());
+    auto *view = control<SimulatorView>("simulatorView");
+    QTRY_VERIFY(!view->size().isEmpty());
+    QTest::qWait(200);
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(strobe::dotsPerMetre(view->logicalDpiX()));
+    probe.setDotsPerMeterY(strobe::dotsPerMetre(view->logicalDpiY()));
+    surface::RasterSurface measure(probe, surface::discFont());
+    QVERIFY2(
+        strobe::centreHolds(strobe::layOutDisc(measure, view->discSide(), 0, form->description())),
+        qPrintable(QString::number(view->discSide())));
+    // Shrinking the window stops there.
+    simulator->resize(200, 200);
+    QTest::qWait(50);
+    QVERIFY(
+        strobe::centreHolds(strobe::layOutDisc(measure, view->discSide(), 0, form->description())));
 }
 
 // The light curve's settings belong to their lamps; a strobe ignores the mains' error.

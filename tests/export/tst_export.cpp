@@ -1,6 +1,7 @@
 #include "identity.h"
 #include "ringprobe.h"
 #include "runtool.h"
+#include "usageerror.h"
 
 #include <QDir>
 #include <QImageReader>
@@ -217,65 +218,23 @@ void TestExport::usageErrors_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message"); // a pattern for the one line on stderr
 
+    // The parser's own refusals are read in process (tst_exportoptions); these show the
+    // program's exit status and output for each kind.
     QTest::newRow("no file") << QStringList{} << "FILE: missing";
-    QTest::newRow("two files") << QStringList{"a.bmp", "b.bmp"} << "FILE: one file only";
-    QTest::newRow("unknown extension") << QStringList{"a.xyz"}
-                                       << "FILE: cannot write \"a.xyz\"; use one of .bmp, .png, "
-                                          ".pdf, .svg";
     QTest::newRow("unknown option")
         << QStringList{"--colour", "a.bmp"} << "Unknown option 'colour'";
     QTest::newRow("type") << QStringList{"--type", "7", "a.bmp"}
                           << "--type: unknown strobe type \"7\"; use 0 to 6 or one of";
-    QTest::newRow("hz") << QStringList{"--hz", "55", "a.bmp"}
-                        << "--hz: \"55\" is not a mains frequency; use 50 or 60";
-    QTest::newRow("size") << QStringList{"--size", "63", "a.bmp"}
-                          << "--size: \"63\" is not a whole number from 64 to 16384";
-    QTest::newRow("dpi") << QStringList{"--dpi", "4801", "a.bmp"}
-                         << "--dpi: \"4801\" is not a whole number from 75 to 4800";
-    QTest::newRow("rpm without its type")
-        << QStringList{"--rpm", "45", "a.bmp"} << "--rpm: only for --type \"Custom rpm\"";
-    QTest::newRow("bands without its type") << QStringList{"--type", "5", "--bands", "9", "a.bmp"}
-                                            << "--bands: only for --type \"Custom no of bands\"";
-    QTest::newRow("slow") << QStringList{"--type", "5", "--rpm", "9.99", "a.bmp"}
-                          << "--rpm: \"9.99\" is refused: the speed is below 10 rpm";
-    QTest::newRow("fast") << QStringList{"--type", "5", "--rpm", "500.01", "a.bmp"}
-                          << "--rpm: \"500.01\" is refused: the speed is above 500 rpm";
-    QTest::newRow("comma") << QStringList{"--type", "5", "--rpm", "45,5", "a.bmp"}
-                           << "--rpm: \"45,5\" is refused: not a number";
-    QTest::newRow("too many bands") << QStringList{"--type", "6", "--bands", "501", "a.bmp"}
-                                    << "--bands: \"501\" is refused: more than 500 bands";
-    QTest::newRow("no bands") << QStringList{"--type", "6", "--bands", "0", "a.bmp"}
-                              << "--bands: \"0\" is refused: a disc needs at least one band";
-    QTest::newRow("negative bands") << QStringList{"--type", "6", "--bands", "-1", "a.bmp"}
-                                    << "--bands: \"-1\" is refused: a disc needs at least one band";
-    QTest::newRow("largest number of bands")
-        << QStringList{"--type", "6", "--bands", "$7FFFFFFF", "a.bmp"}
-        << "--bands: \"$7FFFFFFF\" is refused: more than 500 bands";
-    QTest::newRow("bands past 32 bits")
-        << QStringList{"--type", "6", "--bands", "2147483648", "a.bmp"}
-        << "--bands: \"2147483648\" is refused: not a whole number that fits in 32 bits";
     // Qt's own options are the user's arguments like any other.
     for (const char *option : {"-platform", "-style", "-reverse", "-display", "-xyz"})
         QTest::addRow("%s", option) << QStringList{option, "foo.png"}
                                     << QStringLiteral("Unknown option '%1'.").arg(option + 1);
     QTest::newRow("-platform after --")
         << QStringList{"--", "-platform"} << "FILE: cannot write \"-platform\"";
-    // Formats Qt writes, but not faithfully: each is refused with the whole list.
-    for (const char *name :
-         {"a.wbmp", "a.ico", "a.cur", "a.icns", "a.webp", "a.xpm", "a.xbm", "a.ppm", "a.pgm"})
-        QTest::addRow("%s", name) << QStringList{name}
-                                  << QStringLiteral("FILE: cannot write \"%1\"; use one of .bmp, "
-                                                    ".png, .pdf, .svg, .tif, .tiff, .jpg, .jpeg, "
-                                                    ".pbm\n")
-                                         .arg(name);
     QTest::newRow("rings past the centre")
         << QStringList{"--size", "512", "--dpi", "600", "--type", "4", "--dual", "a.png"}
         << "--size: 512 pixels at --dpi 600 is too small for this disc: its rings would cover "
            "the spindle circle or the text; use --size ";
-    QTest::newRow("no size holds it")
-        << QStringList{"--type", "5", "--rpm", QString(250, u'0') + "45", "--dpi", "4800", "a.png"}
-        << "--size: 4096 pixels at --dpi 4800 is too small for this disc: its rings would cover "
-           "the spindle circle or the text; no size up to 16384 holds it at this dpi";
 }
 
 void TestExport::usageErrors()
@@ -283,15 +242,7 @@ void TestExport::usageErrors()
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
     QDir::setCurrent(dir->path());
-    const Run run = exporter(arguments);
-    QVERIFY(!run.crashed);
-    QCOMPARE(run.exitCode, 2);
-    const QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 1);
-    // A message ending in a new line is the whole line.
-    QVERIFY2(run.err.startsWith(QStringLiteral("ringlume-export: ") + message),
-             qPrintable(lines.first()));
-    QVERIFY(QDir(dir->path()).isEmpty());
+    verifyUsageError(exporter(arguments), message, dir->path());
 }
 
 // The write fails after the disc is drawn and the new file has begun: a file-size limit

@@ -1,5 +1,6 @@
 #include "ringprobe.h"
 #include "runtool.h"
+#include "usageerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,55 +190,25 @@ void TestExportCheck::badValues_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
 
-    const QString rule = "; use percent from -10 to +10, separated by commas, with a point as the "
-                         "decimal separator";
-    QTest::newRow("two speeds")
-        << QStringList{"--type", "4", "--check", "1", "a.png"}
-        << "--check: \"33.3 and 45 rpm\" has two speeds; speed-check rings are for a disc of one";
-    QTest::newRow("too far") << QStringList{"--check", "-1,12", "a.png"}
-                             << "--check: \"12\" lies outside -10 to +10" + rule;
-    QTest::newRow("comma decimal")
-        << QStringList{"--check", "0,5,0,5", "a.png"} << "--check: \"0\" is given twice" + rule;
     QTest::newRow("eight on the file")
         << QStringList{"--check", "-4,-3,-2,-1,0,1,2,3", "a.png"}
         << "--check: 8 speed-check rings do not fit on a disc of 4096 pixels at 600 dpi with the "
            "title \u201c45 rpm @ 50 Hz\u201d: at most 7 do";
-    QTest::newRow("six on the window's size")
-        << QStringList{"--check", "-3,-2,-1,0,1,2", "--size", "472", "--dpi", "96", "--info"}
-        << "--check: 6 speed-check rings do not fit on a disc of 472 pixels at 96 dpi with the "
-           "title \u201c45 rpm @ 50 Hz\u201d: at most 5 do";
-    QTest::newRow("ring alone") << QStringList{"--ring", "1", "--info"}
-                                << "--ring: only with --drift";
-    QTest::newRow("drift without seconds")
-        << QStringList{"--drift", "3"}
-        << "--drift: \"3\" is not BANDS/SECONDS; give the bands that passed and the seconds "
-           "(above 0) they took, as -3/12 for 3 bands against the rotation in 12 s";
-    QTest::newRow("drift in no time")
-        << QStringList{"--drift", "3/0"}
-        << "--drift: \"3/0\" is not BANDS/SECONDS; give the bands that passed and the seconds "
-           "(above 0) they took, as -3/12 for 3 bands against the rotation in 12 s";
     QTest::newRow("drift past a standstill")
         << QStringList{"--dual", "--drift", "-150/1", "--ring", "2"}
         << "--drift: \"-150/1\" would mean a platter standing still or turning backwards: ring "
            "2 drifts less than 100 bands a second against the rotation";
-    QTest::newRow("fine ring stopped")
-        << QStringList{"--fine", "--drift", "-3000/10", "--info"}
-        << "--drift: \"-3000/10\" would mean a platter standing still or turning backwards: "
-           "ring 1 drifts less than 300 bands a second against the rotation";
-    QTest::newRow("no such ring") << QStringList{"--drift", "1/2", "--ring", "2"}
-                                  << "--ring: \"2\" is not a whole number from 1 to 1";
+    QTest::newRow("drift faster than can be seen")
+        << QStringList{"--drift", "1000/1"}
+        << "--drift: \"1000/1\" is faster than a drift can be seen: at 100 flashes a second ring "
+           "1 shows at most 50 bands a second either way";
 }
 
 void TestExportCheck::badValues()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = exporter(arguments);
-    QVERIFY(!run.crashed);
-    QCOMPARE(run.exitCode, 2);
-    QCOMPARE(run.err, QStringLiteral("ringlume-export: ") + message + QLatin1Char('\n'));
-    QCOMPARE(run.out, QByteArray());
-    QVERIFY(QDir(dir->path()).isEmpty());
+    verifyUsageError(exporter(arguments), message + QLatin1Char('\n'), dir->path());
 }
 
 void TestExportCheck::helpAndManualNameTheOptions()

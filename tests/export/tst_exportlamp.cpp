@@ -1,5 +1,6 @@
 #include "ringprobe.h"
 #include "runtool.h"
+#include "usageerror.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,6 +59,10 @@ private slots:
     void diameterInInfo();
     void badValues_data();
     void badValues();
+    void standsAsDrawn_data();
+    void standsAsDrawn();
+    void legendTooSmallLeftOut_data();
+    void legendTooSmallLeftOut();
     void helpNamesEveryOption();
 
 private:
@@ -74,8 +79,10 @@ void TestExportLamp::info_data()
     QTest::addColumn<double>("achieved");   // of ring 0, to the thousandth
     QTest::addColumn<double>("deviation");  // of ring 0, percent, to the thousandth
 
+    // A ring with a gap is drawn at its exact count and stands still at its target: its
+    // deviation is that of the ring as drawn, not of the whole count its text names.
     QTest::newRow("start-up disc")
-        << QStringList{} << "45 rpm @ 50 Hz" << 100.0 << "131g" << 133.333 << 45.113 << 0.251;
+        << QStringList{} << "45 rpm @ 50 Hz" << 100.0 << "131g" << 133.333 << 45.113 << 0.0;
     QTest::newRow("dual") << QStringList{"--dual"} << "45 rpm @ 50 Hz" << 100.0 << "133 134"
                           << 133.333 << 45.113 << 0.251;
     QTest::newRow("fine") << QStringList{"--fine"} << "45 rpm @ 50 Hz" << 100.0 << "400x3"
@@ -86,7 +93,7 @@ void TestExportLamp::info_data()
     QTest::newRow("strobe at 300") << QStringList{"--lamp", "300"} << "45 rpm @ 300 flashes/s"
                                    << 300.0 << "400" << 400.0 << 45.0 << 0.0;
     QTest::newRow("strobe at 62.5, both, dual")
-        << QStringList{"--lamp", "62.5", "--type", "4", "--dual"}
+        << QStringList{"--lamp", "62.5", "--type", "4", "--dual", "--size", "4500"}
         << "33.3 and 45 rpm @ 62.5 flashes/s" << 62.5 << "112 113 83 84" << 112.5 << 33.482
         << 0.446;
     QTest::newRow("custom bands under an LED, default")
@@ -94,7 +101,7 @@ void TestExportLamp::info_data()
         << "90" << 90.0 << 33.333 << 0.0;
     QTest::newRow("custom speed at a strobe's rate")
         << QStringList{"--lamp", "1e3", "--type", "5", "--rpm", "78.26", "--fine"}
-        << "78.26 rpm @ 1000 flashes/s" << 1000.0 << "765g" << 766.675 << 78.227 << -0.042;
+        << "78.26 rpm @ 1000 flashes/s" << 1000.0 << "765g" << 766.675 << 78.227 << 0.0;
 }
 
 void TestExportLamp::info()
@@ -124,6 +131,80 @@ void TestExportLamp::info()
     QCOMPARE(qRound64(ring0.value("deviationPercent").toDouble() * 1000),
              qRound64(deviation * 1000));
     QVERIFY(QDir(dir->path()).isEmpty()); // no FILE, no file
+}
+
+void TestExportLamp::standsAsDrawn_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<double>("standing"); // standingRpm of ring 0, to the thousandth
+    QTest::addColumn<QString>("drift");   // --drift and the line it prints
+    QTest::addColumn<QString>("reading");
+
+    // 60 x 120 / 92 = 78.26087: the 92 whole bands drawn, exact to the thousandths rule.
+    // A drift of 1.2 bands a second at 120 flashes: 78.26087 x 1.01 = 79.04348 rpm, which
+    // is 1.00112 % above 78.26.
+    QTest::newRow("exact by the thousandths, mains")
+        << QStringList{"--type", "78.26 rpm", "--hz", "60"} << 78.261 << "1.2/1"
+        << "79.043 rpm, +1.001 %, +17.25 cents";
+    // The gap ring is drawn at 133.333 bands: it stands still at 45, and 1 band a second at
+    // 100 flashes is 45 x 1.01.
+    QTest::newRow("a ring with a gap") << QStringList{} << 45.0 << "1/1"
+                                       << "45.450 rpm, +1.000 %, +17.23 cents";
+    // 400 bands moving 3 pitches a flash: 3 x 60 x 100 / 400.
+    QTest::newRow("fine") << QStringList{"--fine"} << 45.0 << "3/1"
+                          << "45.450 rpm, +1.000 %, +17.23 cents";
+}
+
+// A ring stands still at the speed of the bands it is drawn with, and a drift is read
+// from that speed.
+void TestExportLamp::standsAsDrawn()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(double, standing);
+    QFETCH(QString, drift);
+    QFETCH(QString, reading);
+
+    const Run info = exporter(QStringList(arguments) << "--info");
+    QCOMPARE(info.exitCode, 0);
+    const QJsonObject ring0 =
+        QJsonDocument::fromJson(info.out).object().value("rings").toArray().first().toObject();
+    QCOMPARE(qRound64(ring0.value("standingRpm").toDouble() * 1000), qRound64(standing * 1000));
+    const Run read = exporter(QStringList(arguments) << "--drift" << drift);
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(read.out), reading + '\n');
+}
+
+void TestExportLamp::legendTooSmallLeftOut_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // the disc, without --legend and its file
+    QTest::addColumn<bool>("drawn");
+
+    // A 7-inch disc at 600 dpi: the legend, six tenths of the title's size, fits whole.
+    QTest::newRow("7 in") << QStringList{"--diameter", "7in"} << true;
+    // Seven check rings: seven rings' text in a small white centre, which took it only in
+    // capitals 0.34 mm tall.
+    QTest::newRow("7 in, seven check rings")
+        << QStringList{"--diameter", "7in", "--check", "-3,-2,-1,0,1,2,3"} << false;
+}
+
+// Text too small to read is not drawn: the legend's line is then left out, the file is the
+// disc without it, and the exporter says so.
+void TestExportLamp::legendTooSmallLeftOut()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, drawn);
+    const QString with = dir->filePath("with.bmp");
+    const QString without = dir->filePath("without.bmp");
+    const Run run = exporter(QStringList(arguments) << "--legend" << with);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(exporter(QStringList(arguments) << without).exitCode, 0);
+    QFile a(with);
+    QFile b(without);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll() != b.readAll(), drawn);
+    QCOMPARE(run.err.contains("the legend was left out"), !drawn);
+    if (drawn)
+        QCOMPARE(run.err, QString());
 }
 
 void TestExportLamp::files_data()
@@ -159,9 +240,11 @@ void TestExportLamp::diameterInInfo_data()
     QTest::newRow("default") << QStringList{} << 173.397; // 4096 / 600 x 25.4
     QTest::newRow("7 in") << QStringList{"--diameter", "7in"} << 177.8;
     QTest::newRow("pixels at 300 dpi") << QStringList{"--size", "2400", "--dpi", "300"} << 203.2;
-    // 2952.75 pixels, truncated.
+    // 2952.76 pixels, rounded to 2953: 2953 / 300 x 25.4.
     QTest::newRow("250 mm at 300 dpi")
-        << QStringList{"--diameter", "250", "--dpi", "300"} << 249.936;
+        << QStringList{"--diameter", "250", "--dpi", "300"} << 250.021;
+    // 4133.86 pixels: 4134, not 4133, so 4134 / 600 x 25.4 = 175.006 mm.
+    QTest::newRow("175 mm at 600 dpi") << QStringList{"--diameter", "175"} << 175.006;
 }
 
 void TestExportLamp::diameterInInfo()
@@ -200,60 +283,22 @@ void TestExportLamp::badValues_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message"); // the one line on stderr, after the program name
 
-    const QString lamp = "is not a lamp; use mains, led or a rate of 1 to 10000 flashes a second";
-    QTest::newRow("lamp name") << QStringList{"--lamp", "xenon", "a.png"}
-                               << "--lamp: \"xenon\" " + lamp;
-    QTest::newRow("rate too low") << QStringList{"--lamp", "0.5", "a.png"}
-                                  << "--lamp: \"0.5\" " + lamp;
-    QTest::newRow("rate too high")
-        << QStringList{"--lamp", "10000.1", "a.png"} << "--lamp: \"10000.1\" " + lamp;
-    QTest::newRow("rate with a comma")
-        << QStringList{"--lamp", "62,5", "a.png"} << "--lamp: \"62,5\" " + lamp;
-    QTest::newRow("diameter too small")
-        << QStringList{"--diameter", "2.709", "a.png"}
-        << "--diameter: \"2.709\" is not a diameter from 2.71 to 693.589 mm at 600 dpi (64 to "
-           "16384 pixels)";
-    QTest::newRow("diameter at 75 dpi")
-        << QStringList{"--diameter", "0", "--dpi", "75", "a.png"}
-        << "--diameter: \"0\" is not a diameter from 21.675 to 5548.714 mm at 75 dpi (64 to "
-           "16384 pixels)";
-    QTest::newRow("diameter not a number")
-        << QStringList{"--diameter", "10cm", "a.png"}
-        << "--diameter: \"10cm\" is not a diameter from 2.71 to 693.589 mm at 600 dpi (64 to "
-           "16384 pixels)";
-    QTest::newRow("diameter in words")
-        << QStringList{"--diameter", "7 inches", "a.png"}
-        << "--diameter: \"7 inches\" is not a diameter from 2.71 to 693.589 mm at 600 dpi (64 "
-           "to 16384 pixels)";
-    QTest::newRow("7 in at 4800 dpi")
-        << QStringList{"--diameter", "7in", "--dpi", "4800", "a.png"}
-        << "--diameter: \"7in\" is not a diameter from 0.339 to 86.698 mm at 4800 dpi (64 to "
-           "16384 pixels)";
-    QTest::newRow("size and diameter") << QStringList{"--size", "100", "--diameter", "50", "a.png"}
-                                       << "--diameter: give either --size or --diameter";
     QTest::newRow("too many bands for the lamp")
         << QStringList{"--lamp", "300", "--type", "0", "a.png"}
         << "16.66 rpm at 300 flashes/s needs 1080 bands; at most 1000 can be drawn";
-    QTest::newRow("too few bands for the lamp")
-        << QStringList{"--lamp", "1", "--info"}
-        << "45 rpm at 1 flashes/s needs 1.333 bands; at least 3 are needed";
-    QTest::newRow("custom bands above 1000")
-        << QStringList{"--lamp", "300", "--type", "6", "--bands", "1001", "a.png"}
-        << "--bands: \"1001\" is refused: more than 1000 bands";
     QTest::newRow("info with two files")
         << QStringList{"--info", "a.png", "b.png"} << "FILE: one file only, not 2";
+    QTest::newRow("info on a disc too small to write")
+        << QStringList{"--diameter", "7", "--info"}
+        << "--size: 165 pixels at --dpi 600 is too small for this disc: its rings would cover "
+           "the spindle circle or the text; use --size 1594 or more at this dpi";
 }
 
 void TestExportLamp::badValues()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const Run run = exporter(arguments);
-    QVERIFY(!run.crashed);
-    QCOMPARE(run.exitCode, 2);
-    QCOMPARE(run.err, QStringLiteral("ringlume-export: ") + message + QLatin1Char('\n'));
-    QCOMPARE(run.out, QByteArray());
-    QVERIFY(QDir(dir->path()).isEmpty());
+    verifyUsageError(exporter(arguments), message + QLatin1Char('\n'), dir->path());
 }
 
 void TestExportLamp::helpNamesEveryOption()

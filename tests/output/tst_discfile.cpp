@@ -76,6 +76,8 @@ private slots:
     void svgAtThePhysicalSize();
     void otherImageFormats();
     void unknownExtension();
+    void undrawableDiscInEveryFormat_data();
+    void undrawableDiscInEveryFormat();
     void replacesAnExistingFile();
     void unwritablePlace();
     void failedWriteKeepsTheOldFile_data();
@@ -234,6 +236,37 @@ void TestDiscFile::otherImageFormats()
         QCOMPARE(image.size(), QSize(4096, 4096));
         QCOMPARE(ringprobe::darkRuns(image, {2048, 2048}, 2048 - 150).size(), 131);
     }
+}
+
+// A disc that cannot be drawn is refused in every format, the 1-bit ones drawn straight
+// into their files as much as the others, and an old file stays as it was.
+void TestDiscFile::undrawableDiscInEveryFormat_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : {"a.bmp", "a.tif", "a.pbm", "a.png", "a.jpg", "a.pdf", "a.svg"})
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestDiscFile::undrawableDiscInEveryFormat()
+{
+    QFETCH(QString, name);
+    strobe::DiscDescription disc = discFor(kSingle45);
+    disc.selection.checkRings = {-4, -3, -2, -1, 0, 1, 2, 3};
+    const QString path = dir->filePath(name);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    }
+    QString error;
+    QVERIFY(!output::writeDiscFile(path, disc, &error));
+    QCOMPARE(error, QStringLiteral("Could not save the disc to \u201c%1\u201d: 8 speed-check rings "
+                                   "do not fit on a disc of 4096 pixels at 600 dpi with the title "
+                                   "\u201c45 rpm @ 50 Hz\u201d: at most 7 do.")
+                        .arg(path));
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
 }
 
 void TestDiscFile::unknownExtension()

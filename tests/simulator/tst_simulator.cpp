@@ -290,10 +290,15 @@ void TestSimulator::turnedFrameIsTheDrawnDiscTurned_data()
 {
     QTest::addColumn<int>("side");
     QTest::addColumn<int>("quarters");
-    QTest::newRow("472 pixels, a whole turn") << 472 << 4;
-    QTest::newRow("472 pixels, a quarter turn") << 472 << 1;
-    QTest::newRow("an odd size, half a turn") << 471 << 2;
-    QTest::newRow("1000 pixels, three quarters") << 1000 << 3;
+    QTest::addColumn<double>("rate");  // flashes a second
+    QTest::addColumn<double>("after"); // seconds from the flash to the frame
+    QTest::newRow("472 pixels, a whole turn") << 472 << 4 << 25.0 << 0.00002;
+    QTest::newRow("472 pixels, a quarter turn") << 472 << 1 << 25.0 << 0.00002;
+    QTest::newRow("an odd size, half a turn") << 471 << 2 << 25.0 << 0.00002;
+    QTest::newRow("1000 pixels, three quarters") << 1000 << 3 << 25.0 << 0.00002;
+    // Under rare flashes the eye holds the last one until the next.
+    QTest::newRow("one flash a second, halfway to the next") << 472 << 1 << 1.0 << 0.5;
+    QTest::newRow("ten flashes a second, just before the next") << 472 << 3 << 10.0 << 0.099;
 }
 
 // A single short flash after whole quarter turns shows the drawn disc turned clockwise,
@@ -302,14 +307,16 @@ void TestSimulator::turnedFrameIsTheDrawnDiscTurned()
 {
     QFETCH(int, side);
     QFETCH(int, quarters);
+    QFETCH(double, rate);
+    QFETCH(double, after);
     const QImage picture = pictureOf(Selection{strobe::Rpm33And45, 50, true}, side);
     StrobeSimulator sim;
     QVERIFY(sim.setDisc(picture));
     sim.setPlatterRpm(15); // a quarter turn a second
-    Light light = lamp(kStrobe, 50, 25);
+    Light light = lamp(kStrobe, 50, rate);
     light.pulseMs = 0.01;
     sim.setLight(light);
-    const QImage frame = sim.frame(quarters + 0.00002);
+    const QImage frame = sim.frame(quarters + after);
     QCOMPARE(frame.size(), picture.size());
 
     // Turned clockwise by a quarter, pixel (x, y) shows what (y, side - 1 - x) showed.
@@ -343,8 +350,14 @@ void TestSimulator::brightness_data()
     QTest::newRow("mains lamp") << kMains << 0.0 << 0.5 << 1.234 << 255;
     QTest::newRow("LED lamp") << kLed << 0.0 << 0.5 << 1.234 << 255;
     QTest::newRow("strobe at 300/s") << kStrobe << 300.0 << 0.5 << 1.234 << 255;
-    QTest::newRow("between two rare flashes") << kStrobe << 1.0 << 0.5 << 1.5 << 0;
-    QTest::newRow("40 % into a rare 0.5 ms flash") << kStrobe << 1.0 << 0.5 << 1.0002 << 102;
+    // Under fewer than 25 flashes a second a frame holds the last flash whole: the eye's
+    // window is then one flash period.
+    QTest::newRow("between two rare flashes") << kStrobe << 1.0 << 0.5 << 1.5 << 255;
+    QTest::newRow("40 % into a rare 0.5 ms flash") << kStrobe << 1.0 << 0.5 << 1.0002 << 255;
+    QTest::newRow("10 flashes a second, halfway to the next")
+        << kStrobe << 10.0 << 0.5 << 0.05 << 255;
+    QTest::newRow("24 flashes a second, just before the next")
+        << kStrobe << 24.0 << 0.5 << 1 - 0.0001 << 255;
     QTest::newRow("a strobe without a pulse") << kStrobe << 100.0 << 0.0 << 1.234 << 0;
 }
 

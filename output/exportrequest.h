@@ -1,6 +1,7 @@
 #pragma once
 
 #include "discfile.h"
+#include "discrefusal.h"
 #include "selection.h"
 
 #include <QList>
@@ -34,19 +35,13 @@ struct ExportRequest
     strobe::DiscDescription disc() const { return {selection, customRpm, title}; }
 };
 
-// What a file may be asked to hold: the side in pixels, and the resolution it is drawn for
-// (at 75 dpi the font factor Trunc(dpi / 75) is still 1).
-inline constexpr int kMinExportSize = 64;
-inline constexpr int kMaxExportSize = 16384;
-inline constexpr int kMinExportDpi = 75;
-inline constexpr int kMaxExportDpi = 4800;
-
-// The side in pixels of a disc `mm` millimetres across drawn for `dpi`, truncated; nothing
+// The side in pixels of a disc `mm` millimetres across drawn for `dpi`, rounded; nothing
 // when that is not a size from kMinExportSize to kMaxExportSize.
 std::optional<int> pixelsForDiameter(double mm, int dpi);
 // The diameter in millimetres of a disc `pixels` across drawn for `dpi`.
 double diameterForPixels(int pixels, int dpi);
 
 // Draws the requested disc and writes it to its file. On failure returns false and sets
-// `error` to a message naming the file and the reason.
+// `error` to a message naming the file and the reason; a disc that discRefusal refuses is
+// not written.
 bool writeExport(const ExportRequest &request, QString *error);
