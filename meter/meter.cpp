@@ -1,14 +1,8 @@
 #include "meter.h"
 
-namespace meter {
+#include "engine.h"
 
-class Engine
-{
-public:
-    explicit Engine(const Settings &) {}
-    void push(std::span<const float>) {}
-    Measurement measurement() const { return {}; }
-};
+namespace meter {
 
 Meter::Meter(const Settings &settings)
     : m_settings(settings), m_engine(std::make_unique<Engine>(settings))
