@@ -15,7 +15,8 @@ constexpr double kSpectrumTargetHz = 500;
 constexpr double kLowestToneHz = 10; // lines under this are not a tone in the search
 constexpr double kMaxBandHz = 400;   // demodulator's low-pass: the 200 Hz band and its sidebands
 constexpr int kMaxPeaks = 5;
-constexpr double kShortestStart = 1; // bounds of the first turn the filters start from
+constexpr double kSmallestLine = 1e-5; // 0.001 %: finer lines are no concern of a turntable
+constexpr double kShortestStart = 1;   // bounds of the first turn the filters start from
 constexpr double kLongestStart = 4;
 
 double fromDb(double db)
@@ -325,7 +326,7 @@ void Engine::spectrumInto(Measurement &m) const
     std::vector<std::size_t> candidates;
     for (std::size_t k = first; k <= last; ++k)
         if (amplitude[k] > amplitude[k - 1] && amplitude[k] >= amplitude[k + 1] &&
-            amplitude[k] > 10 * floor)
+            amplitude[k] > 10 * floor && amplitude[k] >= kSmallestLine)
             candidates.push_back(k);
     std::sort(candidates.begin(), candidates.end(),
               [&](std::size_t a, std::size_t b) { return amplitude[a] > amplitude[b]; });
@@ -368,6 +369,7 @@ Measurement Engine::measurement() const
     }
 
     m.seconds = double(m_statisticTicks) / m_tickRate;
+    m.settleSeconds = m_settleSeconds;
     m.status = m.seconds >= kMinimumSeconds ? Status::Measuring : Status::TooShort;
     if (m_demodulatedSamples > 0 && m_ticks > 0 && m_tonePower > 0) {
         const double tone = m_tonePower / double(m_ticks);

@@ -64,11 +64,12 @@ struct Measurement
 {
     Status status = Status::NoToneYet;
     Warnings warnings;
-    double seconds = 0;      // seconds of tone in the readings (after the filters settled)
-    double inputSeconds = 0; // seconds of input pushed so far
-    double peakLevel = 0;    // largest absolute sample, full scale = 1
-    double toneDb = 0;       // tone's power over the power of everything else, dB
-    double strongestHz = 0;  // the strongest frequency found (also when it is not the tone)
+    double seconds = 0;       // seconds of tone in the readings (after the filters settled)
+    double settleSeconds = 0; // seconds of tone the filters take first, left out of them
+    double inputSeconds = 0;  // seconds of input pushed so far
+    double peakLevel = 0;     // largest absolute sample, full scale = 1
+    double toneDb = 0;        // tone's power over the power of everything else, dB
+    double strongestHz = 0;   // the strongest frequency found (also when it is not the tone)
 
     double toneHz = 0;
     double carrierHz = 0;         // mean frequency of the tone over whole turns

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 declare -A GROUP=(
-    [build]="cmake ninja-build g++ qt6-base-dev qt6-svg-dev qt6-multimedia-dev libgl-dev libcups2-dev libsndfile1-dev libkissfft-dev"
+    [build]="cmake ninja-build g++ qt6-base-dev qt6-svg-dev qt6-multimedia-dev libgl-dev libcups2-dev libsndfile1-dev libkissfft-dev pkg-config"
     [run]="fonts-dejavu-core libqt6svg6 libqt6multimedia6 qt6-image-formats-plugins"
     [print]="cups cups-client cups-bsd printer-driver-cups-pdf"
     [package]="desktop-file-utils appstream dpkg-dev file man-db"

@@ -1,0 +1,104 @@
+#include "soundfile.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sndfile.h>
+#include <sys/stat.h>
+
+namespace audio {
+
+struct SoundFile::Handle
+{
+    SNDFILE *file = nullptr;
+    SF_INFO info{};
+    ~Handle()
+    {
+        if (file)
+            sf_close(file);
+    }
+};
+
+namespace {
+
+std::string formatName(int format)
+{
+    SF_FORMAT_INFO major{format & SF_FORMAT_TYPEMASK, nullptr, nullptr};
+    SF_FORMAT_INFO minor{format & SF_FORMAT_SUBMASK, nullptr, nullptr};
+    std::string name = sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major) == 0
+                           ? major.name
+                           : "sound file";
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &minor, sizeof minor) == 0)
+        name += std::string(", ") + minor.name;
+    return name;
+}
+
+// Why a path that libsndfile refused cannot be read, in the user's terms.
+std::string refusal(const std::string &path)
+{
+    struct stat status
+    {
+    };
+    if (::stat(path.c_str(), &status) != 0)
+        return errno == ENOENT ? "no such file" : std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return "a folder, not a sound file";
+    if (std::FILE *probe = std::fopen(path.c_str(), "rb")) {
+        const bool empty = std::fgetc(probe) == EOF;
+        std::fclose(probe);
+        return empty ? "an empty file"
+                     : "not a sound file this program reads (WAV, FLAC, AIFF, OGG)";
+    }
+    return std::string("cannot be read: ") + std::strerror(errno);
+}
+
+} // namespace
+
+std::unique_ptr<SoundFile> SoundFile::open(const std::string &path, std::string &error)
+{
+    auto handle = std::make_unique<Handle>();
+    handle->file = sf_open(path.c_str(), SFM_READ, &handle->info);
+    if (!handle->file) {
+        error = refusal(path);
+        return nullptr;
+    }
+    const SF_INFO &info = handle->info;
+    if (info.frames <= 0 || info.channels <= 0) {
+        error = "holds no samples";
+        return nullptr;
+    }
+    if (info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
+        error =
+            "its sample rate, " + std::to_string(info.samplerate) + " Hz, is outside 8 to 192 kHz";
+        return nullptr;
+    }
+    return std::unique_ptr<SoundFile>(new SoundFile(std::move(handle)));
+}
+
+SoundFile::SoundFile(std::unique_ptr<Handle> handle)
+    : m_handle(std::move(handle)), m_rate(m_handle->info.samplerate),
+      m_channels(m_handle->info.channels), m_frames(m_handle->info.frames),
+      m_format(formatName(m_handle->info.format))
+{
+}
+
+SoundFile::~SoundFile() = default;
+
+std::size_t SoundFile::read(int channel, std::span<float> out)
+{
+    if (channel < 0 || channel >= m_channels || out.empty())
+        return 0;
+    m_interleaved.resize(out.size() * std::size_t(m_channels));
+    const sf_count_t got =
+        sf_readf_float(m_handle->file, m_interleaved.data(), sf_count_t(out.size()));
+    if (got <= 0) {
+        if (sf_error(m_handle->file) != SF_ERR_NO_ERROR)
+            m_error = sf_strerror(m_handle->file);
+        return 0;
+    }
+    for (sf_count_t i = 0; i < got; ++i)
+        out[std::size_t(i)] =
+            m_interleaved[std::size_t(i) * std::size_t(m_channels) + std::size_t(channel)];
+    return std::size_t(got);
+}
+
+} // namespace audio

@@ -1,0 +1,147 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
+namespace {
+
+using Apply = std::function<std::optional<std::string>(MeasureOptions &, const std::string &)>;
+
+struct Option
+{
+    const char *name;  // without the dashes
+    const char *value; // the value's name, or null for a switch
+    const char *help;
+    Apply apply;
+};
+
+std::optional<double> real(const std::string &text)
+{
+    if (text.empty())
+        return std::nullopt;
+    char *end = nullptr;
+    errno = 0;
+    const double value = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || errno == ERANGE || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+Apply bounded(double MeasureOptions::*field, const char *name, double low, double high,
+              const char *unit)
+{
+    return [=](MeasureOptions &options, const std::string &text) -> std::optional<std::string> {
+        const std::optional<double> value = real(text);
+        if (!value || *value < low || *value > high)
+            return "--" + std::string(name) + ": " + text + " is not a number from " +
+                   std::to_string(int(low)) + " to " + std::to_string(int(high)) + unit;
+        options.*field = *value;
+        return std::nullopt;
+    };
+}
+
+const Option kOptions[] = {
+    {"tone", "HZ", "the test record's tone, 100 to 20000 Hz (3150 by default; 3000 for NAB, JIS)",
+     bounded(&MeasureOptions::toneHz, "tone", 100, 20000, " Hz")},
+    {"rpm", "S", "the platter's nominal speed, 1 to 200 rpm (33.333 by default)",
+     bounded(&MeasureOptions::rpm, "rpm", 1, 200, " rpm")},
+    {"channel", "N", "the channel to measure, counted from 1 (the first by default)",
+     [](MeasureOptions &options, const std::string &text) -> std::optional<std::string> {
+         const std::optional<double> value = real(text);
+         if (!value || *value < 1 || *value > 1024 || *value != std::floor(*value))
+             return "--channel: " + text + " is not a channel number (1, 2, ...)";
+         options.channel = int(*value);
+         return std::nullopt;
+     }},
+    {"json", nullptr, "print the readings as one JSON object",
+     [](MeasureOptions &options, const std::string &) -> std::optional<std::string> {
+         options.json = true;
+         return std::nullopt;
+     }},
+    {"help", nullptr, "show this help",
+     [](MeasureOptions &options, const std::string &) -> std::optional<std::string> {
+         options.help = true;
+         return std::nullopt;
+     }},
+    {"version", nullptr, "show the version",
+     [](MeasureOptions &options, const std::string &) -> std::optional<std::string> {
+         options.version = true;
+         return std::nullopt;
+     }},
+};
+
+const Option *find(const std::string &name)
+{
+    for (const Option &option : kOptions)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
+} // namespace
+
+std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *const *argv)
+{
+    MeasureOptions options;
+    bool haveFile = false;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, "--") != 0 ||
+            argument == "--") {
+            if (argument == "--" && !optionsEnded) {
+                optionsEnded = true;
+                continue;
+            }
+            if (argument.size() > 1 && argument[0] == '-' && !optionsEnded)
+                return UsageError{"unknown option " + argument};
+            if (haveFile)
+                return UsageError{"one file at a time: " + options.file + " and " + argument};
+            options.file = argument;
+            haveFile = true;
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name =
+            argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+        const Option *option = find(name);
+        if (!option)
+            return UsageError{"unknown option --" + name};
+        std::string value;
+        if (option->value) {
+            if (equals != std::string::npos)
+                value = argument.substr(equals + 1);
+            else if (i + 1 < argc)
+                value = argv[++i];
+            else
+                return UsageError{"--" + name + " needs a value (" + option->value + ")"};
+        } else if (equals != std::string::npos) {
+            return UsageError{"--" + name + " takes no value"};
+        }
+        if (std::optional<std::string> error = option->apply(options, value))
+            return UsageError{*error};
+    }
+    if (!haveFile && !options.help && !options.version)
+        return UsageError{"no file given: ringlume-measure [options] FILE"};
+    return options;
+}
+
+std::string helpText()
+{
+    std::string text = "Usage: ringlume-measure [options] FILE\n"
+                       "Measures a turntable's speed, drift and wow & flutter from a recording of\n"
+                       "a test record's steady tone (WAV, FLAC, AIFF or OGG).\n\nOptions:\n";
+    for (const Option &option : kOptions) {
+        std::string left = std::string("  --") + option.name;
+        if (option.value)
+            left += std::string(" ") + option.value;
+        left.resize(std::max<std::size_t>(left.size() + 2, 18), ' ');
+        text += left + option.help + "\n";
+    }
+    text += "\nExit status: 0 with a reading, 1 when the file cannot be read or holds no usable\n"
+            "tone, 2 for a bad option or value.\n";
+    return text;
+}

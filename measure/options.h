@@ -1,0 +1,24 @@
+#pragma once
+// ringlume-measure's command line: one table of options, so that new ones are one row each.
+
+#include <string>
+#include <variant>
+
+struct MeasureOptions
+{
+    double toneHz = 3150;
+    double rpm = 100.0 / 3.0;
+    int channel = 1; // counted from 1
+    bool json = false;
+    bool help = false;
+    bool version = false;
+    std::string file;
+};
+
+struct UsageError
+{
+    std::string message;
+};
+
+std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *const *argv);
+std::string helpText();

@@ -1,0 +1,154 @@
+#include "report.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace meter {
+
+namespace {
+
+// printf into a std::string.
+template<typename... Args> std::string format(const char *pattern, Args... args)
+{
+    char buffer[256];
+    const int n = std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return std::string(buffer, std::size_t(std::max(0, std::min(n, int(sizeof buffer) - 1))));
+}
+
+// A JSON number rounded to `decimals` places, without trailing zeros ("0.0997", "-1.5").
+std::string number(double value, int decimals)
+{
+    if (!std::isfinite(value))
+        return "null";
+    std::string text = format("%.*f", decimals, value);
+    if (text.find('.') != std::string::npos) {
+        while (text.back() == '0')
+            text.pop_back();
+        if (text.back() == '.')
+            text.pop_back();
+    }
+    return text == "-0" ? "0" : text;
+}
+
+std::string quoted(const std::string &text)
+{
+    std::string out = "\"";
+    for (const char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                out += format("\\u%04x", unsigned(static_cast<unsigned char>(c)));
+            else
+                out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string speedLine(const Measurement &m)
+{
+    const double e = m.speedErrorPercent;
+    const std::string rpm = format("%.3f rpm, nominal %.4g", m.rpm, m.nominalRpm);
+    if (std::abs(e) < 0.00005)
+        return format("Speed: on speed (%s), error under 0.0001 %%", rpm.c_str());
+    return format("Speed: %.4f %% %s (%s): turn the pitch %s", std::abs(e), e > 0 ? "fast" : "slow",
+                  rpm.c_str(), e > 0 ? "down" : "up");
+}
+
+} // namespace
+
+std::optional<std::string> failure(const Measurement &m)
+{
+    switch (m.status) {
+    case Status::Measuring:
+        return std::nullopt;
+    case Status::NoToneYet:
+        if (m.peakLevel == 0)
+            return "no tone: the recording is silent";
+        return format(
+            "no tone: the recording is too quiet or too short to find one (peak %.1f dBFS)",
+            20 * std::log10(m.peakLevel));
+    case Status::ToneElsewhere:
+        return format("no tone near %.0f Hz (within %.0f %%): the strongest frequency is %.1f Hz",
+                      m.toneHz, 100 * kToneWindow, m.strongestHz);
+    case Status::TooShort:
+        return format("too short for a 2σ reading: %.1f s of tone measured, %.0f s needed after "
+                      "the first %.0f s that the filters take to settle",
+                      m.seconds, kMinimumSeconds, m.settleSeconds);
+    }
+    return "no reading";
+}
+
+std::vector<std::string> warnings(const Measurement &m)
+{
+    std::vector<std::string> lines;
+    if (m.warnings.clipped)
+        lines.push_back(format("the recording is clipped (peak %.1f dBFS): lower the input level",
+                               20 * std::log10(std::max(m.peakLevel, 1e-9))));
+    if (m.warnings.noisy)
+        lines.push_back(format("the tone is noisy (%.0f dB above the rest, under %.0f dB): the "
+                               "wow and flutter readings are high by the noise",
+                               m.toneDb, kNoisyBelowDb));
+    return lines;
+}
+
+std::vector<std::string> textLines(const Measurement &m)
+{
+    std::vector<std::string> lines;
+    lines.push_back(speedLine(m));
+    lines.push_back(format("Tone: %.3f Hz measured, %.0f Hz nominal", m.carrierHz, m.toneHz));
+    lines.push_back(format("Wow & flutter, AES6 weighted 2σ: %.4f %%", m.weighted2Sigma));
+    lines.push_back(format("Unweighted 2σ (0.1 to 200 Hz): %.4f %%", m.unweighted2Sigma));
+    lines.push_back(format("Weighted RMS (JIS, NAB): %.4f %%", m.weightedRms));
+    lines.push_back(format("Wow (under %g Hz, RMS): %.4f %%", m.splitHz, m.wowRms));
+    lines.push_back(format("Flutter (over %g Hz, RMS): %.4f %%", m.splitHz, m.flutterRms));
+    lines.push_back(format("Drift: %+.4f %% a minute", m.driftPercentPerMinute));
+    for (const Peak &peak : m.peaks)
+        lines.push_back(format("Line: %.3f Hz, %.4f %% peak%s%s", peak.hz, peak.percent,
+                               peak.source ? ", " : "", peak.source ? peak.source->c_str() : ""));
+    return lines;
+}
+
+std::string json(const Measurement &m, const Source &source)
+{
+    std::string out = "{";
+    out += "\"file\": " + quoted(source.file);
+    out += ", \"sampleRate\": " + number(source.sampleRate, 3);
+    out += ", \"seconds\": " + number(m.inputSeconds, 3);
+    out += ", \"channel\": " + std::to_string(source.channel);
+    out += ", \"toneHz\": " + number(m.toneHz, 4);
+    out += ", \"carrierHz\": " + number(m.carrierHz, 4);
+    out += ", \"speedErrorPercent\": " + number(m.speedErrorPercent, 6);
+    out += ", \"nominalRpm\": " + number(m.nominalRpm, 6);
+    out += ", \"rpm\": " + number(m.rpm, 6);
+    out += ", \"driftPercentPerMinute\": " + number(m.driftPercentPerMinute, 6);
+    out += ", \"wowFlutter\": {";
+    out += "\"weighted2Sigma\": " + number(m.weighted2Sigma, 6);
+    out += ", \"unweighted2Sigma\": " + number(m.unweighted2Sigma, 6);
+    out += ", \"weightedRms\": " + number(m.weightedRms, 6);
+    out += ", \"wowRms\": " + number(m.wowRms, 6);
+    out += ", \"flutterRms\": " + number(m.flutterRms, 6);
+    out += ", \"splitHz\": " + number(m.splitHz, 4);
+    out += "}, \"peaks\": [";
+    for (std::size_t i = 0; i < m.peaks.size(); ++i) {
+        const Peak &peak = m.peaks[i];
+        out += i ? ", " : "";
+        out += "{\"hz\": " + number(peak.hz, 4) + ", \"percent\": " + number(peak.percent, 6) +
+               ", \"source\": " + (peak.source ? quoted(*peak.source) : "null") + "}";
+    }
+    return out + "]}";
+}
+
+} // namespace meter

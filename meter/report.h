@@ -1,0 +1,31 @@
+#pragma once
+// A measurement in words and as JSON: the command line and the window's report say the same.
+
+#include "meter.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace meter {
+
+// Where the samples came from, for the report.
+struct Source
+{
+    std::string file; // a path, or a device's name
+    double sampleRate = 0;
+    int channel = 1; // counted from 1
+};
+
+// Why a measurement holds no reading, in one line; nothing when it does.
+std::optional<std::string> failure(const Measurement &m);
+// Warnings that go with a reading, one line each.
+std::vector<std::string> warnings(const Measurement &m);
+// The readings as a few plain lines.
+std::vector<std::string> textLines(const Measurement &m);
+// One JSON object: file, sampleRate, seconds, channel, toneHz, carrierHz, speedErrorPercent,
+// nominalRpm, rpm, driftPercentPerMinute, wowFlutter {weighted2Sigma, unweighted2Sigma,
+// weightedRms, wowRms, flutterRms, splitHz}, peaks [{hz, percent, source}].
+std::string json(const Measurement &m, const Source &source);
+
+} // namespace meter
