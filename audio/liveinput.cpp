@@ -90,7 +90,7 @@ QString vanishedText(const QString &name)
         .arg(name);
 }
 
-Level levelOf(const std::vector<float> &samples)
+Level levelOf(std::span<const float> samples)
 {
     Level level;
     for (float s : samples)

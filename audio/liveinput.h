@@ -6,6 +6,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QAudioSource;
@@ -38,7 +39,7 @@ struct Level
     float peak = 0;       // 0 to 1 of full scale
     bool clipped = false; // a sample at full scale, where a clipped input ends up
 };
-Level levelOf(const std::vector<float> &samples);
+Level levelOf(std::span<const float> samples);
 
 // One channel of a live input, as blocks of float samples. It lives in the thread that
 // opens it, which needs an event loop; blocks arrive by signal in that thread.
