@@ -89,7 +89,9 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
     bool haveFile = false;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
+        std::string argument = argv[i];
+        if (!optionsEnded && (argument == "-h" || argument == "-v"))
+            argument = argument == "-h" ? "--help" : "--version"; // as ringlume-export takes them
         if (optionsEnded || argument.size() < 2 || argument.compare(0, 2, "--") != 0 ||
             argument == "--") {
             if (argument == "--" && !optionsEnded) {

@@ -65,7 +65,7 @@ Engine::Engine(const Settings &settings, Demodulation demodulation)
       m_weighted(weightingFilter(m_tickRate)),
       m_wow(butterworth(2, settings.splitHz, m_tickRate, false), 1),
       m_flutter(butterworth(2, settings.splitHz, m_tickRate, true), 1),
-      m_history(std::size_t(kHistorySeconds * kHistoryRateHz) + 1),
+      m_history(std::size_t(kHistorySeconds * kHistoryRateHz)),
       m_recent(std::size_t(std::ceil(kRecentSeconds * kHistoryRateHz)) + 2),
       m_segment(kSpectrumLength), m_powerSum(kSpectrumLength / 2 + 1, 0.0), m_fft(kSpectrumLength)
 {

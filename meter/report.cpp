@@ -114,7 +114,9 @@ std::vector<std::string> textLines(const Measurement &m)
     lines.push_back(format("Weighted RMS (JIS, NAB): %.4f %%", m.weightedRms));
     lines.push_back(format("Wow (under %g Hz, RMS): %.4f %%", m.splitHz, m.wowRms));
     lines.push_back(format("Flutter (over %g Hz, RMS): %.4f %%", m.splitHz, m.flutterRms));
-    lines.push_back(format("Drift: %+.4f %% a minute", m.driftPercentPerMinute));
+    // Rounded first, so that a drift of nothing does not read "-0.0000".
+    lines.push_back(
+        format("Drift: %+.4f %% a minute", std::round(m.driftPercentPerMinute * 1e4) / 1e4 + 0.0));
     for (const Peak &peak : m.peaks)
         lines.push_back(format("Line: %.3f Hz, %.4f %% peak%s%s", peak.hz, peak.percent,
                                peak.source ? ", " : "", peak.source ? peak.source->c_str() : ""));

@@ -19,7 +19,8 @@ for file in usr/bin/ringlume usr/bin/ringlume-export \
             usr/share/applications/$id.desktop usr/share/metainfo/$id.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/$id.svg \
             usr/share/icons/hicolor/32x32/apps/$id.png \
-            usr/share/man/man1/ringlume.1 usr/share/man/man1/ringlume-export.1; do
+            usr/share/man/man1/ringlume.1 usr/share/man/man1/ringlume-export.1 \
+            usr/bin/ringlume-measure usr/share/man/man1/ringlume-measure.1; do
     check "$file installed" test -s "$dest/$file"
 done
 check "programs are executable" test -x "$dest/usr/bin/ringlume" -a -x "$dest/usr/bin/ringlume-export"
@@ -31,7 +32,7 @@ check "the launcher starts ringlume with its icon" \
 check "appstreamcli validate passes" \
     appstreamcli validate --no-net "$dest/usr/share/metainfo/$id.metainfo.xml"
 man1=$dest/usr/share/man/man1
-for page in ringlume ringlume-export; do
+for page in ringlume ringlume-export ringlume-measure; do
     check "$page(1) formats without warnings" \
         bash -c "! man --warnings -l '$man1/$page.1' 2>&1 >/dev/null | grep -q ."
     check "$page(1) is of version $version" grep -q "^\.TH .* \"Ringlume $version\"" "$man1/$page.1"
@@ -44,6 +45,8 @@ check "the AppStream release is version $version" \
     grep -q "<release version=\"$version\"" "$dest/usr/share/metainfo/$id.metainfo.xml"
 check "the exporter says it is version $version" \
     test "$("$dest/usr/bin/ringlume-export" --version)" = "ringlume-export $version"
+check "the measurer says it is version $version" \
+    test "$("$dest/usr/bin/ringlume-measure" --version)" = "ringlume-measure $version"
 check "the installed exporter writes a disc" "$dest/usr/bin/ringlume-export" "$dest/disc.bmp"
 check "the disc is a 1-bit 4096-pixel BMP" \
     test "$(stat -c %s "$dest/disc.bmp" 2>/dev/null)" = 2097214
