@@ -21,20 +21,14 @@ namespace {
 constexpr double kOnSpeedPercent = 0.0005;
 constexpr QSize kPngSize(1200, 1500);
 
-QString percent(double value, int decimals)
-{
-    return QStringLiteral("%1 %").arg(value, 0, 'f', decimals);
-}
-
 } // namespace
 
 QString adviceText(double error)
 {
     if (std::abs(error) < kOnSpeedPercent)
         return QStringLiteral("on speed");
-    const QString amount = percent(std::abs(error), 3);
-    return error > 0 ? QStringLiteral("%1 fast: turn the pitch down").arg(amount)
-                     : QStringLiteral("%1 slow: turn the pitch up").arg(amount);
+    return error > 0 ? QStringLiteral("fast: turn the pitch down")
+                     : QStringLiteral("slow: turn the pitch up");
 }
 
 QStringList readingLines(const meter::Measurement &m)

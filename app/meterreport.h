@@ -26,7 +26,7 @@ struct Source
 
 // The readings as lines of text, as ringlume-measure prints them, and their warnings.
 QStringList readingLines(const meter::Measurement &m);
-// "0.123 % fast: turn the pitch down", and the like.
+// Which way to turn the pitch: "fast: turn the pitch down", "on speed", and the like.
 QString adviceText(double speedErrorPercent);
 
 // The readings as one JSON object, with the keys of `ringlume-measure --json`.

@@ -31,6 +31,7 @@ namespace {
 const QString kTitle = QStringLiteral("Speed and flutter meter");
 constexpr double kLevelFloorDb = -60; // the level meter's left end
 constexpr double kQuietDb = -40;      // below this the input is too quiet to measure well
+constexpr QSize kStartSize(900, 700); // room for the plots at a readable size
 
 struct Nominal
 {
@@ -63,6 +64,7 @@ MeterWindow::MeterWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("meterWindow"));
     setWindowTitle(kTitle);
     buildControls();
+    resize(kStartSize);
 
     m_worker = new MeterWorker;
     m_worker->moveToThread(&m_thread);
@@ -166,7 +168,7 @@ void MeterWindow::buildControls()
     m_otherSpeed->setEnabled(false);
     auto *toneLabel = new QLabel(tr("&Tone:"), this);
     toneLabel->setBuddy(m_tone);
-    auto *speedLabel = new QLabel(tr("&Platter:"), this);
+    auto *speedLabel = new QLabel(tr("P&latter:"), this);
     speedLabel->setBuddy(m_speed);
     nominal->addWidget(toneLabel);
     nominal->addWidget(m_tone);
@@ -422,7 +424,9 @@ void MeterWindow::showReadings()
         m.status == meter::Status::Measuring || (m_live && m.status == meter::Status::TooShort);
     // The same words as ringlume-measure's for a reading that is not there yet, or is doubtful.
     QStringList said;
-    if (const std::optional<std::string> why = meter::failure(m))
+    if (m_live && m.status == meter::Status::NoToneYet && m.peakLevel > 0)
+        said.append(tr("Looking for the tone near %1 Hz…").arg(m.toneHz, 0, 'g', 6));
+    else if (const std::optional<std::string> why = meter::failure(m))
         said.append(QString::fromStdString(*why));
     for (const std::string &warning : meter::warnings(m))
         said.append(QString::fromStdString(warning));

@@ -33,8 +33,9 @@ double PolarPlot::radiusOf(double percent, double scale)
 void PolarPlot::paint(QPainter &painter, const QRectF &widget) const
 {
     const QFontMetricsF fm(painter.font());
-    const QRectF room =
-        widget.adjusted(fm.height(), fm.height() * 3.4, -fm.height(), -fm.height() * 1.4);
+    // Room around the ring for its angles' labels, and above it for the caption.
+    const double side = fm.horizontalAdvance(QStringLiteral("270°")) + fm.height() / 2;
+    const QRectF room = widget.adjusted(side, fm.height() * 3.4, -side, -fm.height() * 1.4);
     const double radius = std::min(room.width(), room.height()) / 2;
     const QPointF centre = room.center();
     float largest = 0;

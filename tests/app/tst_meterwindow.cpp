@@ -121,13 +121,13 @@ void TestMeterWindow::readsARecording_data()
     QTest::addColumn<double>("speedTolerance");
     QTest::newRow("3150 Hz, 4 Hz flutter, fast")
         << 0 << 3150.0 << 0 << 0.1 << 4.0 << 0.1 << 0.0997 << 0.02
-        << QStringLiteral("0.100 % fast: turn the pitch down") << 0.001;
+        << QStringLiteral("fast: turn the pitch down") << 0.001;
     QTest::newRow("3000 Hz chosen, 20 Hz flutter, slow at 45")
         << 1 << 3000.0 << 1 << -0.123 << 20.0 << 0.1 << 0.0506 << 0.06
-        << QStringLiteral("0.123 % slow: turn the pitch up") << 0.0005;
+        << QStringLiteral("slow: turn the pitch up") << 0.0005;
     QTest::newRow("1000 Hz as other, 10 Hz flutter at 78")
         << 2 << 1000.0 << 2 << 0.5 << 10.0 << 0.05 << 0.0391 << 0.06
-        << QStringLiteral("0.500 % fast: turn the pitch down") << 0.0005;
+        << QStringLiteral("fast: turn the pitch down") << 0.0005;
 }
 
 void TestMeterWindow::readsARecording()

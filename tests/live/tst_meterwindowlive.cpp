@@ -113,8 +113,7 @@ void TestMeterWindowLive::readsTheToneAsItPlays()
     // to 0.1 % × sin(0.6π) / 0.6π = 0.05 % either way.
     const double now = text("speedError").section(QLatin1Char(' '), 0, 0).toDouble();
     QVERIFY2(std::abs(now - kError) < 0.06, qPrintable(text("speedError")));
-    QVERIFY2(text("advice").endsWith(QStringLiteral("fast: turn the pitch down")),
-             qPrintable(text("advice")));
+    QCOMPARE(text("advice"), QStringLiteral("fast: turn the pitch down"));
     QVERIFY2(text("weighted2Sigma").startsWith(QStringLiteral("0.09")) ||
                  text("weighted2Sigma").startsWith(QStringLiteral("0.10")),
              qPrintable(text("weighted2Sigma")));
