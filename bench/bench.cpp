@@ -4,6 +4,7 @@
 #include "bmpwriter.h"
 #include "discfile.h"
 #include "form1.h"
+#include "meterbench.h"
 #include "simulatorbench.h"
 #include "strobedisc.h"
 #include "wedgeaccuracy.h"
@@ -106,6 +107,10 @@ int main(int argc, char *argv[])
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (app.arguments().contains(QStringLiteral("--meter"))) { // the meter's figures alone
+        QTemporaryDir folder;
+        return benchMeter(folder.path().toStdString()) ? 0 : 1;
+    }
     constexpr int runs = 15;
     std::printf(
         "Ringlume benchmark: 45 rpm on 50 Hz, dual ring; medians of %d runs, %d threads\n\n", runs,
@@ -257,5 +262,6 @@ int main(int argc, char *argv[])
     }
 
     benchSimulator();
+    allOk = benchMeter(dir.path().toStdString()) && allOk;
     return allOk ? 0 : 1;
 }

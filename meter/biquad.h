@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <stdexcept>
 #include <vector>
 
 namespace meter {
@@ -73,33 +74,41 @@ public:
 
 private:
     Coefficients m_c;
-    T m_s1{};
-    T m_s2{};
+    // On their own 16 bytes: a vector load of the last coefficient must not take in part of
+    // a state just stored, which stalls every tick.
+    alignas(16) T m_s1{};
+    alignas(16) T m_s2{};
 };
 
-// A cascade of sections with an overall gain.
+// A cascade of up to four sections with an overall gain, kept in place (no heap) so that the
+// per-tick loop runs from registers and cache.
 template<typename T> class Cascade
 {
 public:
+    static constexpr std::size_t kMaxSections = 4;
+
     Cascade() = default;
-    Cascade(const std::vector<Coefficients> &sections, double gain) : m_gain(gain)
+    Cascade(const std::vector<Coefficients> &sections, double gain)
+        : m_count(sections.size()), m_gain(gain)
     {
-        for (const Coefficients &c : sections)
-            m_sections.emplace_back(c);
+        if (sections.size() > kMaxSections)
+            throw std::length_error("a cascade of more than four sections");
+        for (std::size_t i = 0; i < m_count; ++i)
+            m_sections[i] = Biquad<T>(sections[i]);
     }
 
     T operator()(T x)
     {
-        for (Biquad<T> &section : m_sections)
-            x = section(x);
+        for (std::size_t i = 0; i < m_count; ++i)
+            x = m_sections[i](x);
         return m_gain * x;
     }
 
     void settleAt(T x)
     {
-        for (Biquad<T> &section : m_sections) {
-            section.settleAt(x);
-            const Coefficients &c = section.coefficients();
+        for (std::size_t i = 0; i < m_count; ++i) {
+            m_sections[i].settleAt(x);
+            const Coefficients &c = m_sections[i].coefficients();
             x = x * ((c.b0 + c.b1 + c.b2) / (1 + c.a1 + c.a2));
         }
     }
@@ -107,13 +116,14 @@ public:
     std::complex<double> response(double hz, double rate) const
     {
         std::complex<double> h = m_gain;
-        for (const Biquad<T> &section : m_sections)
-            h *= section.coefficients().response(hz, rate);
+        for (std::size_t i = 0; i < m_count; ++i)
+            h *= m_sections[i].coefficients().response(hz, rate);
         return h;
     }
 
 private:
-    std::vector<Biquad<T>> m_sections;
+    std::array<Biquad<T>, kMaxSections> m_sections{};
+    std::size_t m_count = 0;
     double m_gain = 1;
 };
 

@@ -13,6 +13,7 @@
 #include <complex>
 #include <numbers>
 #include <span>
+#include <vector>
 
 namespace meter {
 
@@ -22,42 +23,94 @@ struct Tick
     double power = 0;     // the tone's power over the tick (full scale sine = 0.5), or 0
 };
 
-// Mixes down with a complex oscillator, low-passes I and Q (Butterworth, 4th order) and
-// takes the phase difference of successive decimated outputs.
+// Mixes down with a complex oscillator, averages each tick's samples under a triangular
+// window two ticks long (a second-order CIC filter, computed directly), low-passes the
+// decimated I and Q (Butterworth, 4th order) and takes the phase difference of successive
+// outputs. The triangle's nulls at the tick rate's multiples keep what folds into the band
+// 40 dB or more down; the low-pass removes the image at twice the tone.
 class QuadratureDemodulator
 {
 public:
     QuadratureDemodulator(double rate, double mixHz, int decimation, double bandHz)
-        : m_rotation(std::polar(1.0, -2 * std::numbers::pi * mixHz / rate)),
-          m_lowPass(butterworth(4, bandHz, rate, false), 1), m_decimation(decimation),
+        : m_lowPass(butterworth(4, bandHz, rate / decimation, false), 1), m_decimation(decimation),
           m_warmupTicks(int(std::ceil(kWarmupSeconds * rate / decimation)))
     {
+        // Within a tick, sample p meets the oscillator at the tick's start turned by
+        // e^(−jωp); with the triangle's weights, D − p for this tick and p for the next.
+        const double w = 2 * std::numbers::pi * mixHz / rate;
+        const double norm = 1.0 / (double(decimation) * decimation);
+        for (int p = 0; p < decimation; ++p) {
+            const double c = std::cos(w * p) * norm, s = -std::sin(w * p) * norm;
+            m_now.push_back({(decimation - p) * c, (decimation - p) * s});
+            m_next.push_back({p * c, p * s});
+        }
+        m_turn = std::polar(1.0, -w * decimation);
     }
 
     template<typename OnTick> void push(std::span<const float> samples, OnTick &&onTick)
     {
-        for (const float x : samples) {
-            const std::complex<double> z = m_lowPass(m_oscillator * double(x));
-            m_oscillator *= m_rotation;
-            if (++m_phase < m_decimation)
+        // Locals, so that the sums stay in registers rather than in members the compiler
+        // must assume the tables could overwrite.
+        const Weights *now = m_now.data(), *next = m_next.data();
+        double nowRe = m_nowRe, nowIm = m_nowIm, nextRe = m_nextRe, nextIm = m_nextIm;
+        int phase = m_phase;
+        for (const float sample : samples) {
+            const double x = sample;
+            nowRe += x * now[phase].re, nowIm += x * now[phase].im;
+            nextRe += x * next[phase].re, nextIm += x * next[phase].im;
+            if (++phase < m_decimation)
                 continue;
-            m_phase = 0;
-            m_oscillator /= std::abs(m_oscillator); // keep the oscillator on the unit circle
-            const double step = std::arg(z * std::conj(m_last));
-            m_last = z;
-            if (m_warmupTicks > 0) {
-                --m_warmupTicks;
-                continue;
-            }
-            // x = A sin mixes down to a phasor of length A / 2: the tone's power is 2 |z|².
-            onTick(Tick{step, 2 * std::norm(z)});
+            phase = 0;
+            m_nowRe = nowRe, m_nowIm = nowIm, m_nextRe = nextRe, m_nextIm = nextIm;
+            tick(onTick);
+            nowRe = nowIm = nextRe = nextIm = 0;
         }
+        m_nowRe = nowRe, m_nowIm = nowIm, m_nextRe = nextRe, m_nextIm = nextIm;
+        m_phase = phase;
     }
 
 private:
-    static constexpr double kWarmupSeconds = 0.02; // the low-pass filter's own start
+    template<typename OnTick> void tick(OnTick &onTick)
+    {
+        // The sums were taken against an oscillator that starts each tick at 1: turn them
+        // to where the oscillator stands (std::complex's product is fine once a tick).
+        const std::complex<double> sum = m_carry + multiply(m_oscillator, {m_nowRe, m_nowIm});
+        m_carry = multiply(m_oscillator, {m_nextRe, m_nextIm});
+        m_nowRe = m_nowIm = m_nextRe = m_nextIm = 0;
+        m_oscillator = multiply(m_oscillator, m_turn);
+        if (++m_sinceNormal == kNormalEvery) { // keep it on the unit circle
+            m_sinceNormal = 0;
+            m_oscillator /= std::sqrt(std::norm(m_oscillator));
+        }
+        const std::complex<double> z = m_lowPass(sum);
+        const double step = std::arg(multiply(z, std::conj(m_last)));
+        m_last = z;
+        if (m_warmupTicks > 0) {
+            --m_warmupTicks;
+            return;
+        }
+        // x = A sin mixes down to a phasor of length A / 2: the tone's power is 2 |z|².
+        onTick(Tick{step, 2 * std::norm(z)});
+    }
+
+    static std::complex<double> multiply(std::complex<double> a, std::complex<double> b)
+    {
+        return {a.real() * b.real() - a.imag() * b.imag(),
+                a.real() * b.imag() + a.imag() * b.real()};
+    }
+
+    struct Weights
+    {
+        double re, im;
+    };
+    static constexpr double kWarmupSeconds = 0.02; // the filters' own start
+    static constexpr int kNormalEvery = 64;        // ticks; rounding drifts by 1e-14 a turn at most
+    int m_sinceNormal = 0;
+    std::vector<Weights> m_now, m_next;
+    std::complex<double> m_turn;
     std::complex<double> m_oscillator{1, 0};
-    std::complex<double> m_rotation;
+    std::complex<double> m_carry{0, 0};
+    double m_nowRe = 0, m_nowIm = 0, m_nextRe = 0, m_nextIm = 0;
     Cascade<std::complex<double>> m_lowPass;
     std::complex<double> m_last{0, 0};
     int m_decimation;

@@ -11,10 +11,13 @@ namespace meter {
 namespace {
 
 constexpr double kTickTargetHz = 4000; // deviation rate: 4 to 8 kHz for any input rate
+constexpr double kFoldedAtLeastHz = 1500;
 constexpr double kSpectrumTargetHz = 500;
 constexpr double kLowestToneHz = 10; // lines under this are not a tone in the search
 constexpr double kMaxBandHz = 400;   // demodulator's low-pass: the 200 Hz band and its sidebands
 constexpr int kMaxPeaks = 5;
+constexpr double kToneEndShare = 0.01; // of the tone's mean power: 20 dB down
+constexpr double kToneEndAfterSeconds = 0.5;
 constexpr double kSmallestLine = 1e-5; // 0.001 %: finer lines are no concern of a turntable
 constexpr double kShortestStart = 1;   // bounds of the first turn the filters start from
 constexpr double kLongestStart = 4;
@@ -30,6 +33,28 @@ std::size_t searchLength(double rate)
     while (double(n) < kSearchSeconds * rate)
         n *= 2;
     return n;
+}
+
+// Input samples a tick. The mixer's image at twice the tone folds into the tick rate; the
+// rate is picked from 4 to 8 kHz so that it folds at least 1.5 kHz away from the deviation
+// band (where the demodulator's low-pass takes it 75 dB down), the lowest such rate
+// preferred. For 3150 Hz at 48 kHz that is 4 kHz, folding at 1.7 kHz.
+int decimationFor(double rate, double toneHz)
+{
+    const int most = std::max(1, int(rate / kTickTargetHz));
+    const int fewest = std::max(1, std::min(most, int(rate / (2 * kTickTargetHz)) + 1));
+    int best = most;
+    double bestDistance = -1;
+    for (int d = most; d >= fewest; --d) {
+        const double tick = rate / d;
+        const double folded = std::fmod(2 * toneHz, tick);
+        const double distance = std::min(folded, tick - folded);
+        if (distance >= kFoldedAtLeastHz)
+            return d;
+        if (distance > bestDistance)
+            best = d, bestDistance = distance;
+    }
+    return best;
 }
 
 std::vector<Coefficients> joined(std::vector<Coefficients> a, const std::vector<Coefficients> &b)
@@ -54,7 +79,7 @@ const char *const kMultiples[] = {"",
 
 Engine::Engine(const Settings &settings, Demodulation demodulation)
     : m_settings(settings), m_demodulation(demodulation),
-      m_decimation(std::max(1, int(settings.sampleRate / kTickTargetHz))),
+      m_decimation(decimationFor(settings.sampleRate, settings.toneHz)),
       m_tickRate(settings.sampleRate / m_decimation),
       m_historyStep(std::max(1, int(std::lround(m_tickRate / kHistoryRateHz)))),
       m_spectrumStep(std::max(1, int(m_tickRate / kSpectrumTargetHz))),
@@ -86,16 +111,20 @@ void Engine::watchLevel(std::span<const float> samples)
 {
     // Clipping shows as flat tops (runs of equal samples near full scale) or as samples beyond
     // it in a float file; a clean sine that merely reaches full scale is not clipped.
+    float peak = float(m_peak), last = m_lastSample;
+    int flatRun = m_flatRun;
     for (const float x : samples) {
-        const double magnitude = std::abs(double(x));
-        m_peak = std::max(m_peak, magnitude);
-        if (magnitude > 1.0)
-            m_clipped = true;
-        m_flatRun = (magnitude >= 0.98 && x == m_lastSample) ? m_flatRun + 1 : 0;
-        if (m_flatRun >= 2)
-            m_clipped = true;
-        m_lastSample = x;
+        const float magnitude = std::abs(x);
+        peak = std::max(peak, magnitude);
+        if (magnitude >= 0.98f) {
+            flatRun = x == last ? flatRun + 1 : 0;
+            m_clipped = m_clipped || flatRun >= 2 || magnitude > 1.0f;
+        }
+        last = x;
     }
+    m_peak = peak;
+    m_lastSample = last;
+    m_flatRun = flatRun;
 }
 
 void Engine::search(std::span<const float> samples)
@@ -126,6 +155,9 @@ void Engine::search(std::span<const float> samples)
         m_strongestHz = lineAt(power, strongest, length, length, m_settings.sampleRate).hz;
         if (std::abs(m_strongestHz / m_settings.toneHz - 1) <= kToneWindow) {
             lockOn(m_strongestHz);
+            m_lockSeconds =
+                double(m_inputSamples - static_cast<long long>(samples.size() + length)) /
+                m_settings.sampleRate;
             std::vector<float> found;
             found.swap(m_searchBuffer);
             demodulate(found);
@@ -155,8 +187,17 @@ void Engine::lockOn(double hz)
 
 void Engine::demodulate(std::span<const float> samples)
 {
-    for (const float x : samples)
-        m_inputEnergy += double(x) * x;
+    if (m_toneEnded)
+        return;
+    double even = 0, odd = 0; // two sums, so that the adds need not wait for each other
+    std::size_t i = 0;
+    for (; i + 1 < samples.size(); i += 2) {
+        even += double(samples[i]) * samples[i];
+        odd += double(samples[i + 1]) * samples[i + 1];
+    }
+    if (i < samples.size())
+        even += double(samples[i]) * samples[i];
+    m_inputEnergy += even + odd;
     m_demodulatedSamples += static_cast<long long>(samples.size());
     std::visit(
         [&](auto &demodulator) {
@@ -168,6 +209,17 @@ void Engine::demodulate(std::span<const float> samples)
 
 void Engine::onTick(const Tick &tick)
 {
+    // A tone that falls 20 dB below its mean so far has ended (the lead-out, the end of the
+    // band): its phase is noise from here on, so the readings stop where the tone did.
+    if (m_toneEnded)
+        return;
+    if (double(m_ticks) > kToneEndAfterSeconds * m_tickRate &&
+        tick.power < kToneEndShare * m_tonePower / double(m_ticks) &&
+        m_demodulation == Demodulation::Quadrature) {
+        m_toneEnded = true;
+        m_toneEndedAt = m_lockSeconds + double(m_ticks) / m_tickRate;
+        return;
+    }
     m_phase += tick.phaseStep;
     m_tonePower += tick.power;
     ++m_ticks;
@@ -368,6 +420,7 @@ Measurement Engine::measurement() const
         return m;
     }
 
+    m.toneEndedAt = m_toneEndedAt;
     m.seconds = double(m_statisticTicks) / m_tickRate;
     m.settleSeconds = m_settleSeconds;
     m.status = m.seconds >= kMinimumSeconds ? Status::Measuring : Status::TooShort;

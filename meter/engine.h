@@ -84,6 +84,9 @@ private:
     double m_startSeconds = 1;
     double m_settleSeconds = kSettleSeconds;
     bool m_filtersRunning = false;
+    bool m_toneEnded = false;
+    double m_toneEndedAt = 0;
+    double m_lockSeconds = 0; // where in the input the demodulated samples begin
     std::vector<Deviation> m_startTicks;
 
     // Deviation filters, on the relative deviation from the mixer's frequency

@@ -2,6 +2,9 @@
 // The distribution of a deviation's absolute value in fine logarithmic bins, so that the level
 // it exceeds a given share of the time can be read without keeping the samples.
 
+#include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -12,15 +15,31 @@ class LevelHistogram
 public:
     LevelHistogram();
 
-    void add(double value);
+    void add(double value)
+    {
+        ++m_count;
+        const float magnitude = std::min(std::abs(float(value)), kHighest);
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(magnitude) >> kShift;
+        // Values under the first bin (zero among them) count towards the total only.
+        if (key >= kFirst)
+            ++m_bins[key - kFirst];
+    }
     // The level that |value| exceeded `share` of the time (0.05 for the 2σ reading).
     double exceeded(double share) const;
     std::uint64_t count() const { return m_count; }
 
+    // A bin is a float's exponent and the top 11 bits of its mantissa: 2048 bins an octave,
+    // each at most 0.05 % wide, from 1e-9 to 10 (relative deviation), found without a
+    // logarithm.
+    static constexpr int kShift = 12;
+    static constexpr float kLowest = 1e-9f;
+    static constexpr float kHighest = 10.0f;
+    static constexpr std::uint32_t kFirst = std::bit_cast<std::uint32_t>(kLowest) >> kShift;
+    static constexpr std::uint32_t kLast = std::bit_cast<std::uint32_t>(kHighest) >> kShift;
+
 private:
-    std::vector<std::uint64_t> m_bins;
+    std::vector<std::uint32_t> m_bins;
     std::uint64_t m_count = 0;
-    std::uint64_t m_below = 0; // values under the first bin, zero included
 };
 
 } // namespace meter

@@ -70,6 +70,7 @@ struct Measurement
     double peakLevel = 0;     // largest absolute sample, full scale = 1
     double toneDb = 0;        // tone's power over the power of everything else, dB
     double strongestHz = 0;   // the strongest frequency found (also when it is not the tone)
+    double toneEndedAt = 0;   // seconds into the input where the tone stopped; 0 while it lasts
 
     double toneHz = 0;
     double carrierHz = 0;         // mean frequency of the tone over whole turns

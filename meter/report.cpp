@@ -97,6 +97,9 @@ std::vector<std::string> warnings(const Measurement &m)
     if (m.warnings.clipped)
         lines.push_back(format("the recording is clipped (peak %.1f dBFS): lower the input level",
                                20 * std::log10(std::max(m.peakLevel, 1e-9))));
+    if (m.toneEndedAt > 0)
+        lines.push_back(format("the tone stops %.1f s into the recording: measured up to there",
+                               m.toneEndedAt));
     if (m.warnings.noisy)
         lines.push_back(format("the tone is noisy (%.0f dB above the rest, under %.0f dB): the "
                                "wow and flutter readings are high by the noise",

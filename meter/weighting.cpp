@@ -36,8 +36,7 @@ Cascade<double> weightingFilter(double rate)
     const AnalogSection sections[] = {
         {{1, 0, 0}, {1, w0 / kPairQ, w0 * w0}}, // s² / (s² + s ω0/Q + ω0²)
         {{0, 1, 0}, {0, 1, w1}},                // s / (s + ω1)
-        {{0, 1, wz}, {0, 1, w2}},               // (s + ωz) / (s + ω2)
-        {{0, 0, 1}, {0, 1, w3}},                // 1 / (s + ω3)
+        {{0, 1, wz}, {1, w2 + w3, w2 * w3}},    // (s + ωz) / ((s + ω2) (s + ω3))
     };
     std::vector<Coefficients> digital;
     for (const AnalogSection &s : sections)

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -73,6 +74,7 @@ private slots:
     void liveViewsStayBounded();
     void polarProfileShowsTheTurn();
     void resetStartsOver();
+    void readingsStopWhereTheToneDoes();
 };
 
 void MeterTest::readings_data()
@@ -317,6 +319,29 @@ void MeterTest::resetStartsOver()
     QCOMPARE(m.inputSeconds, 0.0);
     meter.push(samples);
     QCOMPARE(meter.measurement().status, meter::Status::Measuring);
+}
+
+// A recording that goes on after the tone (3 s of silence or of faint hiss) reads as the tone
+// alone, and says where the tone stopped.
+void MeterTest::readingsStopWhereTheToneDoes()
+{
+    const Case tone{.tone = {.seconds = 10, .modulations = {{4, 0.001}}}};
+    const meter::Measurement alone = measure(tone);
+    for (const float after : {0.0f, 0.0005f}) {
+        std::vector<float> samples = makeTone(tone.tone);
+        std::minstd_rand random(7);
+        std::uniform_real_distribution<float> hiss(-after, after);
+        for (int n = 0; n < 3 * 48000; ++n)
+            samples.push_back(hiss(random));
+        meter::Meter meter(meter::Settings{});
+        meter.push(samples);
+        const meter::Measurement m = meter.measurement();
+        QCOMPARE(m.status, meter::Status::Measuring);
+        QVERIFY2(std::abs(m.toneEndedAt - 10) < 0.05, qPrintable(QString::number(m.toneEndedAt)));
+        QVERIFY(std::abs(m.weighted2Sigma - alone.weighted2Sigma) < 0.001 * alone.weighted2Sigma);
+        QVERIFY(std::abs(m.speedErrorPercent - alone.speedErrorPercent) < 0.0001);
+    }
+    QCOMPARE(alone.toneEndedAt, 0.0);
 }
 
 QTEST_APPLESS_MAIN(MeterTest)

@@ -1,0 +1,145 @@
+#include "meterbench.h"
+
+#include "engine.h"
+#include "soundwriter.h"
+#include "tone.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Run
+{
+    double ms = 0;
+    long maxRssKiB = 0;
+    bool ok = false;
+};
+
+// Runs a program to its end, its output to /dev/null; wall time and peak resident memory.
+Run run(const std::vector<std::string> &argv)
+{
+    std::vector<char *> args;
+    for (const std::string &arg : argv)
+        args.push_back(const_cast<char *>(arg.c_str()));
+    args.push_back(nullptr);
+    std::fflush(stdout); // or the child would print what this process had not yet
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return {ms, usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+const char *verdict(bool met)
+{
+    return met ? "target met" : "TARGET MISSED";
+}
+
+// A test tone as a record gives it: 0.05 % once a turn, 0.02 % at 8 Hz, 16 bits.
+bool writeTone(const std::string &path, double seconds)
+{
+    const double turn = 100.0 / 3 / 60;
+    return writeSound(
+        path, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000,
+        {makeTone({.seconds = seconds, .modulations = {{turn, 0.0005}, {8, 0.0002}}, .bits = 16})});
+}
+
+meter::Measurement demodulate(meter::Demodulation how, const Tone &tone)
+{
+    meter::Engine engine(meter::Settings{}, how);
+    engine.push(makeTone(tone));
+    return engine.measurement();
+}
+
+} // namespace
+
+bool benchMeter(const std::string &folder)
+{
+    bool ok = true;
+    const std::string thirty = folder + "/tone30.wav", ten = folder + "/tone600.wav";
+    if (!writeTone(thirty, 30) || !writeTone(ten, 600)) {
+        std::printf("\nMeter: could not write the test tones\n");
+        return false;
+    }
+
+    constexpr int runs = 21;
+    std::vector<double> measure, sox;
+    long measureRss = 0;
+    const bool haveSox = access(SOX, X_OK) == 0;
+    for (int i = 0; i < runs; ++i) { // in turn, so that both meet the same load
+        const Run m = run({MEASURE, thirty});
+        measure.push_back(m.ms);
+        measureRss = std::max(measureRss, m.maxRssKiB);
+        ok = ok && m.ok;
+        if (haveSox) {
+            const Run s = run({SOX, thirty, "-n", "stats"});
+            sox.push_back(s.ms);
+            ok = ok && s.ok;
+        }
+    }
+    char target[80];
+    std::printf(
+        "\nMeter: a 30 s, 48 kHz, 16-bit tone, whole processes, medians of %d runs in turn\n",
+        runs);
+    std::printf("  %-46s %9.2f ms\n", "ringlume-measure FILE", median(measure));
+    if (haveSox) {
+        std::printf("  %-46s %9.2f ms\n", "sox FILE -n stats", median(sox));
+        const double ratio = median(measure) / median(sox);
+        std::snprintf(target, sizeof target, "<= 2: %s", verdict(ratio <= 2));
+        std::printf("  %-46s %9.2f x    %s\n", "  ringlume-measure / sox", ratio, target);
+    } else {
+        std::printf("  sox: not installed (tools/deps.sh bench installs it)\n");
+    }
+    std::printf("  %-46s %9.2f MiB\n", "  peak memory, 30 s", measureRss / 1024.0);
+    std::vector<double> long10;
+    long longRss = 0;
+    for (int i = 0; i < 3; ++i) {
+        const Run m = run({MEASURE, ten});
+        long10.push_back(m.ms);
+        longRss = std::max(longRss, m.maxRssKiB);
+        ok = ok && m.ok;
+    }
+    std::printf("  %-46s %9.2f ms\n", "ringlume-measure on a ten-minute file", median(long10));
+    std::snprintf(target, sizeof target, "<= 40 MiB: %s", verdict(longRss / 1024.0 <= 40));
+    std::printf("  %-46s %9.2f MiB  %s\n", "  peak memory, ten minutes", longRss / 1024.0, target);
+
+    // The choice of demodulator, on the speed and noise targets.
+    std::printf(
+        "\nDemodulators, 10 s at 48 kHz        speed error, 16-bit   weighted 2σ, 40 dB SNR\n");
+    for (const auto how : {meter::Demodulation::Quadrature, meter::Demodulation::ZeroCrossing}) {
+        const meter::Measurement clean = demodulate(how, {.speedError = 0.00123, .bits = 16});
+        const meter::Measurement noisy = demodulate(how, {.snrDb = 40.0, .bits = 16});
+        const double speedMiss = std::abs(clean.speedErrorPercent - 0.123);
+        std::printf("  %-32s %+10.6f %% (%s)  %8.5f %% (%s)\n",
+                    how == meter::Demodulation::Quadrature ? "quadrature (the meter's)"
+                                                           : "interpolated zero crossings",
+                    clean.speedErrorPercent - 0.123, verdict(speedMiss <= 0.0005),
+                    noisy.weighted2Sigma, verdict(noisy.weighted2Sigma < 0.002));
+    }
+    std::printf("  (speed error: reading minus the +0.123 %% made, target ±0.0005 %%; "
+                "2σ target < 0.002 %%)\n");
+    std::remove(thirty.c_str());
+    std::remove(ten.c_str());
+    return ok;
+}
