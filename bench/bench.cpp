@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "livebench.h"
 #include "meterbench.h"
+#include "processrun.h"
 #include "simulatorbench.h"
 #include "strobedisc.h"
 #include "wedgeaccuracy.h"
@@ -46,34 +47,6 @@ double timeMs(int runs, const std::function<void()> &work)
         times.push_back(timer.nsecsElapsed() / 1e6);
     }
     return median(times);
-}
-
-struct ProcessRun
-{
-    double ms = 0;
-    long maxRssKiB = 0;
-    bool ok = false;
-};
-
-// Runs a program to its end; wall time and peak resident memory of that one process.
-ProcessRun runProcess(const std::vector<std::string> &argv)
-{
-    std::vector<char *> args;
-    for (const std::string &arg : argv)
-        args.push_back(const_cast<char *>(arg.c_str()));
-    args.push_back(nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    return {timer.nsecsElapsed() / 1e6, usage.ru_maxrss,
-            WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }
 
 ProcessRun medianRun(int runs, const std::vector<std::string> &argv)

@@ -1,49 +1,16 @@
 #include "meterbench.h"
 
 #include "engine.h"
+#include "processrun.h"
 #include "soundwriter.h"
 #include "tone.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
-
-struct Run
-{
-    double ms = 0;
-    long maxRssKiB = 0;
-    bool ok = false;
-};
-
-// Runs a program to its end, its output to /dev/null; wall time and peak resident memory.
-Run run(const std::vector<std::string> &argv)
-{
-    std::vector<char *> args;
-    for (const std::string &arg : argv)
-        args.push_back(const_cast<char *>(arg.c_str()));
-    args.push_back(nullptr);
-    std::fflush(stdout); // or the child would print what this process had not yet
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execv(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    return {ms, usage.ru_maxrss, WIFEXITED(status) && WEXITSTATUS(status) == 0};
-}
 
 double median(std::vector<double> values)
 {
@@ -88,12 +55,12 @@ bool benchMeter(const std::string &folder)
     long measureRss = 0;
     const bool haveSox = access(SOX, X_OK) == 0;
     for (int i = 0; i < runs; ++i) { // in turn, so that both meet the same load
-        const Run m = run({MEASURE, thirty});
+        const ProcessRun m = runProcess({MEASURE, thirty}, true);
         measure.push_back(m.ms);
         measureRss = std::max(measureRss, m.maxRssKiB);
         ok = ok && m.ok;
         if (haveSox) {
-            const Run s = run({SOX, thirty, "-n", "stats"});
+            const ProcessRun s = runProcess({SOX, thirty, "-n", "stats"}, true);
             sox.push_back(s.ms);
             ok = ok && s.ok;
         }
@@ -115,7 +82,7 @@ bool benchMeter(const std::string &folder)
     std::vector<double> long10;
     long longRss = 0;
     for (int i = 0; i < 3; ++i) {
-        const Run m = run({MEASURE, ten});
+        const ProcessRun m = runProcess({MEASURE, ten}, true);
         long10.push_back(m.ms);
         longRss = std::max(longRss, m.maxRssKiB);
         ok = ok && m.ok;

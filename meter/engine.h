@@ -32,7 +32,6 @@ public:
     void push(std::span<const float> samples);
     Measurement measurement() const;
 
-    double tickRate() const { return m_tickRate; }
 
 private:
     void watchLevel(std::span<const float> samples);

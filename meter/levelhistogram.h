@@ -26,7 +26,6 @@ public:
     }
     // The level that |value| exceeded `share` of the time (0.05 for the 2σ reading).
     double exceeded(double share) const;
-    std::uint64_t count() const { return m_count; }
 
     // A bin is a float's exponent and the top 11 bits of its mantissa: 2048 bins an octave,
     // each at most 0.05 % wide, from 1e-9 to 10 (relative deviation), found without a
