@@ -328,7 +328,17 @@ void MeterWindow::nominalEdited()
 {
     m_otherTone->setEnabled(kTones[std::size_t(m_tone->currentIndex())].value == 0);
     m_otherSpeed->setEnabled(kSpeeds[std::size_t(m_speed->currentIndex())].value == 0);
-    emit nominalChanged(toneHz(), rpm());
+    if (m_live || m_sourceName.isEmpty())
+        emit nominalChanged(toneHz(), rpm());
+    else // a recording is read again for the new tone or speed
+        openRecording(m_sourceName);
+}
+
+void MeterWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_live)
+        stop();
+    QWidget::closeEvent(event);
 }
 
 void MeterWindow::startLive()
@@ -349,6 +359,7 @@ void MeterWindow::startLive()
 void MeterWindow::openRecording(const QString &path)
 {
     m_live = false;
+    m_sourceName = path;
     m_shown.reset();
     m_stale = true;
     m_lostMessage.clear();
@@ -397,11 +408,10 @@ void MeterWindow::chooseRecording()
 void MeterWindow::showLevel(double peak, bool clipped)
 {
     const double db = peak > 0 ? 20 * std::log10(peak) : kLevelFloorDb;
+    m_levelDb = db;
     m_level->setValue(int(std::lround(std::max(db, kLevelFloorDb))));
     m_level->setFormat(peak > 0 ? tr("%1 dBFS").arg(db, 0, 'f', 1) : tr("silence"));
     m_clipping->setText(clipped ? tr("CLIPPING: turn the input level down") : QString());
-    if (!clipped && m_live && peak > 0 && db < kQuietDb && m_lostMessage.isEmpty())
-        showMessage(tr("The input is quiet (%1 dBFS): turn its level up").arg(db, 0, 'f', 1));
 }
 
 void MeterWindow::showMeasurement(const meter::Measurement &measurement)
@@ -430,6 +440,9 @@ void MeterWindow::showReadings()
         said.append(QString::fromStdString(*why));
     for (const std::string &warning : meter::warnings(m))
         said.append(QString::fromStdString(warning));
+    if (m_live && m_levelDb > kLevelFloorDb && m_levelDb < kQuietDb)
+        said.append(
+            tr("the input is quiet (%1 dBFS): turn its level up").arg(m_levelDb, 0, 'f', 1));
     QString status = said.join(QStringLiteral("; "));
     if (!m_lostMessage.isEmpty())
         status = m_lostMessage + (status.isEmpty() ? QString() : QStringLiteral("; ") + status);

@@ -54,6 +54,10 @@ signals:
     // New readings went on screen.
     void readingsShown();
 
+protected:
+    // A closed window stops listening: the input is not held open out of sight.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     void buildControls();
     void fillInputs();
@@ -107,4 +111,5 @@ private:
     int m_sampleRate = 0;
     bool m_live = false;
     QString m_lostMessage; // the input went away: said until the next start
+    double m_levelDb = 0;  // the input's last peak level, dBFS
 };

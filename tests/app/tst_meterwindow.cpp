@@ -1,3 +1,4 @@
+#include "comboclick.h"
 #include "filedialog.h"
 #include "meterwindow.h"
 #include "modalscript.h"
@@ -45,6 +46,7 @@ private slots:
     void readsARecording();
     void saysWhyThereIsNoReading_data();
     void saysWhyThereIsNoReading();
+    void anotherToneReadsTheRecordingAgain();
     void savesTheReport_data();
     void savesTheReport();
     void refusesAReportOfUnknownKind();
@@ -215,6 +217,21 @@ void TestMeterWindow::saysWhyThereIsNoReading()
     QCOMPARE(text("speedError"), QStringLiteral("–"));
     QVERIFY(!child<QPushButton>("saveReport")->isEnabled());
     QVERIFY(window->isVisible());
+}
+
+void TestMeterWindow::anotherToneReadsTheRecordingAgain()
+{
+    // A 3000 Hz record 0.25 % slow, measured as a 3150 Hz one, lies within its ±10 %: it reads
+    // 2992.5 / 3150 − 1 = −5 %. Choosing 3000 Hz reads the recording again: −0.25 %.
+    QVERIFY(openThroughTheDialog(writeTone(toneOf(3000, -0.25, 4, 0.1), 10)));
+    QVERIFY(window->shown() && window->shown()->status == meter::Status::Measuring);
+    QVERIFY2(std::abs(window->shown()->speedErrorPercent + 5) < 0.001,
+             qPrintable(QString::number(window->shown()->speedErrorPercent)));
+    QVERIFY(chooseItem(child<QComboBox>("tone"), 1));
+    QTRY_VERIFY_WITH_TIMEOUT(window->shown() && window->shown()->toneHz == 3000, 20000);
+    QCOMPARE(window->shown()->status, meter::Status::Measuring);
+    QVERIFY(std::abs(window->shown()->speedErrorPercent + 0.25) < 0.001);
+    QCOMPARE(text("speedError"), QStringLiteral("-0.250 %"));
 }
 
 void TestMeterWindow::savesTheReport_data()

@@ -46,6 +46,7 @@ private slots:
     void resetStartsOver();
     void savesTheReadingsAsJson();
     void keepsTheReadingsWhenTheInputGoesAway();
+    void closingTheWindowStopsListening();
 
 private:
     template<typename T> T *child(const char *name)
@@ -195,6 +196,19 @@ void TestMeterWindowLive::keepsTheReadingsWhenTheInputGoesAway()
     QVERIFY(window->shown()->status == meter::Status::Measuring);
     QVERIFY(std::abs(window->shown()->speedErrorPercent - kError) < 0.002);
     QVERIFY(soundserver::restoreLineInput());
+}
+
+void TestMeterWindowLive::closingTheWindowStopsListening()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
+    QTest::mouseClick(child<QPushButton>("start"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(window->shown() && window->shown()->inputSeconds > 1, 10000);
+    window->close();
+    QTest::qWait(300); // what was on its way when it closed
+    const double seconds = window->shown()->inputSeconds;
+    QTest::qWait(1000);
+    QCOMPARE(window->shown()->inputSeconds, seconds);
+    QCOMPARE(child<QPushButton>("start")->text(), QStringLiteral("&Start"));
 }
 
 QTEST_MAIN(TestMeterWindowLive)
