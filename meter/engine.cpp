@@ -15,6 +15,14 @@ constexpr double kFoldedAtLeastHz = 1500;
 constexpr double kSpectrumTargetHz = 500;
 constexpr double kLowestToneHz = 10; // lines under this are not a tone in the search
 constexpr double kMaxBandHz = 400;   // demodulator's low-pass: the 200 Hz band and its sidebands
+// The demodulator's band, at most a quarter of the tone: the mixer's image at twice the tone
+// then lies four times the band away (72 dB down), and from 800 Hz up its remains sit above
+// 1.6 kHz, where the deviation's own filters take them out. Under 800 Hz they would fall in the
+// deviation band, so the band is an eighth of the tone there (a 315 Hz tone is read to 39 Hz).
+double bandFor(double toneHz)
+{
+    return std::min(kMaxBandHz, toneHz * (toneHz >= 800 ? 0.25 : 0.125));
+}
 constexpr int kMaxPeaks = 5;
 constexpr double kToneEndShare = 0.01; // of the tone's mean power: 20 dB down
 constexpr double kToneEndAfterSeconds = 0.5;
@@ -83,7 +91,7 @@ Engine::Engine(const Settings &settings, Demodulation demodulation)
       m_tickRate(settings.sampleRate / m_decimation),
       m_historyStep(std::max(1, int(std::lround(m_tickRate / kHistoryRateHz)))),
       m_spectrumStep(std::max(1, int(m_tickRate / kSpectrumTargetHz))),
-      m_bandHz(std::min(kMaxBandHz, 0.5 * settings.toneHz)),
+      m_bandHz(bandFor(settings.toneHz)),
       m_unweighted(joined(butterworth(2, kUnweightedLowHz, m_tickRate, true),
                           butterworth(2, kUnweightedHighHz, m_tickRate, false)),
                    1),

@@ -8,7 +8,9 @@
 // unwrapped phase. The speed error is the mean frequency over whole turns of the platter.
 // Weighted readings follow AES6-2008 / IEC 60386 (weighting curve of Table 1, 0 dB at 4 Hz,
 // causal); unweighted readings cover 0.1 to 200 Hz. 2σ is the level the absolute deviation
-// exceeds 5 % of the time, read from a fine histogram.
+// exceeds 5 % of the time, read from a fine histogram. The filters start from the mean speed
+// of the first turn; the first 2 s are left out of the statistics; readings stop where the
+// tone falls 20 dB under its mean so far (the lead-out).
 
 #include <cstddef>
 #include <memory>
@@ -103,6 +105,7 @@ constexpr int kPolarBins = 72;
 
 class Engine;
 
+// Not thread-safe: push and measurement from one thread, or under one lock.
 class Meter
 {
 public:

@@ -4,6 +4,7 @@
 #include "soundwriter.h"
 #include "tone.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +25,7 @@ struct Recording
     QString name; // its extension picks nothing: the format does
     int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     std::vector<Tone> channels; // each channel's tone (all at the first one's rate)
+    QByteArray raw;             // or, with no channels, these bytes as they stand
 };
 
 double valueAt(const QJsonObject &object, const QString &key)
@@ -57,10 +59,16 @@ private:
 
 QString MeasureTest::write(const Recording &recording)
 {
+    const QString path = m_dir.filePath(recording.name);
+    if (recording.channels.empty()) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(recording.raw) == recording.raw.size()
+                   ? path
+                   : QString();
+    }
     std::vector<std::vector<float>> channels;
     for (const Tone &tone : recording.channels)
         channels.push_back(makeTone(tone));
-    const QString path = m_dir.filePath(recording.name);
     if (!writeSound(path.toStdString(), recording.format, int(recording.channels[0].rate),
                     channels))
         return {};
@@ -247,6 +255,11 @@ void MeasureTest::badInput_data()
                                   << missing + ": no such file";
     QTest::newRow("folder") << none << QStringList{m_dir.path()} << 1
                             << m_dir.path() + ": a folder, not a sound file";
+    QTest::newRow("not audio") << Recording{.name = "notes.wav", .raw = "a shopping list\n"}
+                               << QStringList() << 1
+                               << "not a sound file this program reads (WAV, FLAC, AIFF, OGG)";
+    QTest::newRow("empty file") << Recording{.name = "empty.flac", .raw = ""} << QStringList() << 1
+                                << "an empty file";
     QTest::newRow("silent") << Recording{"silent.wav", pcm16, {{.amplitude = 0}}} << QStringList()
                             << 1 << "no tone: the recording is silent";
     QTest::newRow("shorter than 5 s")
@@ -297,7 +310,7 @@ void MeasureTest::badInput()
     QFETCH(int, status);
     QFETCH(QString, message);
     QStringList arguments = options;
-    if (!recording.channels.empty()) {
+    if (!recording.name.isEmpty()) {
         const QString path = write(recording);
         QVERIFY(!path.isEmpty());
         arguments << path;

@@ -122,6 +122,13 @@ void MeterTest::readings_data()
                                              .weightedRms = 0.0030 / kSineTwoSigma * wrms,
                                              .wow = split(0.2, 0.1 * wrms, true),
                                              .tolerance = 0.25};
+    // A low tone: its band is narrow, but 4 Hz reads as on 3150 Hz.
+    QTest::newRow("315 Hz tone, 4 Hz at 0.1 %")
+        << Case{.tone = {.hz = 315, .modulations = {{4, a}}},
+                .nominalHz = 315,
+                .weighted = 0.0997,
+                .unweighted = 0.0997,
+                .tolerance = 0.02};
     QTest::newRow("clean 16-bit tone") << Case{.tone = {.bits = 16}, .speedError = 0};
     QTest::newRow("+0.123 % on 3000 Hz")
         << Case{.tone = {.hz = 3000, .speedError = 0.00123, .bits = 16},
