@@ -434,8 +434,11 @@ void MeterWindow::showReadings()
         m.status == meter::Status::Measuring || (m_live && m.status == meter::Status::TooShort);
     // The same words as ringlume-measure's for a reading that is not there yet, or is doubtful.
     QStringList said;
-    if (m_live && m.status == meter::Status::NoToneYet && m.peakLevel > 0)
-        said.append(tr("Looking for the tone near %1 Hz…").arg(m.toneHz, 0, 'g', 6));
+    if (m_live && m.status == meter::Status::NoToneYet)
+        said.append(m.peakLevel > 0
+                        ? tr("Looking for the tone near %1 Hz…").arg(m.toneHz, 0, 'g', 6)
+                        : tr("Silence at the input: is the record playing, and the input the "
+                             "one it is plugged into?"));
     else if (const std::optional<std::string> why = meter::failure(m))
         said.append(QString::fromStdString(*why));
     for (const std::string &warning : meter::warnings(m))
