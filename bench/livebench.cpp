@@ -2,11 +2,16 @@
 
 #include "meter.h"
 #include "meterworker.h"
+#include "processrun.h"
 #include "testtone.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <optional>
+#include <signal.h>
 #include <span>
 #include <vector>
 
@@ -23,6 +28,40 @@ double threadCpuSeconds()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The whole live program on a real sound server's line input, as a user runs it: its CPU
+// time over the seconds it measured, start-up and the sound server's client included.
+// Nothing when the sound server's programs are not there.
+std::optional<double> liveProcessPercent()
+{
+    const std::string setup = PULSE_SETUP, teardown = PULSE_TEARDOWN;
+    if (!std::filesystem::exists("/usr/bin/pulseaudio") ||
+        !std::filesystem::exists("/usr/bin/paplay"))
+        return std::nullopt;
+    const std::string folder = std::filesystem::temp_directory_path() / "ringlume-bench-pulse";
+    if (std::system((setup + " " + folder + " >/dev/null").c_str()) != 0)
+        return std::nullopt;
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    setenv("PULSE_COOKIE", (folder + "/.config/pulse/cookie").c_str(), 1);
+    testtone::Tone tone;
+    tone.modulations = {{4, 0.001}};
+    const std::string wav = folder + "/tone.wav";
+    testtone::writeWav(QString::fromStdString(wav), testtone::samples(tone, kRate, 20), kRate);
+    const pid_t player = fork();
+    if (player == 0) {
+        execl("/usr/bin/paplay", "paplay", "-d", "ringlume_sink", wav.c_str(), nullptr);
+        _exit(127);
+    }
+    constexpr double kLiveSeconds = 10;
+    const ProcessRun run =
+        runProcess({MEASURE, "--input", "ringlume_line", "--seconds", "10"}, true);
+    kill(player, SIGTERM);
+    waitpid(player, nullptr, 0);
+    std::system((teardown + " " + folder + " >/dev/null").c_str());
+    if (!run.ok)
+        return std::nullopt;
+    return run.cpuMs / 1000 / kLiveSeconds * 100;
 }
 
 } // namespace
@@ -57,5 +96,11 @@ bool benchLive()
                 MeterWorker::kPublishMs, kSeconds);
     std::printf("  %-46s %9.2f %-4s <= %.0f %% of one core: %s\n", "engine and hand-overs", cost,
                 "%", kTargetPercent, cost <= kTargetPercent ? "target met" : "TARGET MISSED");
+    if (const std::optional<double> process = liveProcessPercent())
+        std::printf("  %-46s %9.2f %-4s <= %.0f %% of one core: %s\n",
+                    "ringlume-measure --input, 10 s, whole process", *process, "%", kTargetPercent,
+                    *process <= kTargetPercent ? "target met" : "TARGET MISSED");
+    else
+        std::printf("  ringlume-measure --input: not run (needs pulseaudio and paplay)\n");
     return cost <= kTargetPercent;
 }
