@@ -13,6 +13,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -47,6 +48,8 @@ private slots:
     void saysWhyThereIsNoReading_data();
     void saysWhyThereIsNoReading();
     void anotherToneReadsTheRecordingAgain();
+    void showsTheLevelAndClipping_data();
+    void showsTheLevelAndClipping();
     void savesTheReport_data();
     void savesTheReport();
     void refusesAReportOfUnknownKind();
@@ -232,6 +235,39 @@ void TestMeterWindow::anotherToneReadsTheRecordingAgain()
     QCOMPARE(window->shown()->status, meter::Status::Measuring);
     QVERIFY(std::abs(window->shown()->speedErrorPercent + 0.25) < 0.001);
     QCOMPARE(text("speedError"), QStringLiteral("-0.250 %"));
+}
+
+void TestMeterWindow::showsTheLevelAndClipping_data()
+{
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("clipped");
+    QTest::newRow("half scale") << 0.5 << "-6.0 dBFS" << false;
+    QTest::newRow("a tenth") << 0.1 << "-20.0 dBFS" << false;
+    // Driven 20 % past full scale and cut off there, as a converter does.
+    QTest::newRow("clipped") << 1.2 << "0.0 dBFS" << true;
+}
+
+void TestMeterWindow::showsTheLevelAndClipping()
+{
+    QFETCH(double, amplitude);
+    QFETCH(QString, level);
+    QFETCH(bool, clipped);
+    testtone::Tone tone = toneOf(3150, 0, 4, 0.1);
+    tone.amplitude = amplitude;
+    std::vector<float> samples = testtone::samples(tone, 48000, 8);
+    for (float &s : samples)
+        s = std::clamp(s, -1.f, 1.f);
+    const QString path = dir.filePath(QStringLiteral("level%1.wav").arg(++files));
+    QVERIFY(testtone::writeWav(path, samples, 48000));
+    QVERIFY(openThroughTheDialog(path));
+    QCOMPARE(child<QProgressBar>("level")->text(), level);
+    QCOMPARE(child<QLabel>("clipping")->text().isEmpty(), !clipped);
+    if (clipped) { // the engine's warning goes with the readings
+        QVERIFY2(text("message").startsWith(QStringLiteral("the recording is clipped")),
+                 qPrintable(text("message")));
+        QVERIFY(window->shown()->warnings.clipped);
+    }
 }
 
 void TestMeterWindow::savesTheReport_data()
