@@ -50,31 +50,40 @@ bool benchMeter(const std::string &folder)
         return false;
     }
 
-    constexpr int runs = 21;
-    std::vector<double> measure, sox;
+    // In pairs, one right after the other, so that both meet the same load; the ratio of each
+    // pair, whose median stands against the target, moves less with the machine's load than
+    // the times do.
+    constexpr int runs = 31;
+    std::vector<double> measure, sox, ratios, measureCpu, soxCpu;
     long measureRss = 0;
     const bool haveSox = access(SOX, X_OK) == 0;
-    for (int i = 0; i < runs; ++i) { // in turn, so that both meet the same load
+    for (int i = 0; i < runs; ++i) {
         const ProcessRun m = runProcess({MEASURE, thirty}, true);
         measure.push_back(m.ms);
+        measureCpu.push_back(m.cpuMs);
         measureRss = std::max(measureRss, m.maxRssKiB);
         ok = ok && m.ok;
         if (haveSox) {
             const ProcessRun s = runProcess({SOX, thirty, "-n", "stats"}, true);
             sox.push_back(s.ms);
+            soxCpu.push_back(s.cpuMs);
+            ratios.push_back(m.ms / s.ms);
             ok = ok && s.ok;
         }
     }
     char target[80];
-    std::printf(
-        "\nMeter: a 30 s, 48 kHz, 16-bit tone, whole processes, medians of %d runs in turn\n",
-        runs);
-    std::printf("  %-46s %9.2f ms\n", "ringlume-measure FILE", median(measure));
+    std::printf("\nMeter: a 30 s, 48 kHz, 16-bit tone, whole processes, medians of %d runs in "
+                "pairs\n",
+                runs);
+    std::printf("  %-46s %9.2f ms (CPU %.2f ms)\n", "ringlume-measure FILE", median(measure),
+                median(measureCpu));
     if (haveSox) {
-        std::printf("  %-46s %9.2f ms\n", "sox FILE -n stats", median(sox));
-        const double ratio = median(measure) / median(sox);
+        std::printf("  %-46s %9.2f ms (CPU %.2f ms)\n", "sox FILE -n stats", median(sox),
+                    median(soxCpu));
+        const double ratio = median(ratios);
         std::snprintf(target, sizeof target, "<= 2: %s", verdict(ratio <= 2));
-        std::printf("  %-46s %9.2f x    %s\n", "  ringlume-measure / sox", ratio, target);
+        std::printf("  %-46s %9.2f x    %s\n", "  ringlume-measure / sox, pair by pair", ratio,
+                    target);
     } else {
         std::printf("  sox: not installed (tools/deps.sh bench installs it)\n");
     }

@@ -12,9 +12,9 @@
 struct ProcessRun
 {
     double ms = 0;
+    double cpuMs = 0; // user and system time
     long maxRssKiB = 0;
     bool ok = false;
-    double cpuMs = 0; // user and system time of the process
 };
 
 // Runs a program to its end; wall time and peak resident memory of that one process.
@@ -40,9 +40,8 @@ inline ProcessRun runProcess(const std::vector<std::string> &argv, bool quiet = 
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    const auto ms = [](const timeval &t) {
-        return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3;
-    };
-    return {std::chrono::duration<double, std::milli>(elapsed).count(), usage.ru_maxrss,
-            WIFEXITED(status) && WEXITSTATUS(status) == 0, ms(usage.ru_utime) + ms(usage.ru_stime)};
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
+    return {std::chrono::duration<double, std::milli>(elapsed).count(),
+            ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss,
+            WIFEXITED(status) && WEXITSTATUS(status) == 0};
 }

@@ -9,6 +9,7 @@
 
 #include "biquad.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -49,29 +50,44 @@ public:
 
     template<typename OnTick> void push(std::span<const float> samples, OnTick &&onTick)
     {
-        // Locals, so that the sums stay in registers rather than in members the compiler
-        // must assume the tables could overwrite.
-        const Weights *now = m_now.data(), *next = m_next.data();
-        double nowRe = m_nowRe, nowIm = m_nowIm, nextRe = m_nextRe, nextIm = m_nextIm;
-        int phase = m_phase;
-        for (const float sample : samples) {
-            const double x = sample;
-            nowRe += x * now[phase].re, nowIm += x * now[phase].im;
-            nextRe += x * next[phase].re, nextIm += x * next[phase].im;
-            if (++phase < m_decimation)
-                continue;
-            phase = 0;
-            m_nowRe = nowRe, m_nowIm = nowIm, m_nextRe = nextRe, m_nextIm = nextIm;
-            tick(onTick);
-            nowRe = nowIm = nextRe = nextIm = 0;
+        for (std::size_t i = 0; i < samples.size();) {
+            const std::size_t take =
+                std::min(samples.size() - i, std::size_t(m_decimation - m_phase));
+            accumulate(samples.data() + i, take);
+            i += take;
+            if (m_phase == m_decimation) {
+                m_phase = 0;
+                tick(onTick);
+            }
         }
-        m_nowRe = nowRe, m_nowIm = nowIm, m_nextRe = nextRe, m_nextIm = nextIm;
-        m_phase = phase;
     }
 
 private:
+    // Adds n samples from the current place in the tick. Even and odd places go to sums of
+    // their own, so that the adds need not wait for each other, and in the same order however
+    // the input is cut into blocks.
+    void accumulate(const float *x, std::size_t n)
+    {
+        const Weights *now = m_now.data(), *next = m_next.data();
+        Sums even = m_even, odd = m_odd;
+        std::size_t k = 0, p = std::size_t(m_phase);
+        if ((p & 1) && k < n)
+            odd.add(x[k++], now[p], next[p]), ++p;
+        for (; k + 1 < n; k += 2, p += 2) {
+            even.add(x[k], now[p], next[p]);
+            odd.add(x[k + 1], now[p + 1], next[p + 1]);
+        }
+        if (k < n)
+            even.add(x[k++], now[p], next[p]), ++p;
+        m_even = even, m_odd = odd;
+        m_phase = int(p);
+    }
+
     template<typename OnTick> void tick(OnTick &onTick)
     {
+        m_nowRe = m_even.nowRe + m_odd.nowRe, m_nowIm = m_even.nowIm + m_odd.nowIm;
+        m_nextRe = m_even.nextRe + m_odd.nextRe, m_nextIm = m_even.nextIm + m_odd.nextIm;
+        m_even = m_odd = Sums{};
         // The sums were taken against an oscillator that starts each tick at 1: turn them
         // to where the oscillator stands (std::complex's product is fine once a tick).
         const std::complex<double> sum = m_carry + multiply(m_oscillator, {m_nowRe, m_nowIm});
@@ -83,7 +99,7 @@ private:
             m_oscillator /= std::sqrt(std::norm(m_oscillator));
         }
         const std::complex<double> z = m_lowPass(sum);
-        const double step = std::arg(multiply(z, std::conj(m_last)));
+        const double step = angleOf(multiply(z, std::conj(m_last)));
         m_last = z;
         if (m_warmupTicks > 0) {
             --m_warmupTicks;
@@ -91,6 +107,18 @@ private:
         }
         // x = A sin mixes down to a phasor of length A / 2: the tone's power is 2 |z|².
         onTick(Tick{step, 2 * std::norm(z)});
+    }
+
+    // arg(w), without a library call when the angle is small, as it is from tick to tick
+    // (0.005 rad for a tone 3 Hz off at 4 kHz): the series to t⁹ is within 1e-11 rad there.
+    static double angleOf(std::complex<double> w)
+    {
+        const double x = w.real(), y = w.imag();
+        if (x > 0 && std::abs(y) <= 0.125 * x) {
+            const double t = y / x, t2 = t * t;
+            return t * (1 - t2 * (1.0 / 3 - t2 * (1.0 / 5 - t2 * (1.0 / 7 - t2 / 9))));
+        }
+        return std::atan2(y, x);
     }
 
     static std::complex<double> multiply(std::complex<double> a, std::complex<double> b)
@@ -103,6 +131,16 @@ private:
     {
         double re, im;
     };
+    struct Sums
+    {
+        double nowRe = 0, nowIm = 0, nextRe = 0, nextIm = 0;
+        void add(double x, const Weights &now, const Weights &next)
+        {
+            nowRe += x * now.re, nowIm += x * now.im;
+            nextRe += x * next.re, nextIm += x * next.im;
+        }
+    };
+    Sums m_even, m_odd;
     static constexpr double kWarmupSeconds = 0.02; // the filters' own start
     static constexpr int kNormalEvery = 64;        // ticks; rounding drifts by 1e-14 a turn at most
     int m_sinceNormal = 0;

@@ -3,7 +3,9 @@
 #include "weighting.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace meter {
@@ -117,20 +119,31 @@ void Engine::push(std::span<const float> samples)
 
 void Engine::watchLevel(std::span<const float> samples)
 {
+    // The peak as the largest magnitude's bits: non-negative floats order as their bits do,
+    // and an integer maximum needs no care for NaN, so the loop runs four samples at a time.
+    std::uint32_t peakBits = std::bit_cast<std::uint32_t>(float(m_peak));
+    for (const float x : samples)
+        peakBits = std::max(peakBits, std::bit_cast<std::uint32_t>(x) & 0x7fffffffu);
+    m_peak = std::bit_cast<float>(peakBits);
+
     // Clipping shows as flat tops (runs of equal samples near full scale) or as samples beyond
-    // it in a float file; a clean sine that merely reaches full scale is not clipped.
-    float peak = float(m_peak), last = m_lastSample;
+    // it in a float file; a clean sine that merely reaches full scale is not clipped. Only a
+    // block that comes near full scale is looked at sample by sample.
+    if (m_peak < 0.98) {
+        m_flatRun = 0;
+        m_lastSample = samples.empty() ? m_lastSample : samples.back();
+        return;
+    }
+    float last = m_lastSample;
     int flatRun = m_flatRun;
     for (const float x : samples) {
         const float magnitude = std::abs(x);
-        peak = std::max(peak, magnitude);
         if (magnitude >= 0.98f) {
             flatRun = x == last ? flatRun + 1 : 0;
             m_clipped = m_clipped || flatRun >= 2 || magnitude > 1.0f;
         }
         last = x;
     }
-    m_peak = peak;
     m_lastSample = last;
     m_flatRun = flatRun;
 }
@@ -191,6 +204,9 @@ void Engine::lockOn(double hz)
     m_turnSeconds = 60 / (m_settings.rpm * hz / m_settings.toneHz);
     m_startSeconds = std::clamp(m_turnSeconds, kShortestStart, kLongestStart);
     m_settleSeconds = std::max(kSettleSeconds, m_startSeconds);
+    m_settleTicks = static_cast<long long>(std::ceil(m_settleSeconds * m_tickRate));
+    // A tick's phase step over 2π × the mixer's frequency per tick: the relative deviation.
+    m_stepToDeviation = m_tickRate / (2 * std::numbers::pi * hz);
 }
 
 void Engine::demodulate(std::span<const float> samples)
@@ -222,7 +238,7 @@ void Engine::onTick(const Tick &tick)
     if (m_toneEnded)
         return;
     if (double(m_ticks) > kToneEndAfterSeconds * m_tickRate &&
-        tick.power < kToneEndShare * m_tonePower / double(m_ticks) &&
+        tick.power * double(m_ticks) < kToneEndShare * m_tonePower &&
         m_demodulation == Demodulation::Quadrature) {
         m_toneEnded = true;
         m_toneEndedAt = m_lockSeconds + double(m_ticks) / m_tickRate;
@@ -231,8 +247,7 @@ void Engine::onTick(const Tick &tick)
     m_phase += tick.phaseStep;
     m_tonePower += tick.power;
     ++m_ticks;
-    const Deviation d{tick.phaseStep * m_tickRate / (2 * std::numbers::pi * m_mixHz), m_phase,
-                      m_ticks};
+    const Deviation d{tick.phaseStep * m_stepToDeviation, m_phase, m_ticks};
     if (m_filtersRunning) {
         filter(d);
         return;
@@ -262,7 +277,7 @@ void Engine::filter(const Deviation &d)
     const double wow = m_wow(unweighted);
     const double flutter = m_flutter(unweighted);
 
-    if (double(d.tick) >= m_settleSeconds * m_tickRate) {
+    if (d.tick >= m_settleTicks) {
         m_weightedLevels.add(weighted);
         m_unweightedLevels.add(unweighted);
         m_weightedEnergy += weighted * weighted;

@@ -32,7 +32,6 @@ public:
     void push(std::span<const float> samples);
     Measurement measurement() const;
 
-
 private:
     void watchLevel(std::span<const float> samples);
     void search(std::span<const float> samples);
@@ -82,6 +81,8 @@ private:
     double m_phase = 0; // radians gained beyond the mixer since the first tick
     double m_startSeconds = 1;
     double m_settleSeconds = kSettleSeconds;
+    long long m_settleTicks = 0;
+    double m_stepToDeviation = 0;
     bool m_filtersRunning = false;
     bool m_toneEnded = false;
     double m_toneEndedAt = 0;
