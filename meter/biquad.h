@@ -127,6 +127,38 @@ private:
     double m_gain = 1;
 };
 
+// A low-pass and a high-pass that share their poles (Butterworth, 2nd order, one corner), run
+// as one recursion with two outputs (direct form II): the wow and flutter split.
+class SplitFilter
+{
+public:
+    SplitFilter() = default;
+    SplitFilter(const Coefficients &low, const Coefficients &high) : m_low(low), m_high(high)
+    {
+        if (low.a1 != high.a1 || low.a2 != high.a2)
+            throw std::invalid_argument("a split needs one set of poles");
+    }
+
+    struct Parts
+    {
+        double low, high;
+    };
+
+    Parts operator()(double x)
+    {
+        const double w = x - m_low.a1 * m_w1 - m_low.a2 * m_w2;
+        const Parts parts{m_low.b0 * w + m_low.b1 * m_w1 + m_low.b2 * m_w2,
+                          m_high.b0 * w + m_high.b1 * m_w1 + m_high.b2 * m_w2};
+        m_w2 = m_w1;
+        m_w1 = w;
+        return parts;
+    }
+
+private:
+    Coefficients m_low, m_high;
+    double m_w1 = 0, m_w2 = 0;
+};
+
 // Butterworth low- or high-pass of even order at cornerHz, for a filter running at rate.
 std::vector<Coefficients> butterworth(int order, double cornerHz, double rate, bool highPass);
 

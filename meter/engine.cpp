@@ -98,8 +98,8 @@ Engine::Engine(const Settings &settings, Demodulation demodulation)
                           butterworth(2, kUnweightedHighHz, m_tickRate, false)),
                    1),
       m_weighted(weightingFilter(m_tickRate)),
-      m_wow(butterworth(2, settings.splitHz, m_tickRate, false), 1),
-      m_flutter(butterworth(2, settings.splitHz, m_tickRate, true), 1),
+      m_split(butterworth(2, settings.splitHz, m_tickRate, false)[0],
+              butterworth(2, settings.splitHz, m_tickRate, true)[0]),
       m_history(std::size_t(kHistorySeconds * kHistoryRateHz)),
       m_recent(std::size_t(std::ceil(kRecentSeconds * kHistoryRateHz)) + 2),
       m_segment(kSpectrumLength), m_powerSum(kSpectrumLength / 2 + 1, 0.0), m_fft(kSpectrumLength)
@@ -119,12 +119,15 @@ void Engine::push(std::span<const float> samples)
 
 void Engine::watchLevel(std::span<const float> samples)
 {
-    // The peak as the largest magnitude's bits: non-negative floats order as their bits do,
-    // and an integer maximum needs no care for NaN, so the loop runs four samples at a time.
-    std::uint32_t peakBits = std::bit_cast<std::uint32_t>(float(m_peak));
-    for (const float x : samples)
-        peakBits = std::max(peakBits, std::bit_cast<std::uint32_t>(x) & 0x7fffffffu);
-    m_peak = std::bit_cast<float>(peakBits);
+    // Four running maxima, so that the comparisons need not wait for each other.
+    float peaks[4] = {float(m_peak), 0, 0, 0};
+    std::size_t i = 0;
+    for (; i + 4 <= samples.size(); i += 4)
+        for (int lane = 0; lane < 4; ++lane)
+            peaks[lane] = std::max(peaks[lane], std::abs(samples[i + std::size_t(lane)]));
+    for (; i < samples.size(); ++i)
+        peaks[0] = std::max(peaks[0], std::abs(samples[i]));
+    m_peak = std::max(std::max(peaks[0], peaks[1]), std::max(peaks[2], peaks[3]));
 
     // Clipping shows as flat tops (runs of equal samples near full scale) or as samples beyond
     // it in a float file; a clean sine that merely reaches full scale is not clipped. Only a
@@ -274,8 +277,7 @@ void Engine::filter(const Deviation &d)
 {
     const double unweighted = m_unweighted(d.value);
     const double weighted = m_weighted(d.value);
-    const double wow = m_wow(unweighted);
-    const double flutter = m_flutter(unweighted);
+    const auto [wow, flutter] = m_split(unweighted);
 
     if (d.tick >= m_settleTicks) {
         m_weightedLevels.add(weighted);

@@ -92,8 +92,7 @@ private:
     // Deviation filters, on the relative deviation from the mixer's frequency
     Cascade<double> m_unweighted;
     Cascade<double> m_weighted;
-    Cascade<double> m_wow;
-    Cascade<double> m_flutter;
+    SplitFilter m_split; // wow below splitHz, flutter above
 
     // Statistics after the filters settled
     LevelHistogram m_weightedLevels;

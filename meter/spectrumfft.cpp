@@ -13,6 +13,7 @@ struct RealFft::Plan
     kiss_fftr_cfg cfg = nullptr;
     std::vector<kiss_fft_scalar> in;
     std::vector<kiss_fft_cpx> out;
+    std::vector<float> window;
     ~Plan() { kiss_fftr_free(cfg); }
 };
 
@@ -33,10 +34,14 @@ std::vector<double> RealFft::hannPower(std::span<const float> samples)
 {
     const std::size_t n = std::min(samples.size(), m_length);
     std::fill(m_plan->in.begin(), m_plan->in.end(), 0.0f);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double w = 0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n));
-        m_plan->in[i] = float(w * samples[i]);
+    if (m_plan->window.size() != n) { // the window of the last length asked, kept
+        m_plan->window.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            m_plan->window[i] =
+                float(0.5 - 0.5 * std::cos(2 * std::numbers::pi * double(i) / double(n)));
     }
+    for (std::size_t i = 0; i < n; ++i)
+        m_plan->in[i] = m_plan->window[i] * samples[i];
     kiss_fftr(m_plan->cfg, m_plan->in.data(), m_plan->out.data());
     std::vector<double> power(m_plan->out.size());
     for (std::size_t k = 0; k < power.size(); ++k) {
