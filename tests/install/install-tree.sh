@@ -51,7 +51,8 @@ check "the measurer says it is version $version" \
 # Its live options run the program beside it in the library folder (whatever the sound
 # system here has to say, the program starts).
 check "the installed measurer finds its live program" \
-    bash -c "! '$dest/usr/bin/ringlume-measure' --list-inputs 2>&1 | grep -q 'cannot be started'"
+    bash -c "! XDG_RUNTIME_DIR='$dest' PULSE_COOKIE='$dest/cookie' \
+             '$dest/usr/bin/ringlume-measure' --list-inputs 2>&1 | grep -q 'cannot be started'"
 check "the installed exporter writes a disc" "$dest/usr/bin/ringlume-export" "$dest/disc.bmp"
 check "the disc is a 1-bit 4096-pixel BMP" \
     test "$(stat -c %s "$dest/disc.bmp" 2>/dev/null)" = 2097214
