@@ -5,7 +5,7 @@
 #include "demodulator.h"
 #include "levelhistogram.h"
 #include "meter.h"
-#include "spectrumfft.h"
+#include "fourier.h"
 
 #include <array>
 #include <span>

@@ -1,4 +1,4 @@
-#include "spectrumfft.h"
+#include "fourier.h"
 
 #include <algorithm>
 #include <cmath>
