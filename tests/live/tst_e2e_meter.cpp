@@ -29,20 +29,31 @@ struct Curves
     QRect box;
 };
 
-Curves curvesIn(const QImage &shot)
+Curves curvesIn(const QImage &image)
 {
+    // Read straight from the rows: the reset must be seen before the plots fill again, so
+    // each look at a large screenshot has to be quick, under a sanitizer too.
+    const QImage shot = image.convertToFormat(QImage::Format_RGB32);
     Curves c;
-    const QColor want = plots::kCurveColor;
-    for (int y = 0; y < shot.height(); ++y)
+    const QRgb want = plots::kCurveColor.rgb();
+    int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(shot.constScanLine(y));
         for (int x = 0; x < shot.width(); ++x) {
-            const QColor got = shot.pixelColor(x, y);
-            if (std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) +
-                    std::abs(got.blue() - want.blue()) <
-                40) {
-                ++c.count;
-                c.box |= QRect(x, y, 1, 1);
-            }
+            const QRgb got = row[x];
+            if (std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want)) +
+                    std::abs(qBlue(got) - qBlue(want)) >=
+                40)
+                continue;
+            ++c.count;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
         }
+    }
+    if (right >= 0)
+        c.box = QRect(QPoint(left, top), QPoint(right, bottom));
     return c;
 }
 
