@@ -12,6 +12,7 @@
 #include "guarded.h"
 #include "identity.h"
 #include "lamp.h"
+#include "meterwindow.h"
 #include "paintersurface.h"
 #include "printpreview.h"
 #include "rastersurface.h"
@@ -385,6 +386,9 @@ void TForm1::setUpMenus()
     connect(ui->actionSpeedFromDrift, &QAction::triggered, this, [this] {
         guarded(this, QStringLiteral("Speed from drift"), [this] { showDriftMeter(); });
     });
+    connect(ui->actionSpeedAndFlutterMeter, &QAction::triggered, this, [this] {
+        guarded(this, QStringLiteral("Speed and flutter meter"), [this] { showMeter(); });
+    });
 
     // Scrolling over the lists changes them only once they have the focus.
     guardWheel(ui->cbType);
@@ -458,6 +462,15 @@ void TForm1::updateCommands()
     ui->btnSave->setEnabled(ui->actionSave->isEnabled());
     ui->btnPrint->setEnabled(ui->actionPrint->isEnabled());
     ui->actionCheckRings->setEnabled(strobe::offersCheckRings(m_disc.selection.type));
+}
+
+void TForm1::showMeter()
+{
+    if (!m_meter)
+        m_meter = new MeterWindow(this);
+    m_meter->show();
+    m_meter->raise();
+    m_meter->activateWindow();
 }
 
 void TForm1::showSimulator()

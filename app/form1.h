@@ -11,6 +11,7 @@ namespace Ui {
 class TForm1;
 }
 class DriftMeter;
+class MeterWindow;
 class ExportDialog;
 class QLabel;
 class QFileDialog;
@@ -64,6 +65,8 @@ public slots:
     bool chooseCheckRings();
     // Shows the drift meter, a tool window of its own, fed with the disc shown.
     void showDriftMeter();
+    // Shows the speed and flutter meter's window.
+    void showMeter();
 
 signals:
     // A typed custom value was refused: the window beeped and shows no disc.
@@ -131,6 +134,7 @@ private:
     QString m_said; // what the status line says of the disc: m_refusal, a warning or a note
     QString m_checkListText; // the list as last typed, offered again
     DriftMeter *m_driftMeter = nullptr;
+    MeterWindow *m_meter = nullptr;      // made when first asked for
     QImage m_frame;                      // the drawing area's picture, kept between paints
     output::PrintOptions m_printOptions; // the page Print draws: filled, without extras at first
 };

@@ -4,6 +4,7 @@
 #include "bmpwriter.h"
 #include "discfile.h"
 #include "form1.h"
+#include "livebench.h"
 #include "meterbench.h"
 #include "processrun.h"
 #include "simulatorbench.h"
@@ -84,6 +85,8 @@ int main(int argc, char *argv[])
         QTemporaryDir folder;
         return benchMeter(folder.path().toStdString()) ? 0 : 1;
     }
+    if (app.arguments().contains(QStringLiteral("--live"))) // live analysis alone
+        return benchLive() ? 0 : 1;
     constexpr int runs = 15;
     std::printf(
         "Ringlume benchmark: 45 rpm on 50 Hz, dual ring; medians of %d runs, %d threads\n\n", runs,
@@ -234,5 +237,6 @@ int main(int argc, char *argv[])
 
     benchSimulator();
     allOk = benchMeter(dir.path().toStdString()) && allOk;
+    allOk = benchLive() && allOk;
     return allOk ? 0 : 1;
 }

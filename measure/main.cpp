@@ -1,6 +1,7 @@
 // ringlume-measure: speed, drift and wow & flutter from a recorded test tone, without a window.
 #include "identity.h"
 #include "meter.h"
+#include "liveprogram.h"
 #include "options.h"
 #include "report.h"
 #include "soundfile.h"
@@ -37,6 +38,8 @@ int main(int argc, char **argv)
         std::printf("ringlume-measure %s\n", RINGLUME_VERSION);
         return Success;
     }
+    if (options.live()) // through Qt Multimedia, which a file does not need to load
+        return fail(NoReading, runLiveProgram(argv));
 
     std::string error;
     const std::unique_ptr<audio::SoundFile> file = audio::SoundFile::open(options.file, error);

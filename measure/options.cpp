@@ -56,6 +56,28 @@ const Option kOptions[] = {
          options.channel = int(*value);
          return std::nullopt;
      }},
+    {"input", "DEVICE",
+     "measure a live audio input, by the name --list-inputs shows, instead of a file",
+     [](MeasureOptions &options, const std::string &text) -> std::optional<std::string> {
+         if (text.empty())
+             return "--input needs the name of an audio input (see --list-inputs)";
+         options.input = text;
+         return std::nullopt;
+     }},
+    {"seconds", "N", "how long to measure a live input, 1 to 3600 s (10 by default)",
+     [](MeasureOptions &options, const std::string &text) -> std::optional<std::string> {
+         const std::optional<double> value = real(text);
+         if (!value || *value < 1 || *value > 3600)
+             return "--seconds: " + text + " is not a number from 1 to 3600 s";
+         options.seconds = *value;
+         options.secondsGiven = true;
+         return std::nullopt;
+     }},
+    {"list-inputs", nullptr, "list the audio inputs, one a line, by their sound system's names",
+     [](MeasureOptions &options, const std::string &) -> std::optional<std::string> {
+         options.listInputs = true;
+         return std::nullopt;
+     }},
     {"json", nullptr, "print the readings as one JSON object",
      [](MeasureOptions &options, const std::string &) -> std::optional<std::string> {
          options.json = true;
@@ -126,7 +148,12 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
         if (std::optional<std::string> error = option->apply(options, value))
             return UsageError{*error};
     }
-    if (!haveFile && !options.help && !options.version)
+    if (haveFile && !options.input.empty())
+        return UsageError{"one source at a time: the file " + options.file + " and --input " +
+                          options.input};
+    if (options.secondsGiven && options.input.empty())
+        return UsageError{"--seconds goes with --input: a file is measured to its end"};
+    if (!haveFile && !options.live() && !options.help && !options.version)
         return UsageError{"no file given: ringlume-measure [options] FILE"};
     return options;
 }
@@ -134,8 +161,11 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
 std::string helpText()
 {
     std::string text = "Usage: ringlume-measure [options] FILE\n"
+                       "       ringlume-measure [options] --input DEVICE [--seconds N]\n"
+                       "       ringlume-measure --list-inputs\n"
                        "Measures a turntable's speed, drift and wow & flutter from a recording of\n"
-                       "a test record's steady tone (WAV, FLAC, AIFF or OGG).\n\nOptions:\n";
+                       "a test record's steady tone (WAV, FLAC, AIFF or OGG), or live from an audio\n"
+                       "input.\n\nOptions:\n";
     for (const Option &option : kOptions) {
         std::string left = std::string("  --") + option.name;
         if (option.value)

@@ -13,6 +13,12 @@ struct MeasureOptions
     bool help = false;
     bool version = false;
     std::string file;
+    // Live, instead of a file: an input by its sound system's name, for so many seconds.
+    std::string input;
+    double seconds = 10;
+    bool secondsGiven = false;
+    bool listInputs = false;
+    bool live() const { return listInputs || !input.empty(); }
 };
 
 struct UsageError

@@ -4,13 +4,13 @@
 set -euo pipefail
 
 declare -A GROUP=(
-    [build]="cmake ninja-build g++ qt6-base-dev qt6-svg-dev libgl-dev libcups2-dev libsndfile1-dev libkissfft-dev pkg-config"
-    [run]="fonts-dejavu-core libqt6svg6 qt6-image-formats-plugins"
+    [build]="cmake ninja-build g++ qt6-base-dev qt6-svg-dev qt6-multimedia-dev libgl-dev libcups2-dev libsndfile1-dev libkissfft-dev pkg-config"
+    [run]="fonts-dejavu-core libqt6svg6 libqt6multimedia6 qt6-image-formats-plugins"
     [print]="cups cups-client cups-bsd printer-driver-cups-pdf"
     [package]="desktop-file-utils appstream dpkg-dev file man-db"
-    [bench]="python3 python3-pil sox time"
+    [bench]="python3 python3-pil sox time pulseaudio pulseaudio-utils"
     [fuzz]="clang libclang-rt-14-dev"
-    [test]="xvfb xauth x11-utils xdotool imagemagick libx11-dev fonts-dejavu-core locales-all poppler-utils librsvg2-bin python3-pil sox flac vorbis-tools"
+    [test]="xvfb xauth x11-utils xdotool imagemagick libx11-dev fonts-dejavu-core locales-all poppler-utils librsvg2-bin python3-pil sox flac vorbis-tools pulseaudio pulseaudio-utils"
 )
 
 wanted=()

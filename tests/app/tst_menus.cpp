@@ -134,8 +134,9 @@ void TestMenus::menuItems_data()
                                          "Speed-&check rings\u2026"}
                           << QList<QKeySequence>{{}, {}};
     QTest::newRow("Tools") << "&Tools"
-                           << QStringList{"&Strobe simulator\u2026", "Speed from &drift\u2026"}
-                           << QList<QKeySequence>{{}, {}};
+                           << QStringList{"&Strobe simulator\u2026", "Speed from &drift\u2026",
+                                          "Speed and &flutter meter\u2026"}
+                           << QList<QKeySequence>{{}, {}, {}};
     QTest::newRow("Help") << "&Help" << QStringList{"&About Ringlume", "About &Qt"}
                           << QList<QKeySequence>{{}, {}};
 }

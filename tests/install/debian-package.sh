@@ -24,14 +24,15 @@ for file in ./usr/bin/ringlume ./usr/bin/ringlume-export \
             ./usr/share/icons/hicolor/scalable/apps/org.ringlume.Ringlume.svg \
             ./usr/share/icons/hicolor/32x32/apps/org.ringlume.Ringlume.png \
             ./usr/share/man/man1/ringlume.1 ./usr/share/man/man1/ringlume-export.1 \
-            ./usr/bin/ringlume-measure ./usr/share/man/man1/ringlume-measure.1; do
+            ./usr/bin/ringlume-measure ./usr/share/man/man1/ringlume-measure.1 \
+            ./usr/libexec/ringlume/ringlume-measure-live; do
     check "package holds $file" grep -qx -e "$file" <<<"$files"
 done
 check "package holds no test or benchmark" bash -c "! grep -qE 'tst_|bench' <<<'$files'"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for library in libqt6core6 libqt6gui6 libqt6widgets6 libqt6printsupport6 libqt6svg6 libcups2 \
-               libsndfile1 libkissfft-float131; do
+               libsndfile1 libkissfft-float131 libqt6multimedia6; do
     check "depends on $library" grep -q "$library (>=" <<<"$depends"
 done
 

@@ -20,7 +20,8 @@ for file in usr/bin/ringlume usr/bin/ringlume-export \
             usr/share/icons/hicolor/scalable/apps/$id.svg \
             usr/share/icons/hicolor/32x32/apps/$id.png \
             usr/share/man/man1/ringlume.1 usr/share/man/man1/ringlume-export.1 \
-            usr/bin/ringlume-measure usr/share/man/man1/ringlume-measure.1; do
+            usr/bin/ringlume-measure usr/share/man/man1/ringlume-measure.1 \
+            usr/libexec/ringlume/ringlume-measure-live; do
     check "$file installed" test -s "$dest/$file"
 done
 check "programs are executable" test -x "$dest/usr/bin/ringlume" -a -x "$dest/usr/bin/ringlume-export"
@@ -47,6 +48,11 @@ check "the exporter says it is version $version" \
     test "$("$dest/usr/bin/ringlume-export" --version)" = "ringlume-export $version"
 check "the measurer says it is version $version" \
     test "$("$dest/usr/bin/ringlume-measure" --version)" = "ringlume-measure $version"
+# Its live options run the program beside it in the library folder (whatever the sound
+# system here has to say, the program starts).
+check "the installed measurer finds its live program" \
+    bash -c "! XDG_RUNTIME_DIR='$dest' PULSE_COOKIE='$dest/cookie' \
+             '$dest/usr/bin/ringlume-measure' --list-inputs 2>&1 | grep -q 'cannot be started'"
 check "the installed exporter writes a disc" "$dest/usr/bin/ringlume-export" "$dest/disc.bmp"
 check "the disc is a 1-bit 4096-pixel BMP" \
     test "$(stat -c %s "$dest/disc.bmp" 2>/dev/null)" = 2097214

@@ -1,0 +1,527 @@
+#include "meterwindow.h"
+
+#include "atomicwrite.h"
+#include "guarded.h"
+#include "liveinput.h"
+#include "meterreport.h"
+#include "meterworker.h"
+#include "plots/polarplot.h"
+#include "plots/spectrumplot.h"
+#include "plots/stripchart.h"
+#include "report.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cmath>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Speed and flutter meter");
+constexpr double kLevelFloorDb = -60; // the level meter's left end
+constexpr double kQuietDb = -40;      // below this the input is too quiet to measure well
+constexpr QSize kStartSize(900, 700); // room for the plots at a readable size
+
+struct Nominal
+{
+    const char *text;
+    double value; // 0: the user's own, from the spin box
+};
+constexpr Nominal kTones[] = {
+    {"3150 Hz (AES6, IEC, DIN)", 3150}, {"3000 Hz (NAB, JIS)", 3000}, {"other", 0}};
+constexpr Nominal kSpeeds[] = {
+    {"33⅓ rpm", 100.0 / 3}, {"45 rpm", 45}, {"78 rpm", 78}, {"other", 0}};
+
+QLabel *reading(QWidget *parent, const char *name, const QString &tip)
+{
+    auto *label = new QLabel(QStringLiteral("–"), parent);
+    label->setObjectName(QLatin1String(name));
+    label->setToolTip(tip);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QString percentText(double value)
+{
+    return QStringLiteral("%1 %").arg(value, 0, 'f', 4);
+}
+
+} // namespace
+
+MeterWindow::MeterWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("meterWindow"));
+    setWindowTitle(kTitle);
+    buildControls();
+    resize(kStartSize);
+
+    m_worker = new MeterWorker;
+    m_worker->moveToThread(&m_thread);
+    connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(this, &MeterWindow::startLiveRequested, m_worker, &MeterWorker::startLive);
+    connect(this, &MeterWindow::startFileRequested, m_worker, &MeterWorker::startFile);
+    connect(this, &MeterWindow::stopRequested, m_worker, &MeterWorker::stop);
+    connect(this, &MeterWindow::resetRequested, m_worker, &MeterWorker::reset);
+    connect(this, &MeterWindow::nominalChanged, m_worker, &MeterWorker::setNominal);
+    connect(m_worker, &MeterWorker::measured, this, &MeterWindow::showMeasurement);
+    connect(m_worker, &MeterWorker::level, this, &MeterWindow::showLevel);
+    connect(m_worker, &MeterWorker::wasReset, this, [this] { m_stale = false; });
+    connect(m_worker, &MeterWorker::started, this, [this](const QString &source, int rate) {
+        m_stale = false;
+        m_sourceName = source;
+        m_sampleRate = rate;
+        m_source->setText(
+            m_live ? tr("Live from %1 at %2 Hz").arg(source).arg(rate)
+                   : tr("Recording %1 at %2 Hz").arg(QFileInfo(source).fileName()).arg(rate));
+    });
+    connect(m_worker, &MeterWorker::failed, this, [this](const QString &message) {
+        m_stale = false;
+        setRunning(false);
+        showMessage(message);
+    });
+    connect(m_worker, &MeterWorker::ended, this, [this](const QString &message) {
+        setRunning(false);
+        m_lostMessage = message;
+        if (!message.isEmpty())
+            showMessage(message);
+    });
+    m_thread.setObjectName(QStringLiteral("meter"));
+    m_thread.start();
+}
+
+MeterWindow::~MeterWindow()
+{
+    emit stopRequested();
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void MeterWindow::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+
+    auto *source = new QHBoxLayout;
+    m_inputs = new QComboBox(this);
+    m_inputs->setObjectName(QStringLiteral("inputs"));
+    m_inputs->setMinimumContentsLength(24);
+    m_inputs->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_start = new QPushButton(tr("&Start"), this);
+    m_start->setObjectName(QStringLiteral("start"));
+    m_openFile = new QPushButton(tr("Open &recording…"), this);
+    m_openFile->setObjectName(QStringLiteral("openRecording"));
+    auto *inputLabel = new QLabel(tr("&Input:"), this);
+    inputLabel->setBuddy(m_inputs);
+    source->addWidget(inputLabel);
+    source->addWidget(m_inputs, 1);
+    source->addWidget(m_start);
+    source->addWidget(m_openFile);
+    layout->addLayout(source);
+
+    auto *levelRow = new QHBoxLayout;
+    m_level = new QProgressBar(this);
+    m_level->setObjectName(QStringLiteral("level"));
+    m_level->setRange(int(kLevelFloorDb), 0);
+    m_level->setValue(int(kLevelFloorDb));
+    m_level->setFormat(tr("–"));
+    m_level->setToolTip(tr("The input's peak level in dB of full scale"));
+    m_clipping = new QLabel(this);
+    m_clipping->setObjectName(QStringLiteral("clipping"));
+    m_clipping->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold"));
+    levelRow->addWidget(new QLabel(tr("Level:"), this));
+    levelRow->addWidget(m_level, 1);
+    levelRow->addWidget(m_clipping);
+    layout->addLayout(levelRow);
+
+    auto *nominal = new QHBoxLayout;
+    m_tone = new QComboBox(this);
+    m_tone->setObjectName(QStringLiteral("tone"));
+    for (const Nominal &tone : kTones)
+        m_tone->addItem(tr(tone.text));
+    m_otherTone = new QDoubleSpinBox(this);
+    m_otherTone->setObjectName(QStringLiteral("otherTone"));
+    m_otherTone->setRange(100, 20000);
+    m_otherTone->setDecimals(1);
+    m_otherTone->setValue(1000);
+    m_otherTone->setSuffix(QStringLiteral(" Hz"));
+    m_otherTone->setEnabled(false);
+    m_speed = new QComboBox(this);
+    m_speed->setObjectName(QStringLiteral("platterSpeed"));
+    for (const Nominal &speed : kSpeeds)
+        m_speed->addItem(QString::fromUtf8(speed.text));
+    m_otherSpeed = new QDoubleSpinBox(this);
+    m_otherSpeed->setObjectName(QStringLiteral("otherSpeed"));
+    m_otherSpeed->setRange(1, 200);
+    m_otherSpeed->setDecimals(2);
+    m_otherSpeed->setValue(16.67);
+    m_otherSpeed->setSuffix(QStringLiteral(" rpm"));
+    m_otherSpeed->setEnabled(false);
+    auto *toneLabel = new QLabel(tr("&Tone:"), this);
+    toneLabel->setBuddy(m_tone);
+    auto *speedLabel = new QLabel(tr("P&latter:"), this);
+    speedLabel->setBuddy(m_speed);
+    nominal->addWidget(toneLabel);
+    nominal->addWidget(m_tone);
+    nominal->addWidget(m_otherTone);
+    nominal->addSpacing(12);
+    nominal->addWidget(speedLabel);
+    nominal->addWidget(m_speed);
+    nominal->addWidget(m_otherSpeed);
+    nominal->addStretch(1);
+    layout->addLayout(nominal);
+
+    auto *readings = new QGroupBox(tr("Readings"), this);
+    auto *grid = new QGridLayout(readings);
+    m_speedError = reading(readings, "speedError",
+                           tr("Speed error over the last 0.15 s: the tone's frequency against "
+                              "the nominal tone"));
+    QFont big = m_speedError->font();
+    big.setPointSizeF(big.pointSizeF() * 1.6);
+    big.setBold(true);
+    m_speedError->setFont(big);
+    m_advice = reading(readings, "advice", tr("Which way to turn the pitch control"));
+    m_advice->setFont(big);
+    m_rpm = reading(readings, "rpm",
+                    tr("The platter's speed, and the speed error averaged over whole turns"));
+    m_weighted = reading(readings, "weighted2Sigma",
+                         tr("AES6-2008 / IEC 60386 weighted, 2σ: the level the weighted "
+                            "deviation exceeds 5 % of the time"));
+    m_unweighted = reading(readings, "unweighted2Sigma", tr("Unweighted 0.1–200 Hz, 2σ"));
+    m_wrms = reading(readings, "weightedRms", tr("RMS of the weighted deviation (JIS, NAB)"));
+    m_wow = reading(readings, "wow", tr("RMS of the unweighted deviation below the split"));
+    m_flutter = reading(readings, "flutter", tr("RMS of the unweighted deviation above it"));
+    m_drift = reading(readings, "drift", tr("Change of the mean speed over the measurement"));
+    grid->addWidget(m_speedError, 0, 0);
+    grid->addWidget(m_advice, 0, 1, 1, 3);
+    grid->addWidget(m_rpm, 1, 0, 1, 4);
+    const std::pair<QString, QLabel *> cells[] = {
+        {tr("Weighted 2σ:"), m_weighted}, {tr("Unweighted 2σ:"), m_unweighted},
+        {tr("Weighted RMS:"), m_wrms},    {tr("Drift:"), m_drift},
+        {tr("Wow RMS:"), m_wow},          {tr("Flutter RMS:"), m_flutter},
+    };
+    for (int i = 0; i < int(std::size(cells)); ++i) {
+        grid->addWidget(new QLabel(cells[i].first, readings), 2 + i / 2, (i % 2) * 2);
+        grid->addWidget(cells[i].second, 2 + i / 2, (i % 2) * 2 + 1);
+    }
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    layout->addWidget(readings);
+
+    auto *buttons = new QHBoxLayout;
+    m_hold = new QCheckBox(tr("&Hold"), this);
+    m_hold->setObjectName(QStringLiteral("hold"));
+    m_hold->setToolTip(tr("Freezes the readings and plots; measuring goes on"));
+    m_reset = new QPushButton(tr("R&eset"), this);
+    m_reset->setObjectName(QStringLiteral("reset"));
+    m_save = new QPushButton(tr("Save re&port…"), this);
+    m_save->setObjectName(QStringLiteral("saveReport"));
+    m_save->setEnabled(false);
+    m_span = new QComboBox(this);
+    m_span->setObjectName(QStringLiteral("span"));
+    for (int s : {10, 20, 30, 60})
+        m_span->addItem(tr("last %1 s").arg(s), s);
+    m_span->setCurrentIndex(1);
+    buttons->addWidget(m_hold);
+    buttons->addWidget(m_reset);
+    buttons->addWidget(m_save);
+    buttons->addStretch(1);
+    buttons->addWidget(new QLabel(tr("Chart:"), this));
+    buttons->addWidget(m_span);
+    layout->addLayout(buttons);
+
+    auto *plots = new QGridLayout;
+    m_strip = new StripChart(this);
+    m_strip->setObjectName(QStringLiteral("stripChart"));
+    m_spectrum = new SpectrumPlot(this);
+    m_spectrum->setObjectName(QStringLiteral("spectrumPlot"));
+    m_polar = new PolarPlot(this);
+    m_polar->setObjectName(QStringLiteral("polarPlot"));
+    plots->addWidget(m_strip, 0, 0);
+    plots->addWidget(m_spectrum, 1, 0);
+    plots->addWidget(m_polar, 0, 1, 2, 1);
+    plots->setColumnStretch(0, 2);
+    plots->setColumnStretch(1, 1);
+    layout->addLayout(plots, 1);
+
+    m_source = new QLabel(this);
+    m_source->setObjectName(QStringLiteral("source"));
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("message"));
+    m_message->setWordWrap(true);
+    layout->addWidget(m_source);
+    layout->addWidget(m_message);
+
+    m_openDialog = new QFileDialog(this, tr("Open recording"));
+    m_openDialog->setObjectName(QStringLiteral("openDialog"));
+    m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
+    m_openDialog->setFileMode(QFileDialog::ExistingFile);
+    m_openDialog->setNameFilters(
+        {tr("Recordings (*.wav *.flac *.aif *.aiff *.ogg)"), tr("All files (*)")});
+    m_saveDialog = new QFileDialog(this, tr("Save report"));
+    m_saveDialog->setObjectName(QStringLiteral("saveDialog"));
+    m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    m_saveDialog->setFileMode(QFileDialog::AnyFile);
+    m_saveDialog->setNameFilters({tr("PNG picture (*.png)"), tr("PDF document (*.pdf)"),
+                                  tr("CSV of the deviation (*.csv)"),
+                                  tr("JSON readings (*.json)")});
+    m_saveDialog->setDefaultSuffix(QStringLiteral("png"));
+
+    fillInputs();
+    connect(m_start, &QPushButton::clicked, this, [this] {
+        guarded(this, kTitle,
+                [this] { m_live && m_start->text() == tr("&Stop") ? stop() : startLive(); });
+    });
+    connect(m_openFile, &QPushButton::clicked, this,
+            [this] { guarded(this, kTitle, [this] { chooseRecording(); }); });
+    connect(m_save, &QPushButton::clicked, this,
+            [this] { guarded(this, kTitle, [this] { saveReport(); }); });
+    connect(m_reset, &QPushButton::clicked, this, &MeterWindow::resetReadings);
+    connect(m_hold, &QCheckBox::toggled, this, [this](bool held) {
+        if (!held)
+            showReadings();
+    });
+    connect(m_tone, &QComboBox::currentIndexChanged, this, &MeterWindow::nominalEdited);
+    connect(m_speed, &QComboBox::currentIndexChanged, this, &MeterWindow::nominalEdited);
+    connect(m_otherTone, &QDoubleSpinBox::editingFinished, this, &MeterWindow::nominalEdited);
+    connect(m_otherSpeed, &QDoubleSpinBox::editingFinished, this, &MeterWindow::nominalEdited);
+    connect(m_span, &QComboBox::currentIndexChanged, this,
+            [this] { m_strip->setSeconds(m_span->currentData().toInt()); });
+}
+
+void MeterWindow::fillInputs()
+{
+    m_inputs->clear();
+    const QList<audio::InputDevice> inputs = audio::audioInputs();
+    for (const audio::InputDevice &input : inputs)
+        m_inputs->addItem(input.description.isEmpty() || input.description == input.name
+                              ? input.name
+                              : QStringLiteral("%1 (%2)").arg(input.description, input.name),
+                          input.name);
+    m_start->setEnabled(!inputs.isEmpty());
+    if (inputs.isEmpty())
+        showMessage(audio::noInputText());
+}
+
+double MeterWindow::toneHz() const
+{
+    const double chosen = kTones[std::size_t(std::max(0, m_tone->currentIndex()))].value;
+    return chosen > 0 ? chosen : m_otherTone->value();
+}
+
+double MeterWindow::rpm() const
+{
+    const double chosen = kSpeeds[std::size_t(std::max(0, m_speed->currentIndex()))].value;
+    return chosen > 0 ? chosen : m_otherSpeed->value();
+}
+
+void MeterWindow::nominalEdited()
+{
+    m_otherTone->setEnabled(kTones[std::size_t(m_tone->currentIndex())].value == 0);
+    m_otherSpeed->setEnabled(kSpeeds[std::size_t(m_speed->currentIndex())].value == 0);
+    if (m_live || m_sourceName.isEmpty())
+        emit nominalChanged(toneHz(), rpm());
+    else // a recording is read again for the new tone or speed
+        openRecording(m_sourceName);
+}
+
+void MeterWindow::closeEvent(QCloseEvent *event)
+{
+    if (m_live)
+        stop();
+    QWidget::closeEvent(event);
+}
+
+void MeterWindow::startLive()
+{
+    if (m_inputs->count() == 0)
+        fillInputs();
+    if (m_inputs->count() == 0)
+        return;
+    m_live = true;
+    m_shown.reset();
+    m_stale = true;
+    m_lostMessage.clear();
+    showMessage(tr("Listening… the first samples take about a second to arrive."));
+    setRunning(true);
+    emit startLiveRequested(m_inputs->currentData().toString(), toneHz(), rpm());
+}
+
+void MeterWindow::openRecording(const QString &path)
+{
+    m_live = false;
+    m_sourceName = path;
+    m_shown.reset();
+    m_stale = true;
+    m_lostMessage.clear();
+    showMessage(tr("Reading %1…").arg(QFileInfo(path).fileName()));
+    setRunning(true);
+    emit startFileRequested(path, toneHz(), rpm());
+}
+
+void MeterWindow::stop()
+{
+    emit stopRequested();
+    setRunning(false);
+}
+
+void MeterWindow::resetReadings()
+{
+    m_shown.reset();
+    m_stale = true;
+    m_lostMessage.clear();
+    for (QLabel *label : {m_speedError, m_advice, m_rpm, m_weighted, m_unweighted, m_wrms, m_wow,
+                          m_flutter, m_drift})
+        label->setText(QStringLiteral("–"));
+    m_strip->setHistory({}, 0);
+    m_spectrum->setSpectrum({}, rpm());
+    m_polar->setProfile({});
+    m_save->setEnabled(false);
+    emit resetRequested();
+}
+
+void MeterWindow::setRunning(bool running)
+{
+    m_start->setText(running && m_live ? tr("&Stop") : tr("&Start"));
+    m_inputs->setEnabled(!running || !m_live);
+    m_openFile->setEnabled(!running || m_live);
+}
+
+void MeterWindow::chooseRecording()
+{
+    if (m_openDialog->exec() != QDialog::Accepted || m_openDialog->selectedFiles().isEmpty())
+        return;
+    if (m_live)
+        stop();
+    openRecording(m_openDialog->selectedFiles().constFirst());
+}
+
+void MeterWindow::showLevel(double peak, bool clipped)
+{
+    const double db = peak > 0 ? 20 * std::log10(peak) : kLevelFloorDb;
+    m_levelDb = db;
+    m_level->setValue(int(std::lround(std::max(db, kLevelFloorDb))));
+    m_level->setFormat(peak > 0 ? tr("%1 dBFS").arg(db, 0, 'f', 1) : tr("silence"));
+    m_clipping->setText(clipped ? tr("CLIPPING: turn the input level down") : QString());
+}
+
+void MeterWindow::showMeasurement(const meter::Measurement &measurement)
+{
+    if (m_stale)
+        return;
+    m_shown = measurement;
+    if (!m_hold->isChecked())
+        showReadings();
+}
+
+void MeterWindow::showReadings()
+{
+    if (!m_shown)
+        return;
+    const meter::Measurement &m = *m_shown;
+    // Live, the speed is worth showing before the 5 s that 2σ needs; a recording too short
+    // for 2σ is too short for the rest too.
+    const bool measuring =
+        m.status == meter::Status::Measuring || (m_live && m.status == meter::Status::TooShort);
+    // The same words as ringlume-measure's for a reading that is not there yet, or is doubtful.
+    QStringList said;
+    if (m_live && m.status == meter::Status::NoToneYet)
+        said.append(m.peakLevel > 0
+                        ? tr("Looking for the tone near %1 Hz…").arg(m.toneHz, 0, 'g', 6)
+                        : tr("Silence at the input: is the record playing, and the input the "
+                             "one it is plugged into?"));
+    else if (const std::optional<std::string> why = meter::failure(m))
+        said.append(QString::fromStdString(*why));
+    for (const std::string &warning : meter::warnings(m))
+        said.append(QString::fromStdString(warning));
+    if (m_live && m_levelDb > kLevelFloorDb && m_levelDb < kQuietDb)
+        said.append(
+            tr("the input is quiet (%1 dBFS): turn its level up").arg(m_levelDb, 0, 'f', 1));
+    QString status = said.join(QStringLiteral("; "));
+    if (!m_lostMessage.isEmpty())
+        status = m_lostMessage + (status.isEmpty() ? QString() : QStringLiteral("; ") + status);
+    showMessage(status);
+
+    if (!measuring) {
+        for (QLabel *label : {m_speedError, m_advice, m_rpm, m_weighted, m_unweighted, m_wrms,
+                              m_wow, m_flutter, m_drift})
+            label->setText(QStringLiteral("–"));
+        m_save->setEnabled(false);
+        return;
+    }
+    // Live, the big number follows the pitch control; the mean over whole turns is below it.
+    const double now = m_live ? m.recentSpeedErrorPercent : m.speedErrorPercent;
+    m_speedError->setText(QString::asprintf("%+.3f %%", now));
+    m_advice->setText(meterreport::adviceText(now));
+    m_rpm->setText(tr("%1 rpm (nominal %2); over whole turns %3")
+                       .arg(m.rpm, 0, 'f', 3)
+                       .arg(m.nominalRpm, 0, 'f', 2)
+                       .arg(QString::asprintf("%+.4f %%", m.speedErrorPercent)));
+    const bool full = m.status == meter::Status::Measuring;
+    m_weighted->setText(full ? percentText(m.weighted2Sigma) : QStringLiteral("–"));
+    m_unweighted->setText(full ? percentText(m.unweighted2Sigma) : QStringLiteral("–"));
+    m_wrms->setText(percentText(m.weightedRms));
+    m_wow->setText(percentText(m.wowRms));
+    m_flutter->setText(percentText(m.flutterRms));
+    m_drift->setText(QString::asprintf("%+.4f %% per minute", m.driftPercentPerMinute));
+    m_strip->setHistory(m.history, m.historyRateHz);
+    m_spectrum->setSpectrum(m.spectrum, m.nominalRpm);
+    m_polar->setProfile(m.polar);
+    m_save->setEnabled(full);
+    emit readingsShown();
+}
+
+void MeterWindow::showMessage(const QString &text)
+{
+    m_message->setText(text);
+}
+
+void MeterWindow::saveReport()
+{
+    if (!m_shown || m_saveDialog->exec() != QDialog::Accepted ||
+        m_saveDialog->selectedFiles().isEmpty())
+        return;
+    const QString path = m_saveDialog->selectedFiles().constFirst();
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    const meterreport::Source source{m_sourceName, m_sampleRate, m_live};
+    const meterreport::Plots plots{*m_strip, *m_spectrum, *m_polar};
+    QByteArray bytes;
+    if (suffix == QLatin1String("png"))
+        bytes = meterreport::reportPng(source, *m_shown, plots);
+    else if (suffix == QLatin1String("pdf"))
+        bytes = meterreport::reportPdf(source, *m_shown, plots);
+    else if (suffix == QLatin1String("csv"))
+        bytes = meterreport::deviationCsv(*m_shown);
+    else if (suffix == QLatin1String("json"))
+        bytes = meterreport::readingsJson(source, *m_shown);
+    else {
+        QMessageBox::warning(this, tr("Save report"),
+                             tr("%1 is neither .png, .pdf, .csv nor .json: the report's kind "
+                                "is told by the name's ending.")
+                                 .arg(QFileInfo(path).fileName()));
+        return;
+    }
+    if (bytes.isEmpty()) {
+        QMessageBox::warning(this, tr("Save report"), tr("The report could not be made."));
+        return;
+    }
+    if (const std::optional<output::WriteFailure> failure =
+            output::writeFileAtomically(path, bytes)) {
+        QMessageBox::warning(
+            this, tr("Save report"),
+            tr("%1 could not be saved: %2%3")
+                .arg(path, failure->reason,
+                     failure->damagedInPlace ? tr(" (the file may be incomplete)") : QString()));
+        return;
+    }
+    showMessage(tr("Report saved to %1").arg(path));
+}

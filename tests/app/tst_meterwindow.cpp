@@ -1,0 +1,384 @@
+#include "comboclick.h"
+#include "filedialog.h"
+#include "meterwindow.h"
+#include "modalscript.h"
+#include "plots/plotframe.h"
+#include "runtool.h"
+#include "testtone.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+testtone::Tone toneOf(double hz, double errorPercent, double modHz = 0, double modPercent = 0)
+{
+    testtone::Tone tone;
+    tone.toneHz = hz;
+    tone.speedError = errorPercent / 100;
+    if (modHz > 0)
+        tone.modulations = {{modHz, modPercent / 100}};
+    return tone;
+}
+
+} // namespace
+
+// The meter's window driven headless, with recordings made in the test as its input.
+class TestMeterWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void readsARecording_data();
+    void readsARecording();
+    void saysWhyThereIsNoReading_data();
+    void saysWhyThereIsNoReading();
+    void anotherToneReadsTheRecordingAgain();
+    void showsTheLevelAndClipping_data();
+    void showsTheLevelAndClipping();
+    void savesTheReport_data();
+    void savesTheReport();
+    void refusesAReportOfUnknownKind();
+
+private:
+    template<typename T> T *child(const char *name)
+    {
+        T *found = window->findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no %s in the meter window", name);
+        return found;
+    }
+    QString text(const char *label) { return child<QLabel>(label)->text(); }
+    QString writeTone(const testtone::Tone &tone, double seconds, int rate = 48000);
+    // Opens the file through the window's Open recording… dialog and waits for its reading.
+    bool openThroughTheDialog(const QString &path);
+
+    QTemporaryDir dir;
+    std::unique_ptr<MeterWindow> window;
+    int files = 0;
+};
+
+void TestMeterWindow::initTestCase()
+{
+    QVERIFY(dir.isValid());
+}
+
+void TestMeterWindow::init()
+{
+    window = std::make_unique<MeterWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+}
+
+void TestMeterWindow::cleanup()
+{
+    window.reset();
+}
+
+QString TestMeterWindow::writeTone(const testtone::Tone &tone, double seconds, int rate)
+{
+    const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(++files));
+    return testtone::writeWav(path, testtone::samples(tone, rate, seconds), rate) ? path
+                                                                                  : QString();
+}
+
+bool TestMeterWindow::openThroughTheDialog(const QString &path)
+{
+    ModalScript script;
+    bool answered = false;
+    script.then<QFileDialog>([&](QFileDialog *dialog) {
+        answered = answerFileDialog(dialog, path, QDialogButtonBox::Open);
+    });
+    QSignalSpy shown(window.get(), &MeterWindow::readingsShown);
+    QTest::mouseClick(child<QPushButton>("openRecording"), Qt::LeftButton);
+    if (!script.ranAsPlanned("opening a recording") || !answered)
+        return false;
+    return QTest::qWaitFor([&] { return shown.count() > 0; }, 20000);
+}
+
+void TestMeterWindow::readsARecording_data()
+{
+    QTest::addColumn<int>("toneChoice"); // 0: 3150, 1: 3000, 2: other
+    QTest::addColumn<double>("toneHz");
+    QTest::addColumn<int>("speedChoice"); // 0: 33⅓, 1: 45, 2: 78
+    QTest::addColumn<double>("errorPercent");
+    QTest::addColumn<double>("modHz");
+    QTest::addColumn<double>("modPercent");
+    QTest::addColumn<double>("weighted");  // worked by hand (PHYSICS.md)
+    QTest::addColumn<double>("tolerance"); // of the weighted reading, relative
+    QTest::addColumn<QString>("advice");
+    // The mean over whole turns keeps what a modulation that is no multiple of once a turn
+    // leaves over: up to 2a / (2π f T), 0.0008 % for 4 Hz at 0.1 % over 10 s.
+    QTest::addColumn<double>("speedTolerance");
+    QTest::newRow("3150 Hz, 4 Hz flutter, fast")
+        << 0 << 3150.0 << 0 << 0.1 << 4.0 << 0.1 << 0.0997 << 0.02
+        << QStringLiteral("fast: turn the pitch down") << 0.001;
+    QTest::newRow("3000 Hz chosen, 20 Hz flutter, slow at 45")
+        << 1 << 3000.0 << 1 << -0.123 << 20.0 << 0.1 << 0.0506 << 0.06
+        << QStringLiteral("slow: turn the pitch up") << 0.0005;
+    QTest::newRow("1000 Hz as other, 10 Hz flutter at 78")
+        << 2 << 1000.0 << 2 << 0.5 << 10.0 << 0.05 << 0.0391 << 0.06
+        << QStringLiteral("fast: turn the pitch down") << 0.0005;
+}
+
+void TestMeterWindow::readsARecording()
+{
+    QFETCH(int, toneChoice);
+    QFETCH(double, toneHz);
+    QFETCH(int, speedChoice);
+    QFETCH(double, errorPercent);
+    QFETCH(double, modHz);
+    QFETCH(double, modPercent);
+    QFETCH(double, weighted);
+    QFETCH(double, tolerance);
+    QFETCH(QString, advice);
+    QFETCH(double, speedTolerance);
+    child<QComboBox>("tone")->setCurrentIndex(toneChoice);
+    if (toneChoice == 2) {
+        auto *other = child<QDoubleSpinBox>("otherTone");
+        QVERIFY(other->isEnabled());
+        other->setValue(toneHz);
+    }
+    child<QComboBox>("platterSpeed")->setCurrentIndex(speedChoice);
+    const double rpm = std::array{100.0 / 3, 45.0, 78.0}[std::size_t(speedChoice)];
+    QCOMPARE(window->toneHz(), toneHz);
+    QCOMPARE(window->rpm(), rpm);
+
+    const QString file = writeTone(toneOf(toneHz, errorPercent, modHz, modPercent), 12);
+    QVERIFY(openThroughTheDialog(file));
+    QVERIFY(window->shown());
+    const meter::Measurement m = *window->shown();
+    QCOMPARE(m.status, meter::Status::Measuring);
+    QVERIFY2(std::abs(m.speedErrorPercent - errorPercent) < speedTolerance,
+             qPrintable(QString::number(m.speedErrorPercent, 'f', 5)));
+    QVERIFY2(std::abs(m.weighted2Sigma - weighted) < tolerance * weighted,
+             qPrintable(QString::number(m.weighted2Sigma, 'f', 5)));
+    QVERIFY(std::abs(m.rpm - rpm * (1 + errorPercent / 100)) < 1e-3);
+    // From a recording the big number is the mean over whole turns.
+    QCOMPARE(text("speedError"), QString::asprintf("%+.3f %%", errorPercent));
+    QCOMPARE(text("advice"), advice);
+    QCOMPARE(text("weighted2Sigma"), QStringLiteral("%1 %").arg(m.weighted2Sigma, 0, 'f', 4));
+    QCOMPARE(text("source"),
+             QStringLiteral("Recording %1 at 48000 Hz").arg(QFileInfo(file).fileName()));
+    QVERIFY(child<QPushButton>("saveReport")->isEnabled());
+}
+
+void TestMeterWindow::saysWhyThereIsNoReading_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // how it starts
+    QTest::newRow("a tone elsewhere")
+        << "1000 Hz"
+        << QStringLiteral("no tone near 3150 Hz (within 10 %): the strongest frequency is 1000");
+    QTest::newRow("silence") << "silence" << QStringLiteral("no tone: the recording is silent");
+    QTest::newRow("too short") << "3 s" << QStringLiteral("too short for a 2σ reading");
+    QTest::newRow("not audio") << "text" << QString();
+}
+
+void TestMeterWindow::saysWhyThereIsNoReading()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QString file;
+    if (kind == QLatin1String("1000 Hz")) {
+        file = writeTone(toneOf(1000, 0), 8);
+    } else if (kind == QLatin1String("silence")) {
+        testtone::Tone quiet = toneOf(3150, 0);
+        quiet.amplitude = 0;
+        file = writeTone(quiet, 8);
+    } else if (kind == QLatin1String("3 s")) {
+        file = writeTone(toneOf(3150, 0), 3);
+    } else {
+        file = dir.filePath(QStringLiteral("notes.wav"));
+        QFile notes(file);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("these are words, not sound\n");
+    }
+    QSignalSpy shown(window.get(), &MeterWindow::readingsShown);
+    window->openRecording(file);
+    QTRY_VERIFY_WITH_TIMEOUT(text("message").startsWith(message) &&
+                                 !text("message").startsWith(QStringLiteral("Reading ")),
+                             20000);
+    if (message.isEmpty()) // the reader's own reason, after the file's name
+        QVERIFY2(text("message").startsWith(file + QStringLiteral(": ")),
+                 qPrintable(text("message")));
+    QCOMPARE(text("weighted2Sigma"), QStringLiteral("–"));
+    QCOMPARE(text("speedError"), QStringLiteral("–"));
+    QVERIFY(!child<QPushButton>("saveReport")->isEnabled());
+    QVERIFY(window->isVisible());
+}
+
+void TestMeterWindow::anotherToneReadsTheRecordingAgain()
+{
+    // A 3000 Hz record 0.25 % slow, measured as a 3150 Hz one, lies within its ±10 %: it reads
+    // 2992.5 / 3150 − 1 = −5 %. Choosing 3000 Hz reads the recording again: −0.25 %.
+    QVERIFY(openThroughTheDialog(writeTone(toneOf(3000, -0.25, 4, 0.1), 10)));
+    QVERIFY(window->shown() && window->shown()->status == meter::Status::Measuring);
+    QVERIFY2(std::abs(window->shown()->speedErrorPercent + 5) < 0.001,
+             qPrintable(QString::number(window->shown()->speedErrorPercent)));
+    QVERIFY(chooseItem(child<QComboBox>("tone"), 1));
+    QTRY_VERIFY_WITH_TIMEOUT(window->shown() && window->shown()->toneHz == 3000, 20000);
+    QCOMPARE(window->shown()->status, meter::Status::Measuring);
+    QVERIFY(std::abs(window->shown()->speedErrorPercent + 0.25) < 0.001);
+    QCOMPARE(text("speedError"), QStringLiteral("-0.250 %"));
+}
+
+void TestMeterWindow::showsTheLevelAndClipping_data()
+{
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<bool>("clipped");
+    QTest::newRow("half scale") << 0.5 << "-6.0 dBFS" << false;
+    QTest::newRow("a tenth") << 0.1 << "-20.0 dBFS" << false;
+    // Driven 20 % past full scale and cut off there, as a converter does.
+    QTest::newRow("clipped") << 1.2 << "0.0 dBFS" << true;
+}
+
+void TestMeterWindow::showsTheLevelAndClipping()
+{
+    QFETCH(double, amplitude);
+    QFETCH(QString, level);
+    QFETCH(bool, clipped);
+    testtone::Tone tone = toneOf(3150, 0, 4, 0.1);
+    tone.amplitude = amplitude;
+    std::vector<float> samples = testtone::samples(tone, 48000, 8);
+    for (float &s : samples)
+        s = std::clamp(s, -1.f, 1.f);
+    const QString path = dir.filePath(QStringLiteral("level%1.wav").arg(++files));
+    QVERIFY(testtone::writeWav(path, samples, 48000));
+    QVERIFY(openThroughTheDialog(path));
+    QCOMPARE(child<QProgressBar>("level")->text(), level);
+    QCOMPARE(child<QLabel>("clipping")->text().isEmpty(), !clipped);
+    if (clipped) { // the engine's warning goes with the readings
+        QVERIFY2(text("message").startsWith(QStringLiteral("the recording is clipped")),
+                 qPrintable(text("message")));
+        QVERIFY(window->shown()->warnings.clipped);
+    }
+}
+
+void TestMeterWindow::savesTheReport_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << "report.png";
+    QTest::newRow("PDF") << "report.pdf";
+    QTest::newRow("CSV") << "deviation.csv";
+    QTest::newRow("JSON") << "readings.json";
+}
+
+void TestMeterWindow::savesTheReport()
+{
+    QFETCH(QString, name);
+    // 0.2 % fast with a 5 Hz flutter of 0.1 % peak (nine times a turn at 33⅓, so whole
+    // turns cancel it), 12 s.
+    QVERIFY(openThroughTheDialog(writeTone(toneOf(3150, 0.2, 5, 0.1), 12)));
+    QVERIFY(window->shown() && window->shown()->status == meter::Status::Measuring);
+    const QString path = dir.filePath(name);
+    ModalScript script;
+    bool answered = false;
+    script.then<QFileDialog>([&](QFileDialog *dialog) {
+        answered = answerFileDialog(dialog, path, QDialogButtonBox::Save);
+    });
+    QTest::mouseClick(child<QPushButton>("saveReport"), Qt::LeftButton);
+    QVERIFY(script.ranAsPlanned("saving the report"));
+    QVERIFY(answered);
+    QCOMPARE(text("message"), QStringLiteral("Report saved to %1").arg(path));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Hidden | QDir::Files).filter(QStringLiteral(".tmp")),
+             QStringList());
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    if (name.endsWith(QLatin1String(".png"))) {
+        const QImage image = QImage::fromData(bytes, "PNG");
+        QCOMPARE(image.size(), QSize(1200, 1500));
+        int curve = 0; // the plots' curves are drawn in their own colour
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                curve += image.pixelColor(x, y) == plots::kCurveColor ? 1 : 0;
+        QVERIFY2(curve > 500, qPrintable(QString::number(curve)));
+    } else if (name.endsWith(QLatin1String(".pdf"))) {
+        QVERIFY(bytes.startsWith("%PDF-"));
+        const ToolRun text = runTool(QStringLiteral(PDFTOTEXT), {path, QStringLiteral("-")});
+        QVERIFY2(text, qPrintable(text.err));
+        QVERIFY2(text.out.contains(
+                     QStringLiteral("% fast (33.400 rpm, nominal 33.33): turn the pitch down")),
+                 qPrintable(text.out));
+        QVERIFY(text.out.contains(QStringLiteral("Deviation spectrum")));
+    } else if (name.endsWith(QLatin1String(".csv"))) {
+        const QList<QByteArray> rows = bytes.trimmed().split('\n');
+        QCOMPARE(rows.first(), QByteArray("seconds,deviationPercent"));
+        QCOMPARE(rows.size() - 1, qsizetype(window->shown()->history.size()));
+        // Over its last 5 s the flutter swings the deviation by its 0.1 % peak either way.
+        double high = 0, low = 0, lastSecond = -1;
+        const qsizetype lastFive = rows.size() - qsizetype(5 * window->shown()->historyRateHz);
+        for (qsizetype i = 1; i < rows.size(); ++i) {
+            const QList<QByteArray> cells = rows[i].split(',');
+            QCOMPARE(cells.size(), 2);
+            QVERIFY(cells[0].toDouble() > lastSecond);
+            lastSecond = cells[0].toDouble();
+            if (i < lastFive)
+                continue;
+            high = std::max(high, cells[1].toDouble());
+            low = std::min(low, cells[1].toDouble());
+        }
+        QVERIFY2(std::abs(high - 0.1) < 0.01 && std::abs(low + 0.1) < 0.01,
+                 qPrintable(QStringLiteral("%1 to %2").arg(low).arg(high)));
+    } else {
+        const QJsonObject json = QJsonDocument::fromJson(bytes).object();
+        const QStringList keys{"carrierHz",
+                               "channel",
+                               "driftPercentPerMinute",
+                               "file",
+                               "nominalRpm",
+                               "peaks",
+                               "rpm",
+                               "sampleRate",
+                               "seconds",
+                               "speedErrorPercent",
+                               "toneHz",
+                               "wowFlutter"};
+        QCOMPARE(json.keys(), keys);
+        QVERIFY2(std::abs(json.value("speedErrorPercent").toDouble() - 0.2) < 0.0005,
+                 qPrintable(QString::number(json.value("speedErrorPercent").toDouble())));
+        QVERIFY(std::abs(json.value("carrierHz").toDouble() - 3150 * 1.002) < 0.02);
+        const double weighted =
+            json.value("wowFlutter").toObject().value("weighted2Sigma").toDouble();
+        // 5 Hz lies between 4 Hz (0 dB) and 6.3 Hz (−0.9 dB) of the weighting.
+        QVERIFY2(weighted > 0.0997 * 0.89 && weighted < 0.0997 * 1.02,
+                 qPrintable(QString::number(weighted)));
+    }
+}
+
+void TestMeterWindow::refusesAReportOfUnknownKind()
+{
+    QVERIFY(openThroughTheDialog(writeTone(toneOf(3150, 0, 4, 0.1), 8)));
+    const QString path = dir.filePath(QStringLiteral("report.txt"));
+    ModalScript script;
+    QString said;
+    script.then<QFileDialog>(
+        [&](QFileDialog *dialog) { answerFileDialog(dialog, path, QDialogButtonBox::Save); });
+    script.thenMessageBox(&said);
+    QTest::mouseClick(child<QPushButton>("saveReport"), Qt::LeftButton);
+    QVERIFY(script.ranAsPlanned("saving a .txt report"));
+    QCOMPARE(said, QStringLiteral("report.txt is neither .png, .pdf, .csv nor .json: the report's "
+                                  "kind is told by the name's ending."));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(window->isVisible());
+}
+
+QTEST_MAIN(TestMeterWindow)
+#include "tst_meterwindow.moc"

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <memory>
+
+// The test sound server that pulse-setup.sh started: its names, and what the tests do to
+// it from outside as a user's sound system would (play into the sink, pull the line out).
+namespace soundserver {
+
+inline const QString kSink = QStringLiteral("ringlume_sink");
+inline const QString kSource = QStringLiteral("ringlume_line");
+
+// Starts playing a sound file into the sink; the process plays it to its end.
+std::unique_ptr<QProcess> play(const QString &file);
+
+// Takes the line input away from the sound system, as an unplugged USB card goes, and puts
+// it back; false when pactl failed.
+bool removeLineInput();
+bool restoreLineInput();
+
+} // namespace soundserver

@@ -1,0 +1,205 @@
+#include "liveinput.h"
+#include "soundserver.h"
+#include "testtone.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <cmath>
+
+namespace {
+
+bool listed(const QString &name)
+{
+    const QList<audio::InputDevice> inputs = audio::audioInputs();
+    return std::any_of(inputs.begin(), inputs.end(),
+                       [&](const audio::InputDevice &input) { return input.name == name; });
+}
+
+// The tone's frequency from its rising zero crossings, interpolated between samples, over
+// the stretch where it is loud (the capture has silence before and after).
+double frequencyOf(const std::vector<float> &x, int rate)
+{
+    std::size_t first = 0, last = x.size();
+    while (first < x.size() && std::abs(x[first]) < 0.1f)
+        ++first;
+    while (last > first && std::abs(x[last - 1]) < 0.1f)
+        --last;
+    const std::size_t margin = std::size_t(rate / 50);
+    first += margin;
+    last = last > margin ? last - margin : 0;
+    double firstCrossing = -1, lastCrossing = -1;
+    int crossings = 0;
+    for (std::size_t i = first + 1; i < last; ++i) {
+        if (x[i - 1] < 0 && x[i] >= 0) {
+            const double at = double(i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+            if (firstCrossing < 0)
+                firstCrossing = at;
+            lastCrossing = at;
+            ++crossings;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * rate / (lastCrossing - firstCrossing) : 0;
+}
+
+testtone::Tone toneOf(double hz, double amplitude)
+{
+    testtone::Tone tone;
+    tone.toneHz = hz;
+    tone.amplitude = amplitude;
+    return tone;
+}
+
+} // namespace
+
+// Live input from a real sound server's line input, with tones played into it.
+class TestLiveInput : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void listsTheLineInputByItsName();
+    void anUnknownInputIsRefusedWithTheList();
+    void readsTheTonePlayed_data();
+    void readsTheTonePlayed();
+    void keepsWhatCameBeforeTheInputWentAway();
+    void noInputAtAll();
+
+private:
+    QString toneFile(const testtone::Tone &tone, double seconds);
+    QTemporaryDir dir;
+    int files = 0;
+};
+
+void TestLiveInput::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    QVERIFY2(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"), "needs the test sound server");
+    QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
+}
+
+void TestLiveInput::cleanup()
+{
+    if (!listed(soundserver::kSource)) {
+        QVERIFY(soundserver::restoreLineInput());
+        QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
+    }
+}
+
+QString TestLiveInput::toneFile(const testtone::Tone &tone, double seconds)
+{
+    const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(++files));
+    const bool written = testtone::writeWav(path, testtone::samples(tone, 48000, seconds), 48000);
+    return written ? path : QString();
+}
+
+void TestLiveInput::listsTheLineInputByItsName()
+{
+    const QList<audio::InputDevice> inputs = audio::audioInputs();
+    QVERIFY(listed(soundserver::kSource));
+    // Monitors of outputs are no inputs a user plugs a turntable into.
+    for (const audio::InputDevice &input : inputs)
+        QVERIFY2(!input.name.endsWith(QStringLiteral(".monitor")), qPrintable(input.name));
+}
+
+void TestLiveInput::anUnknownInputIsRefusedWithTheList()
+{
+    audio::LiveInput input;
+    const std::optional<QString> refused = input.open(QStringLiteral("alsa_input.nothing"));
+    QVERIFY(refused);
+    QCOMPARE(*refused, QStringLiteral("no audio input called \"alsa_input.nothing\"; the inputs "
+                                      "are: ringlume_line"));
+    QVERIFY(!input.isOpen());
+}
+
+void TestLiveInput::readsTheTonePlayed_data()
+{
+    QTest::addColumn<double>("amplitude");
+    QTest::addColumn<double>("peak");
+    QTest::addColumn<bool>("clipped");
+    QTest::newRow("half scale") << 0.5 << 0.5 << false;
+    QTest::newRow("a quarter") << 0.25 << 0.25 << false;
+    // Past full scale the 16-bit sink clips, as a card's converter does.
+    QTest::newRow("driven past full scale") << 1.5 << 1.0 << true;
+}
+
+void TestLiveInput::readsTheTonePlayed()
+{
+    QFETCH(double, amplitude);
+    QFETCH(double, peak);
+    QFETCH(bool, clipped);
+    const QString file = toneFile(toneOf(1000, amplitude), 1.5);
+    QVERIFY(!file.isEmpty());
+
+    audio::LiveInput input;
+    std::vector<float> got;
+    audio::Level loudest;
+    connect(&input, &audio::LiveInput::samples, this,
+            [&](const std::vector<float> &block, audio::Level level) {
+                got.insert(got.end(), block.begin(), block.end());
+                loudest.peak = std::max(loudest.peak, level.peak);
+                loudest.clipped = loudest.clipped || level.clipped;
+            });
+    const std::optional<QString> refused = input.open(soundserver::kSource);
+    QVERIFY2(!refused, qPrintable(refused.value_or(QString())));
+    QCOMPARE(input.name(), soundserver::kSource);
+    QCOMPARE(input.sampleRate(), 48000);
+
+    const auto player = soundserver::play(file);
+    QVERIFY(player->waitForFinished(20000));
+    QCOMPARE(player->exitCode(), 0);
+    QTest::qWait(500); // the last of it reaches the input a little later
+    input.close();
+
+    QVERIFY2(got.size() > 48000, qPrintable(QString::number(got.size())));
+    QVERIFY2(std::abs(loudest.peak - peak) < 0.01, qPrintable(QString::number(loudest.peak)));
+    QCOMPARE(loudest.clipped, clipped);
+    if (!clipped) {
+        const double hz = frequencyOf(got, 48000);
+        QVERIFY2(std::abs(hz - 1000) < 0.05, qPrintable(QString::number(hz, 'f', 4)));
+    }
+}
+
+void TestLiveInput::keepsWhatCameBeforeTheInputWentAway()
+{
+    const QString file = toneFile(toneOf(1000, 0.5), 6);
+    audio::LiveInput input;
+    std::size_t got = 0;
+    connect(&input, &audio::LiveInput::samples, this,
+            [&](const std::vector<float> &block, audio::Level level) {
+                if (level.peak > 0.4f)
+                    got += block.size();
+            });
+    QSignalSpy lost(&input, &audio::LiveInput::lost);
+    QVERIFY(!input.open(soundserver::kSource));
+    const auto player = soundserver::play(file);
+    QTRY_VERIFY_WITH_TIMEOUT(got > 24000, 10000);
+
+    QVERIFY(soundserver::removeLineInput());
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
+    QCOMPARE(lost.at(0).at(0).toString(), audio::vanishedText(soundserver::kSource));
+    QCOMPARE(lost.at(0).at(0).toString(),
+             QStringLiteral("the audio input \"ringlume_line\" went away mid-measurement: the "
+                            "readings are those up to then"));
+    QVERIFY(!input.isOpen());
+    QVERIFY(got > 24000);
+    player->kill();
+    player->waitForFinished();
+}
+
+void TestLiveInput::noInputAtAll()
+{
+    // Without the line input the sound system offers only the sink's monitor, which is no input.
+    QVERIFY(soundserver::removeLineInput());
+    QTRY_VERIFY_WITH_TIMEOUT(audio::audioInputs().isEmpty(), 10000);
+    audio::LiveInput input;
+    QCOMPARE(input.open(QString()), audio::noInputText());
+    QCOMPARE(input.open(soundserver::kSource),
+             QStringLiteral("no audio input called \"ringlume_line\": the sound system offers "
+                            "none"));
+}
+
+QTEST_GUILESS_MAIN(TestLiveInput)
+#include "tst_liveinput.moc"
