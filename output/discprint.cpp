@@ -2,6 +2,7 @@
 
 #include "checkrings.h"
 #include "discgeometry.h"
+#include "discsize.h"
 #include "paintersurface.h"
 #include "ruler.h"
 #include "strobedisc.h"
@@ -76,6 +77,38 @@ void drawPage(QPainter &painter, const DiscPlacement &place, const strobe::DiscD
         strobe::drawRuler(canvas, ruler, rx, ry, kRulerPoints);
 }
 
+PrintLayout layOutPrint(const QPrinter &printer, const PrintOptions &options)
+{
+    std::variant<DiscPlacement, QString> place = placeDisc(printer, options);
+    if (const auto *one = std::get_if<DiscPlacement>(&place))
+        return *one;
+    const QString refusal = std::get<QString>(place);
+    if (options.fillsPage())
+        return refusal;
+    const int dpi = printer.resolution();
+    std::variant<TilePlan, QString> tiles =
+        planTiles(printer.pageLayout(), dpi, strobe::pixelsForDiameter(options.diameterMm, dpi));
+    const auto *plan = std::get_if<TilePlan>(&tiles);
+    if (!plan)
+        return refusal;
+    if (options.tiles)
+        return *plan;
+    if (plan->pieces.size() < 2)
+        return refusal;
+    return refusal + QStringLiteral(" With Tiles in Print Preview it prints on %1 sheets to cut "
+                                    "and join.")
+                         .arg(plan->pieces.size());
+}
+
+void drawPrint(QPainter &painter, QPrinter &printer, const PrintLayout &layout,
+               const strobe::DiscDescription &disc, const PrintOptions &options)
+{
+    if (const auto *one = std::get_if<DiscPlacement>(&layout))
+        drawPage(painter, *one, disc, options);
+    else if (const auto *plan = std::get_if<TilePlan>(&layout))
+        drawTiles(painter, printer, *plan, disc, options.extras);
+}
+
 PrintResult judgeQueue(const QString &name, const QueueState &state)
 {
     if (!state.accepting)
@@ -103,11 +136,12 @@ PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc,
     if (!printer.isValid())
         return error(
             QStringLiteral("Could not print: %1 is not available.").arg(printerLabel(printer)));
-    const std::variant<DiscPlacement, QString> place = placeDisc(printer, options);
-    if (const auto *refusal = std::get_if<QString>(&place))
+    const PrintLayout layout = layOutPrint(printer, options);
+    if (const auto *refusal = std::get_if<QString>(&layout))
         return error(*refusal);
-    if (QString unfit = pageRefusal(printer, disc, std::get<DiscPlacement>(place).size);
-        !unfit.isEmpty()) {
+    const auto *tiles = std::get_if<TilePlan>(&layout);
+    const int size = tiles ? tiles->size : std::get<DiscPlacement>(layout).size;
+    if (QString unfit = pageRefusal(printer, disc, size); !unfit.isEmpty()) {
         unfit[0] = unfit[0].toLower();
         return error(QStringLiteral("Could not print: %1.").arg(unfit));
     }
@@ -115,7 +149,7 @@ PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc,
     if (!painter.begin(&printer))
         return error(QStringLiteral("Could not print: %1 could not start the document.")
                          .arg(printerLabel(printer)));
-    drawPage(painter, std::get<DiscPlacement>(place), disc, options);
+    drawPrint(painter, printer, layout, disc, options);
     if (!painter.end())
         return error(QStringLiteral("Could not print: %1 did not take the page.")
                          .arg(printerLabel(printer)));
