@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -25,6 +26,7 @@ const QString kSizeTitle = QStringLiteral("Disc size");
 const QString kSizePrompt = QStringLiteral("Diameter in millimetres, or in inches as 7in:");
 constexpr double kAskForSize = -1;  // the item that asks for a diameter
 constexpr double kLargestSize = -2; // the item for the largest true size on the paper
+constexpr int kRefusalPoints = 14;  // the reason a page shows instead of the disc
 
 // The size list: filling the page, the record sizes, the diameter typed last, the item that
 // asks for another and the largest true size on the paper.
@@ -79,6 +81,19 @@ QAction *printAction(QPrintPreviewDialog &dialog)
     return nullptr;
 }
 
+// The reason, in a plain font of a size read on paper, wrapped across the printable area's
+// middle.
+void drawRefusal(QPainter &painter, const QPrinter &page, const QString &text)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(kRefusalPoints);
+    painter.setFont(font);
+    const QRect area(0, 0, page.width(), page.height());
+    const int margin = area.width() / 10;
+    painter.drawText(area.adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
 } // namespace
 
 void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDescription &disc,
@@ -106,9 +121,13 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
     QAction *tiles = checkAction(bar, QStringLiteral("Tiles"), "actTiles", options.tiles);
     tiles->setToolTip(QStringLiteral("A true size too large for the paper on two or four sheets, "
                                      "with marks to join them"));
-    auto *refusal = new QLabel(bar);
+    // Why nothing can be printed, whole, under the page area: the tool bar would cut it off.
+    auto *refusal = new QLabel(&dialog);
     refusal->setObjectName(QStringLiteral("lbRefusal"));
-    bar->addWidget(refusal);
+    refusal->setWordWrap(true);
+    refusal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    refusal->hide();
+    dialog.layout()->addWidget(refusal);
 
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *page) {
         guarded(&dialog, kSizeTitle, [&] {
@@ -116,15 +135,18 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
             if (list.largestChosen())
                 options.diameterMm =
                     output::largestTrueSize(page->pageLayout(), page->resolution());
-            const output::PrintLayout layout = output::layOutPrint(*page, options);
-            // A refused size shows a blank page, as Print prints nothing; a preview that
-            // nothing paints on would keep showing the last page.
+            const output::PrintLayout layout = output::layOutPrint(*page, disc, options);
+            // A refused disc shows its reason on the page, as Print prints nothing; a preview
+            // that nothing paints on would keep showing the last page.
             QPainter painter(page);
             if (const auto *text = std::get_if<QString>(&layout)) {
                 refusal->setText(*text);
+                refusal->show();
+                drawRefusal(painter, *page, *text);
                 return;
             }
             refusal->clear();
+            refusal->hide();
             output::drawPrint(painter, *page, layout, disc, options);
         });
     });

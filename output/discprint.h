@@ -31,10 +31,19 @@ PrintResult judgeQueue(const QString &name, const QueueState &state);
 std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
                                                const PrintOptions &options);
 
+// placeDisc for this disc, or why it cannot be printed there: besides a true size that does
+// not fit, speed-check rings that do not fit or a disc too small to hold its spindle circle
+// and its text inside the rings (naming the smallest diameter that does). Print and the print
+// preview both ask this.
+std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
+                                               const strobe::DiscDescription &disc,
+                                               const PrintOptions &options);
+
 // What a print puts on paper: one page with the disc where it goes, the pieces of a disc too
 // large for one sheet when the options ask for them, or the message saying why nothing.
 using PrintLayout = std::variant<DiscPlacement, TilePlan, QString>;
-PrintLayout layOutPrint(const QPrinter &printer, const PrintOptions &options);
+PrintLayout layOutPrint(const QPrinter &printer, const strobe::DiscDescription &disc,
+                        const PrintOptions &options);
 
 // Draws what `layout` puts on the printer's pages with `painter`, active on it; a refusal
 // draws nothing. Print and the print preview both draw this.
