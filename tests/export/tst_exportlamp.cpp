@@ -205,9 +205,11 @@ void TestExportLamp::diameterInInfo_data()
     QTest::newRow("default") << QStringList{} << 173.397; // 4096 / 600 x 25.4
     QTest::newRow("7 in") << QStringList{"--diameter", "7in"} << 177.8;
     QTest::newRow("pixels at 300 dpi") << QStringList{"--size", "2400", "--dpi", "300"} << 203.2;
-    // 2952.75 pixels, truncated.
+    // 2952.76 pixels, rounded to 2953: 2953 / 300 x 25.4.
     QTest::newRow("250 mm at 300 dpi")
-        << QStringList{"--diameter", "250", "--dpi", "300"} << 249.936;
+        << QStringList{"--diameter", "250", "--dpi", "300"} << 250.021;
+    // 4133.86 pixels: 4134, not 4133, so 4134 / 600 x 25.4 = 175.006 mm.
+    QTest::newRow("175 mm at 600 dpi") << QStringList{"--diameter", "175"} << 175.006;
 }
 
 void TestExportLamp::diameterInInfo()
