@@ -245,7 +245,7 @@ QString TForm1::checkRingsRefusal(const std::vector<double> &deviations) const
     probe.setDotsPerMeterX(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiX()));
     probe.setDotsPerMeterY(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiY()));
     surface::RasterSurface canvas(probe, ui->PaintBox1->font());
-    return strobe::checkRingsRefusal(canvas, discSize(), 0, disc, QStringLiteral("on this disc"));
+    return strobe::labelledRingsRefusal(canvas, discSize(), 0, disc, QStringLiteral("on this disc"));
 }
 
 bool TForm1::chooseCheckRings()

@@ -40,7 +40,7 @@ QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc
     QPainter painter(&probe);
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter);
-    return strobe::checkRingsRefusal(canvas, size, 0, disc, QStringLiteral("on this page"));
+    return strobe::labelledRingsRefusal(canvas, size, 0, disc, QStringLiteral("on this page"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "titles.h"
 
+#include "labelledrings.h"
 #include "lamp.h"
 #include "ringplan.h"
 
@@ -19,6 +20,8 @@ QString keptPart(const QString &title)
 // The speed a ring is for, as the list or the custom title names it.
 QString ringSpeedName(const RingPlan &ring, const Selection &selection, const QString &title)
 {
+    if (labelledKindOf(selection) == LabelledKind::Speeds)
+        return speedLabel(ring.rpm);
     if (selection.type == Rpm33And45)
         return QString::fromLatin1(
             kStrobeTypes[ring.rpm == kStrobeTypes[Rpm45].ring0Rpm ? Rpm45 : Rpm33].text);
