@@ -60,7 +60,7 @@ bool within(Real x, Real y, Real a, Real b)
 // those of the white around it, which a label may reach into but not past.
 struct Band
 {
-    Real innerX, innerY, outerX, outerY, clearX, clearY;
+    Real innerX, innerY, outerX, outerY, clearX, clearY, clearInnerX, clearInnerY;
     int insetInner; // the band's inner edge from the disc's edge, down
     int height;     // its width in pixels, down
 };
@@ -85,9 +85,10 @@ std::optional<CheckLabel> straightLabel(DrawSurface &surface, int size, const Ba
 }
 
 // One label written word by word along the middle of the band, centred at the bottom; the
-// angle either side of the bottom that its text cells reach to.
+// angle either side of the bottom that its text cells reach to, and whether every cell stays
+// within the white around the band.
 std::vector<CheckLabel> curvedLabel(DrawSurface &surface, int size, const Band &band,
-                                    const QString &text, int points, Real *reach)
+                                    const QString &text, int points, Real *reach, bool *inBand)
 {
     surface.SetFontSize(points);
     const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -100,6 +101,7 @@ std::vector<CheckLabel> curvedLabel(DrawSurface &surface, int size, const Band &
     const Real half = Real(size) / 2;
     std::vector<CheckLabel> pieces;
     *reach = 0;
+    *inBand = true;
     Real along = -total / 2; // from the bottom, along the middle of the band, to the right
     for (const QString &word : words) {
         const int width = surface.TextWidth(word);
@@ -110,8 +112,11 @@ std::vector<CheckLabel> curvedLabel(DrawSurface &surface, int size, const Band &
         CheckLabel piece{word, points, int(std::lround(cx - Real(width) / 2)),
                          int(std::lround(cy - Real(height) / 2))};
         for (const Real x : {Real(piece.x), Real(piece.x) + width})
-            for (const Real y : {Real(piece.y), Real(piece.y) + height})
+            for (const Real y : {Real(piece.y), Real(piece.y) + height}) {
                 *reach = std::max(*reach, std::abs(std::atan2(x - half, y - half)));
+                *inBand = *inBand && within(x - half, y - half, band.clearX, band.clearY) &&
+                          !within(x - half, y - half, band.clearInnerX, band.clearInnerY);
+            }
         pieces.push_back(piece);
         along += width + space;
     }
@@ -282,6 +287,8 @@ std::vector<CheckLabel> layOutLabelledRings(DrawSurface &surface, int size, int 
                         half - y.outer,
                         half - x.outer + kRingSpacing * ux,
                         half - y.outer + kRingSpacing * uy,
+                        half - x.inner - kRingSpacing * ux,
+                        half - y.inner - kRingSpacing * uy,
                         y.inner,
                         y.inner - y.outer};
         int points = fittingPoints(surface, ring.label, titlePoints, band.height);
@@ -296,11 +303,14 @@ std::vector<CheckLabel> layOutLabelledRings(DrawSurface &surface, int size, int 
             labels.push_back(*straight);
             continue;
         }
+        // Upright words on a curve lean out of the band the farther they are from the bottom:
+        // smaller type keeps them in it.
         Real reach = 0;
+        bool inBand = false;
         std::vector<CheckLabel> pieces =
-            curvedLabel(surface, size, band, ring.label, points, &reach);
-        while (2 * reach > kMostOfRing && points > 1)
-            pieces = curvedLabel(surface, size, band, ring.label, --points, &reach);
+            curvedLabel(surface, size, band, ring.label, points, &reach, &inBand);
+        while ((!inBand || 2 * reach > kMostOfRing) && points > 1)
+            pieces = curvedLabel(surface, size, band, ring.label, --points, &reach, &inBand);
         applyCheckGap(ring, static_cast<int>(std::ceil(2 * reach / pitchAngle)) + kSparePitches);
         labels.insert(labels.end(), pieces.begin(), pieces.end());
     }

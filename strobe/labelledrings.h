@@ -42,7 +42,7 @@ constexpr bool hasOneSpeed(int type)
 
 // Several speeds: "33.3333333, 45, 78.26" as it is typed back, and a typed list of speeds
 // separated by commas, each from kMinListRpm to kMaxListRpm, none twice; or why it is refused.
-inline constexpr double kMinListRpm = 1;
+inline constexpr double kMinListRpm = 8;
 inline constexpr double kMaxListRpm = 500;
 QString speedListText(const std::vector<double> &speeds);
 std::variant<std::vector<double>, QString> parseSpeedList(QStringView text);

@@ -99,6 +99,20 @@ QString withLamp(const QString &title, const Selection &selection)
     return title + QStringLiteral(" @ ") + lampText(selection);
 }
 
+QString discTitle(const QString &typeTitle, const Selection &selection)
+{
+    switch (labelledKindOf(selection)) {
+    case LabelledKind::Speeds:
+        return withLamp(QStringLiteral("Several speeds"), selection);
+    case LabelledKind::LampTest:
+        return typeTitle + QStringLiteral(" lamp test");
+    case LabelledKind::Check:
+    case LabelledKind::None:
+        break;
+    }
+    return withLamp(typeTitle, selection);
+}
+
 QString titleForLamp(const QString &title, const Selection &selection)
 {
     return keptPart(title) + QLatin1Char(' ') + lampText(selection);
