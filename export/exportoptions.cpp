@@ -2,6 +2,7 @@
 
 #include "checkrings.h"
 #include "customentry.h"
+#include "discgeometry.h"
 #include "discsize.h"
 #include "drift.h"
 #include "lamp.h"
@@ -120,6 +121,8 @@ struct Reading
     std::optional<QString> rpm; // as typed: the custom entry has rules of its own
     std::optional<QString> bands;
     std::optional<QString> check;
+    std::optional<QString> speeds;
+    std::optional<QString> ringWidth;
     std::optional<QString> drift;
     QString ring;
     std::optional<QString> simulate;
@@ -208,6 +211,10 @@ bool &fineOf(ExportRequest &request)
 {
     return request.selection.fineRings;
 }
+bool &lampTestOf(ExportRequest &request)
+{
+    return request.selection.lampTest;
+}
 bool &infoOf(ExportRequest &request)
 {
     return request.info;
@@ -258,6 +265,20 @@ const std::vector<OptionRow> &optionTable()
          "from -10 to +10 separated by commas, each ring labelled and standing still at the "
          "speed that far off.",
          "", later<&Reading::check>},
+        {"speeds", "LIST",
+         "Several speeds on one disc instead of the type's own: one ring per speed in LIST, "
+         "rpm from 1 to 500 separated by commas (33.3333333,45,78.26), each ring labelled "
+         "with its speed and standing still at it under the lamp.",
+         "", later<&Reading::speeds>},
+        {"lamp-test", "",
+         "Lamp test rings instead of the type's own: for its speed one ring for each of 50, "
+         "60, 100 and 120 flashes a second, each labelled with its rate and the lamps that "
+         "flash at it; the ring that stands still names the lamp's rate.",
+         "", on<lampTestOf>},
+        {"ring-width", "MM",
+         "Width of the rings' bands in millimetres, or in inches with the unit (0.125in), "
+         "from 1/8 to 1/4 in (the default): narrower rings let a disc hold more.",
+         "", later<&Reading::ringWidth>},
         {"info", "",
          "Describe the disc as one JSON object on standard output; FILE may be left out.", "",
          on<infoOf>},
@@ -364,7 +385,38 @@ std::optional<UsageError> readCustomAndCheck(Reading &reading)
                 QStringLiteral("--check: %1; use %2").arg(*why, strobe::checkListHint().toLower())};
         request.selection.checkRings = std::get<std::vector<double>>(list);
     }
-    request.title = strobe::withLamp(title, request.selection);
+    if (reading.speeds) {
+        if (reading.check)
+            return UsageError{QStringLiteral("--speeds: not with --check; give one list of rings")};
+        const auto list = strobe::parseSpeedList(*reading.speeds);
+        if (const auto *why = std::get_if<QString>(&list))
+            return UsageError{QStringLiteral("--speeds: %1; use %2")
+                                  .arg(*why, strobe::speedListHint().toLower())};
+        request.selection.speeds = std::get<std::vector<double>>(list);
+    }
+    if (request.selection.lampTest) {
+        if (reading.check || reading.speeds)
+            return UsageError{QStringLiteral("--lamp-test: not with --check or --speeds; give "
+                                             "one list of rings")};
+        if (!strobe::hasOneSpeed(kind))
+            return UsageError{QStringLiteral("--lamp-test: \"%1\" has two speeds; lamp test "
+                                             "rings are for a disc of one")
+                                  .arg(customName)};
+    }
+    if (reading.ringWidth) {
+        const std::optional<double> mm = strobe::parseDiameter(*reading.ringWidth);
+        const double inches = mm ? *mm / strobe::kMillimetresPerInch : 0;
+        constexpr double kSlack = 1e-9; // "0.125in" read back through millimetres
+        if (!(inches >= strobe::kNarrowestRing - kSlack && inches <= strobe::kWidestRing + kSlack))
+            return UsageError{QStringLiteral("--ring-width: %1 is not a width from %2 to %3 mm "
+                                             "(1/8 to 1/4 in)")
+                                  .arg(quoted(*reading.ringWidth))
+                                  .arg(strobe::kNarrowestRing * strobe::kMillimetresPerInch)
+                                  .arg(strobe::kWidestRing * strobe::kMillimetresPerInch)};
+        request.selection.ringWidth =
+            std::clamp(inches, strobe::kNarrowestRing, strobe::kWidestRing);
+    }
+    request.title = strobe::discTitle(title, request.selection);
     return std::nullopt;
 }
 
@@ -530,6 +582,9 @@ Examples:
   ringlume-export --lamp 300 --fine quartz.pdf              a 300 flashes/s strobe
   ringlume-export --fine --info                             describe the disc, write no file
   ringlume-export --check -1,-0.5,0,0.5,1 check.pdf         five rings from 1 % slow to 1 % fast
+  ringlume-export --speeds 33.3333333,45,78.26 speeds.png   one ring for each speed
+  ringlume-export --diameter 300 --ring-width 0.125in --speeds 16,33.3333333,45,78 many.pdf
+  ringlume-export --type 1 --lamp-test lamp.pdf             which rate does my lamp flash at?
   ringlume-export --dual --drift -3/12 --ring 1             133 bands drifting 3 in 12 s against
   ringlume-export --dual --simulate 0.5 --at 0,1,2 frame.png
                          the dual rings on a platter 0.5 % fast, after 0, 1 and 2 seconds

@@ -4,6 +4,7 @@
 #include "discgeometry.h"
 #include "disclayout.h"
 #include "discsize.h"
+#include "labelledrings.h"
 #include "paintersurface.h"
 #include "ruler.h"
 #include "strobedisc.h"
@@ -56,7 +57,7 @@ QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc
 {
     return withPageSurface(printer, [&](strobe::DrawSurface &canvas) {
         if (QString unfit =
-                strobe::checkRingsRefusal(canvas, size, 0, disc, QStringLiteral("on this page"));
+                strobe::labelledRingsRefusal(canvas, size, 0, disc, QStringLiteral("on this page"));
             !unfit.isEmpty()) {
             unfit[0] = unfit[0].toLower();
             return QStringLiteral("Could not print: %1.").arg(unfit);
