@@ -140,8 +140,8 @@ int main(int argc, char *argv[])
     QByteArray bmpBytes;
     for (const char *name : {"bmp", "png", "pdf", "svg"}) {
         const output::FileKind kind = *output::fileKindFor(QStringLiteral("x.") + name);
-        const bool raster =
-            kind.format == output::FileFormat::Bmp || kind.format == output::FileFormat::Png;
+        // The bitmap is drawn straight into its file's memory: its drawing is in the encoding.
+        const bool raster = kind.format == output::FileFormat::Png;
         const strobe::DiscDescription disc{kDisc, 0, QStringLiteral("45 rpm @ 50 Hz")};
         QImage image;
         const double draw = raster ? timeMs(runs, [&] { image = output::discImage(disc); }) : 0;
@@ -150,9 +150,7 @@ int main(int argc, char *argv[])
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
             QString reason;
-            if (kind.format == output::FileFormat::Bmp) {
-                output::writeMonoBmp(buffer, image, &reason);
-            } else if (raster) {
+            if (raster) {
                 QImageWriter writer(&buffer, kind.imageFormat);
                 writer.write(image);
             } else {

@@ -3,6 +3,7 @@
 #include "exportoptions.h"
 #include "filelayout.h"
 #include "headroom.h"
+#include "identity.h"
 #include "paintersurface.h"
 #include "simulateframes.h"
 

@@ -1,21 +1,76 @@
 #include "simulateframes.h"
 
+#include "atomicwrite.h"
 #include "discfile.h"
 #include "discgeometry.h"
+#include "discpicture.h"
 #include "ringplan.h"
 #include "strobesimulator.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QImageWriter>
-#include <QSaveFile>
+#include <new>
+#include <optional>
 
 namespace {
+
+constexpr qsizetype kMaxNameBytes = 255; // of one name in a folder
+
+QString quotedNames(const QStringList &paths)
+{
+    QStringList quoted;
+    for (const QString &path : paths)
+        quoted.append(QStringLiteral("\u201c%1\u201d").arg(QDir::toNativeSeparators(path)));
+    return quoted.join(QStringLiteral(", "));
+}
 
 QString failure(const QString &path, const QString &reason)
 {
     return QStringLiteral("Could not save the frame to \u201c%1\u201d: %2.")
         .arg(QDir::toNativeSeparators(path), reason);
+}
+
+// A failure in the middle of a set says which frames are there and which are not.
+QString failure(const QStringList &paths, qsizetype done, const QString &path,
+                const QString &reason)
+{
+    QString text = failure(path, reason);
+    if (paths.size() <= 1)
+        return text;
+    text += done == 0 ? QStringLiteral(" No frame was written")
+                      : QStringLiteral(" Written: %1").arg(quotedNames(paths.first(done)));
+    return text + QStringLiteral("; not written: %1.").arg(quotedNames(paths.sliced(done)));
+}
+
+// Why the set cannot be written under its names, found before any frame is drawn: a set
+// is never left half old and half new for a name that could never be written.
+std::optional<QString> namesRefusal(const QString &file, const QStringList &paths)
+{
+    if (paths.size() > 1 && QFileInfo(file).completeBaseName().isEmpty())
+        return QStringLiteral("Could not save the frames to \u201c%1\u201d: the numbered frames "
+                              "need a name before the extension, as in \u201cframe.png\u201d.")
+            .arg(QDir::toNativeSeparators(file));
+    for (const QString &path : paths) {
+        if (QFile::encodeName(QFileInfo(path).fileName()).size() > kMaxNameBytes)
+            return failure(path, QStringLiteral("the name is longer than the %1 bytes a file "
+                                                "name may have")
+                                     .arg(kMaxNameBytes));
+        if (const std::optional<QString> problem = output::unwritableTarget(path))
+            return failure(path, *problem);
+    }
+    return std::nullopt;
+}
+
+// One frame as its file's bytes; nothing, with `reason`, when it cannot be encoded.
+std::optional<QByteArray> encoded(const QImage &frame, const QByteArray &format, QString *reason)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!output::writeImage(buffer, format, frame, reason))
+        return std::nullopt;
+    buffer.close();
+    return buffer.data();
 }
 
 } // namespace
@@ -35,42 +90,61 @@ QString frameFileName(const QString &file, int index, int count)
 bool writeSimulatedFrames(const ExportRequest &request, QString *error)
 {
     const SimulateRequest &simulate = *request.simulate;
-    const strobe::DiscDescription disc = request.disc();
-    const strobe::DiscPlan plan = strobe::planDisc(disc.selection, disc.customRpm);
-    simulator::StrobeSimulator engine;
-    // The very pixels of the disc's image file.
-    if (plan.rings.empty() || !engine.setDisc(output::discImage(disc, request.options))) {
-        *error = failure(request.file, QStringLiteral("there is not enough memory"));
+    const int count = int(simulate.seconds.size());
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(frameFileName(request.file, i, count));
+    if (const std::optional<QString> refusal = namesRefusal(request.file, paths)) {
+        *error = *refusal;
         return false;
     }
-    // The platter runs at the first ring's speed, off by the error asked for.
-    engine.setPlatterRpm(plan.rings.front().rpm * (1 + simulate.speedError / 100));
-    simulator::Light settings;
-    settings.pulseMs = simulate.flashMs;
-    engine.setLight(simulator::lightFor(disc.selection.lamp, disc.selection.mainsHz, settings));
 
-    const QByteArray format = output::fileKindFor(request.file)->imageFormat;
-    const int count = int(simulate.seconds.size());
-    for (int i = 0; i < count; ++i) {
-        const QString path = frameFileName(request.file, i, count);
-        QImage frame = engine.frame(simulate.seconds[i]);
+    const QString memory = QStringLiteral("there is not enough memory for the frames");
+    qsizetype done = 0;
+    try {
+        const strobe::DiscDescription disc = request.disc();
+        const strobe::DiscPlan plan = strobe::planDisc(disc.selection, disc.customRpm);
+        simulator::StrobeSimulator engine;
+        // The picture the window's simulator turns, at the file's size and resolution.
+        if (plan.rings.empty() ||
+            !engine.setDisc(simulator::discPicture(disc, request.options.size, request.options.dpi,
+                                                   strobe::kTextDpi, request.options.extras))) {
+            *error = failure(paths, 0, paths.front(), memory);
+            return false;
+        }
+        // The platter runs at the first ring's speed (with --dual, the target speed), off by
+        // the error asked for.
+        engine.setPlatterRpm(plan.rings.front().rpm * (1 + simulate.speedError / 100));
+        simulator::Light settings;
+        settings.pulseMs = simulate.flashMs;
+        engine.setLight(simulator::lightFor(disc.selection.lamp, disc.selection.mainsHz, settings));
+
+        const QByteArray format = output::fileKindFor(request.file)->imageFormat;
         const int perMetre = strobe::dotsPerMetre(request.options.dpi);
-        frame.setDotsPerMeterX(perMetre);
-        frame.setDotsPerMeterY(perMetre);
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly)) {
-            *error = failure(path, file.errorString());
-            return false;
+        QImage frame;
+        for (; done < count; ++done) {
+            const QString &path = paths[done];
+            engine.render(simulate.seconds[done], frame);
+            if (frame.isNull()) {
+                *error = failure(paths, done, path, memory);
+                return false;
+            }
+            frame.setDotsPerMeterX(perMetre);
+            frame.setDotsPerMeterY(perMetre);
+            QString reason;
+            const std::optional<QByteArray> bytes = encoded(frame, format, &reason);
+            if (!bytes) {
+                *error = failure(paths, done, path, reason);
+                return false;
+            }
+            if (const auto failed = output::writeFileAtomically(path, *bytes)) {
+                *error = failure(paths, done, path, output::describe(*failed));
+                return false;
+            }
         }
-        QImageWriter writer(&file, format);
-        if (!writer.write(frame)) {
-            *error = failure(path, writer.errorString());
-            return false;
-        }
-        if (!file.commit()) {
-            *error = failure(path, file.errorString());
-            return false;
-        }
+    } catch (const std::bad_alloc &) {
+        *error = failure(paths, done, paths[std::min<qsizetype>(done, count - 1)], memory);
+        return false;
     }
     return true;
 }

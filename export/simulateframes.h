@@ -5,8 +5,10 @@
 #include <QString>
 
 // Writes the frames the strobe simulator shows of the request's disc, one file for each
-// moment asked for. On failure returns false and sets `error` to a message naming the file
-// and the reason; files already written stay.
+// moment asked for, each through the same checked, atomic save as the disc's own file.
+// Every name is checked before any frame is drawn. On failure returns false and sets
+// `error` to a message naming the file and the reason and, for a set, the frames that were
+// and were not written; the frames written stay, complete, and no old frame is damaged.
 bool writeSimulatedFrames(const ExportRequest &request, QString *error);
 
 // The file of frame `index` (from 0) of `count`: the name itself for one frame, else the

@@ -194,6 +194,14 @@ std::optional<WriteFailure> writeInPlace(const Target &target, QByteArrayView by
 
 } // namespace
 
+QString describe(const WriteFailure &failure)
+{
+    if (!failure.damagedInPlace)
+        return failure.reason;
+    return failure.reason +
+           QStringLiteral("; the file was being rewritten in place and may now be incomplete");
+}
+
 std::optional<QString> unwritableTarget(const QString &path)
 {
     const auto resolved = resolve(path);

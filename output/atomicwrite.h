@@ -13,6 +13,10 @@ struct WriteFailure
     bool damagedInPlace = false; // the file was being rewritten in place and may be incomplete
 };
 
+// The failure as a message says it: the reason, and that the file may now be incomplete
+// when it was being rewritten in place.
+QString describe(const WriteFailure &failure);
+
 // Why `path` cannot be written at all, without touching it: only a regular file, a missing
 // name, or a symbolic link that ends at one of those may be. Nothing when it may be.
 std::optional<QString> unwritableTarget(const QString &path);

@@ -1,6 +1,7 @@
 #include "bmpwriter.h"
 
-#include <QIODevice>
+#include "check.h"
+
 #include <QImage>
 #include <QtEndian>
 #include <algorithm>
@@ -55,27 +56,6 @@ std::array<uchar, kHeader> header(int width, int height, int dotsPerMetreX, int 
 
 } // namespace
 
-bool writeMonoBmp(QIODevice &device, const QImage &image, QString *reason)
-{
-    Q_ASSERT(image.format() == QImage::Format_Mono);
-    Q_ASSERT(qGray(image.color(0)) > qGray(image.color(1))); // white, then black
-    const int width = image.width();
-    const int height = image.height();
-    const qsizetype rowBytes = rowBytesFor(width);
-    const auto h = header(width, height, image.dotsPerMeterX(), image.dotsPerMeterY());
-    const auto failed = [&] {
-        *reason = device.errorString();
-        return false;
-    };
-    if (device.write(reinterpret_cast<const char *>(h.data()), kHeader) != kHeader)
-        return failed();
-    for (int y = height - 1; y >= 0; --y)
-        if (device.write(reinterpret_cast<const char *>(image.constScanLine(y)), rowBytes) !=
-            rowBytes)
-            return failed();
-    return true;
-}
-
 QByteArray monoRasterFile(int side, const MonoLayout &layout,
                           const std::function<void(QImage &image)> &draw)
 {
@@ -97,6 +77,9 @@ QByteArray monoRasterFile(int side, const MonoLayout &layout,
         image.setDotsPerMeterX(layout.drawDotsPerMetre);
         image.setDotsPerMeterY(layout.drawDotsPerMetre);
         draw(image);
+        // The rows are copied back whole: they must still be the file's own shape.
+        RINGLUME_CHECK(image.format() == QImage::Format_Mono && image.width() == side &&
+                       image.height() == side);
         if (image.constBits() != rows) // the image let go of the file's memory
             for (int y = 0; y < side; ++y)
                 std::memcpy(rows + y * rowBytes, image.constScanLine(y), std::size_t(rowBytes));

@@ -82,6 +82,8 @@ bool writerLoaded(const QByteArray &format, QString *reason)
     return false;
 }
 
+} // namespace
+
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
 {
     if (!writerLoaded(format, reason))
@@ -92,6 +94,8 @@ bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, 
     *reason = writer.errorString();
     return false;
 }
+
+namespace {
 
 // Qt's PDF engine does not survive memory running out as it finishes a file (it crashes in
 // its font subsetting, or throws again from the painter's destructor), so the address space
@@ -264,6 +268,7 @@ bool encodeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescr
         return writePdf(device, disc, options, reason);
     case FileFormat::Svg:
         return writeSvg(device, disc, options, reason);
+    case FileFormat::Bmp:
     case FileFormat::Tiff:
     case FileFormat::Pbm: {
         const QByteArray bytes = monoFile(kind.format, disc, options);
@@ -280,8 +285,6 @@ bool encodeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescr
         *reason = QStringLiteral("there is not enough memory for the image");
         return false;
     }
-    if (kind.format == FileFormat::Bmp)
-        return writeMonoBmp(device, image, reason);
     return writeImage(device, kind.imageFormat, image, reason);
 }
 
@@ -340,11 +343,7 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
         return false;
     }
     if (failed) {
-        *error =
-            failure(path, failed->damagedInPlace
-                              ? failed->reason + QStringLiteral("; the file was being rewritten in "
-                                                                "place and may now be incomplete")
-                              : failed->reason);
+        *error = failure(path, describe(*failed));
         return false;
     }
     return true;

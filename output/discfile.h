@@ -55,6 +55,10 @@ QString writableExtensions();
 // The disc as a black and white image that records its resolution.
 QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options = {});
 
+// Encodes `image` with Qt's writer of `format` onto an open device. On failure returns false
+// and sets `reason`, also when the writer's plug-in cannot be loaded.
+bool writeImage(QIODevice &device, const QByteArray &format, const QImage &image, QString *reason);
+
 // Encodes the disc in the given kind onto an open device. On failure returns false and
 // sets `reason`; a disc that drawingRefusal refuses is not drawn.
 bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,

@@ -7,7 +7,8 @@
 
 namespace simulator {
 
-QImage discPicture(const strobe::DiscDescription &disc, int size, int dpi, int pictureDpi)
+QImage discPicture(const strobe::DiscDescription &disc, int size, int dpi, int pictureDpi,
+                   const strobe::DiscExtras &extras)
 {
     QImage picture(size, size, QImage::Format_RGB32);
     if (picture.isNull())
@@ -18,7 +19,7 @@ QImage discPicture(const strobe::DiscDescription &disc, int size, int dpi, int p
     picture.fill(Qt::white);
     {
         surface::RasterSurface canvas(picture, surface::discFont());
-        strobe::drawDisc(canvas, size, dpi, disc);
+        strobe::drawDisc(canvas, size, dpi, disc, extras);
     } // the surface draws what is still waiting as it goes
     return picture;
 }

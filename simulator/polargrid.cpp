@@ -1,5 +1,7 @@
 #include "polargrid.h"
 
+#include "check.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -137,6 +139,8 @@ PolarGrid::PolarGrid(int side, int minAngles) : m_side(side), m_centre(side / 2.
 
 void PolarGrid::resampleRow(const QImage &grey, int row, float *out) const
 {
+    RINGLUME_CHECK(grey.format() == QImage::Format_Grayscale8 &&
+                   grey.size() == QSize(m_side, m_side) && row >= 0 && row < m_rows);
     const uchar *bits = grey.constBits();
     const qsizetype perLine = grey.bytesPerLine();
     for (int a = 0; a < m_angles; ++a)
@@ -148,8 +152,11 @@ void PolarGrid::resampleRow(const QImage &grey, int row, float *out) const
 void PolarGrid::render(const float *polar, double turn, const QImage &still, float cornerLevel,
                        QImage &frame) const
 {
+    RINGLUME_CHECK(still.format() == QImage::Format_RGB32 && still.size() == QSize(m_side, m_side));
     if (frame.size() != QSize(m_side, m_side) || frame.format() != QImage::Format_RGB32)
         frame = QImage(m_side, m_side, QImage::Format_RGB32);
+    if (frame.isNull())
+        return;
 
     // A pixel at angle a shows what the rows had at a - turn.
     const std::int32_t full = m_angles * kFraction;

@@ -30,7 +30,8 @@ public:
     // Writes the picture into `frame` (RGB32, side() square): the disc from `polar`
     // (rows() rows of stride(), in grey levels 0 to 255, the last sample of each row
     // repeating its first) turned clockwise by `turn` samples; the corners outside the disc
-    // stand still, from `still` (RGB32 grey, side() square) at `cornerLevel` of 255.
+    // stand still, from `still` (RGB32 grey, side() square) at `cornerLevel` of 255. A null
+    // frame when there is not the memory for it.
     void render(const float *polar, double turn, const QImage &still, float cornerLevel,
                 QImage &frame) const;
 
@@ -38,8 +39,6 @@ private:
     void renderSpan(const float *polar, std::int32_t ahead, std::size_t first, int count,
                     std::uint32_t *out) const;
 
-public:
-private:
     struct Span // pixels x0 to x1 - 1 of row y
     {
         int y;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 namespace simulator {
 
@@ -53,44 +54,76 @@ void sumShifted(const float *base, float baseShare, const std::vector<std::pair<
 
 using Real = long double; // turns over long times keep their fraction
 
+// The picture in grey, and the same grey as RGB32 for the corners: converted here, a row
+// at a time, since Qt's own conversion of a large image waits on threads that may never
+// start when memory is short. Null images when there is not the memory.
+std::pair<QImage, QImage> greyPictures(const QImage &picture)
+{
+    const int side = picture.width();
+    QImage grey(side, side, QImage::Format_Grayscale8);
+    QImage still(side, side, QImage::Format_RGB32);
+    if (grey.isNull() || still.isNull())
+        return {};
+    const bool direct = picture.depth() == 32;
+    for (int y = 0; y < side; ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(picture.constScanLine(y));
+        uchar *level = grey.scanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(still.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const int g = qGray(direct ? in[x] : picture.pixel(x, y));
+            level[x] = uchar(g);
+            out[x] = qRgb(g, g, g);
+        }
+    }
+    return {grey, still};
+}
+
 } // namespace
+
+void StrobeSimulator::clearDisc()
+{
+    m_grid = PolarGrid();
+    m_still = QImage();
+    for (auto *rows : {&m_smeared, &m_sum, &m_steady, &m_plain, &m_sumLevel})
+        std::vector<float>().swap(*rows);
+    std::vector<std::vector<float>>().swap(m_polar);
+    std::vector<int>().swap(m_busy);
+}
 
 bool StrobeSimulator::setDisc(const QImage &picture)
 {
     const int side = picture.width();
-    if (picture.isNull() || picture.height() != side || side > kMaxSide) {
-        m_grid = PolarGrid();
-        m_still = QImage();
-        m_polar.clear();
-        m_smeared.clear();
-        m_sum.clear();
-        m_steady.clear();
+    clearDisc(); // the old disc's memory is free for the new one
+    if (picture.isNull() || picture.height() != side || side > kMaxSide)
+        return false;
+    try {
+        auto [grey, still] = greyPictures(picture);
+        if (grey.isNull())
+            return false;
+        m_still = std::move(still);
+        m_grid = PolarGrid(side, kMinAngles);
+        // Most circles of a disc lie in its white: they look the same whatever the lamp
+        // does, and only the others are kept, smeared and summed.
+        const int angles = m_grid.angles();
+        m_plain.assign(m_grid.rows(), kNotPlain);
+        std::vector<float> samples(angles);
+        for (int row = 0; row < m_grid.rows(); ++row) {
+            m_grid.resampleRow(grey, row, samples.data());
+            const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
+            if (*highest - *lowest <= kPlainSpread) {
+                m_plain[row] = samples[0];
+                continue;
+            }
+            m_busy.push_back(row);
+            m_polar.push_back(samples);
+        }
+        m_smeared.assign(m_busy.size() * std::size_t(smearedStride()), 0.0f);
+        m_sum.assign(std::size_t(m_grid.rows()) * m_grid.stride(), 0.0f);
+        m_sumLevel.assign(m_grid.rows(), kNotPlain);
+    } catch (const std::bad_alloc &) {
+        clearDisc();
         return false;
     }
-    const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
-    m_still = grey.convertToFormat(QImage::Format_RGB32);
-    if (m_grid.side() != side)
-        m_grid = PolarGrid(side, kMinAngles);
-    // Most circles of a disc lie in its white: they look the same whatever the lamp does,
-    // and only the others are kept, smeared and summed.
-    const int angles = m_grid.angles();
-    m_plain.assign(m_grid.rows(), kNotPlain);
-    m_busy.clear();
-    m_polar.clear();
-    std::vector<float> samples(angles);
-    for (int row = 0; row < m_grid.rows(); ++row) {
-        m_grid.resampleRow(grey, row, samples.data());
-        const auto [lowest, highest] = std::minmax_element(samples.begin(), samples.end());
-        if (*highest - *lowest <= kPlainSpread) {
-            m_plain[row] = samples[0];
-            continue;
-        }
-        m_busy.push_back(row);
-        m_polar.push_back(samples);
-    }
-    m_smeared.assign(m_busy.size() * std::size_t(smearedStride()), 0.0f);
-    m_sum.assign(std::size_t(m_grid.rows()) * m_grid.stride(), 0.0f);
-    m_sumLevel.assign(m_grid.rows(), kNotPlain);
     m_smearStale = true;
     return true;
 }
@@ -180,7 +213,8 @@ void StrobeSimulator::render(double seconds, QImage &frame)
         smear();
     if (!givesLight(m_light)) {
         frame = QImage(m_grid.side(), m_grid.side(), QImage::Format_RGB32);
-        frame.fill(Qt::black);
+        if (!frame.isNull())
+            frame.fill(Qt::black);
         return;
     }
 

@@ -21,13 +21,14 @@ public:
     // The eye's persistence: a frame averages the light of this many seconds before it, or
     // of one flash period under rarer flashes, so that a frame always holds a flash.
     static constexpr double kPersistence = 1.0 / 25;
-    // The largest picture, in pixels square: one of 4096 needs about 750 MiB.
+    // The largest picture, in pixels square: one of 4096 needs about 530 MiB.
     static constexpr int kMaxSide = 4096;
     // Samples along every circle: enough for a ring of 1000 bands.
     static constexpr int kMinAngles = 4096;
 
     // The disc as drawn: a square picture, its disc inscribed, the platter's centre in the
-    // middle. Returns false, keeping no disc, for one that is not square or too large.
+    // middle. Returns false, keeping no disc, for one that is not square or too large, or
+    // when there is not the memory for it.
     bool setDisc(const QImage &picture);
     bool hasDisc() const { return m_grid.side() > 0; }
     void setPlatterRpm(double rpm);
@@ -36,7 +37,8 @@ public:
     const Light &light() const { return m_light; }
 
     // The picture at `seconds` after the disc stood as drawn, in `frame` (RGB32, the disc's
-    // size; resized when it is not).
+    // size; resized when it is not). A null frame when there is not the memory for it; the
+    // smearing may throw std::bad_alloc.
     void render(double seconds, QImage &frame);
     QImage frame(double seconds);
 
@@ -47,6 +49,7 @@ private:
     // Samples a smeared row runs on into its next turn.
     static constexpr int kRowPadding = 1024;
 
+    void clearDisc();
     // The seconds a frame averages: the persistence, or one flash period when that is
     // longer, since a window without a flash would show the disc black between flashes.
     double eyeWindow() const;

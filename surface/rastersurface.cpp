@@ -1,5 +1,6 @@
 #include "rastersurface.h"
 
+#include "check.h"
 #include "discgeometry.h"
 
 #include <QFontMetrics>
@@ -33,7 +34,8 @@ RasterSurface::RasterSurface(QImage &image, const QFont &font)
     : m_image(image), m_font(font), m_scale(image.devicePixelRatio()),
       m_mono(isMono(image.format()))
 {
-    Q_ASSERT(m_mono || image.depth() == 32);
+    // The rows are written as 1 or 32 bits a pixel, within the image's own size.
+    RINGLUME_CHECK(image.isNull() || m_mono || image.depth() == 32);
     if (m_mono && image.colorCount() == 2)
         m_blackIndex = qGray(image.color(1)) < qGray(image.color(0)) ? 1 : 0;
 }

@@ -1,4 +1,5 @@
 #include "discfile.h"
+#include "discpicture.h"
 #include "light.h"
 #include "ringplan.h"
 #include "runtool.h"
@@ -104,7 +105,8 @@ void TestExportSimulate::framesAreTheSimulatorsFrames()
     const int size = option("--size", "4096").toInt();
     const int dpi = option("--dpi", "600").toInt();
     simulator::StrobeSimulator engine;
-    QVERIFY(engine.setDisc(output::discImage({selection, 0, title}, {size, dpi})));
+    // The window's picture of the disc, at the file's size and resolution, text at 96 dpi.
+    QVERIFY(engine.setDisc(simulator::discPicture({selection, 0, title}, size, dpi, 96)));
     engine.setPlatterRpm(strobe::planDisc(selection, 0).rings.front().rpm * (1 + error / 100));
     simulator::Light settings;
     settings.pulseMs = flashMs;
