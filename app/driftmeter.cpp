@@ -42,8 +42,7 @@ QString signedNumber(double value, int decimals)
 QString ringText(const strobe::RingPlan &ring)
 {
     const QString check =
-        ring.checkDeviation ? QStringLiteral(" (%1)").arg(strobe::checkLabel(*ring.checkDeviation))
-                            : QString();
+        ring.label.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ring.label);
     const QString pitches =
         ring.pitches > 1 ? QStringLiteral(", %1 pitches a flash").arg(ring.pitches) : QString();
     return QStringLiteral("Ring %1%2: %3 bands%4, %5")
@@ -122,6 +121,10 @@ DriftMeter::DriftMeter(QWidget *parent, Clock clock) : QWidget(parent, Qt::Windo
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(label);
     }
+
+    // A tool window closes with Esc, as a dialog does.
+    auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
 
     m_tapKey = new QShortcut(QKeySequence(Qt::Key_Space), this);
     m_tapKey->setEnabled(false);

@@ -142,6 +142,7 @@ private:
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     bool m_discCommands = false; // Save, Export, Print, Print Preview: a disc can be put out
     QString m_refusal;
+    QString m_said; // what the status line says of the disc: m_refusal, a warning or a note
     QString m_checkListText;    // the list as last typed, offered again
     QString m_speedListText;    // likewise for several speeds
     bool m_narrowRings = false; // as the Several speeds dialog last left its box

@@ -5,7 +5,6 @@
 #include "discgeometry.h"
 #include "discsize.h"
 #include "drift.h"
-#include "filelayout.h"
 #include "lamp.h"
 #include "parsers.h"
 #include "ringplan.h"
@@ -154,7 +153,7 @@ std::optional<UsageError> keep(const std::variant<T, UsageError> &read, Store st
     return std::nullopt;
 }
 
-// The disc's type and mains, and its switches.
+// The disc's type, mains and lamp.
 std::optional<UsageError> readType(const QString &value, Reading &reading)
 {
     return keep(strobeType(value), [&](int type) { reading.request.selection.type = type; });
@@ -286,7 +285,8 @@ const std::vector<OptionRow> &optionTable()
          later<&Reading::ring>},
         {"simulate", "PERCENT",
          "Write the strobe simulator's frame instead of the disc: the disc turning at the "
-         "first ring's speed off by PERCENT (-5 to 5), under the lamp, as the eye sees it; "
+         "target speed (also with --dual) off by PERCENT (-5 to 5), under the lamp, as the "
+         "eye sees it; "
          "raster files only, at most 4096 pixels.",
          "", later<&Reading::simulate>},
         {"at", "SECONDS",
