@@ -296,8 +296,9 @@ const std::vector<OptionRow> &optionTable()
         {"flash", "MS", "With --simulate and --lamp RATE: the strobe's pulse in ms (default 0.5).",
          "", later<&Reading::flash>},
         {"guides", "",
-         "Cutting and centring guides: a centre cross, the 7.24 mm and 38.2 mm hole circles, a "
-         "cutting rim 0.3 mm wide and scale rulers in the top corners.",
+         "Cutting and centring guides: a centre cross, the spindle hole's line (cut along its "
+         "outer edge), the 38.2 mm hole circle, a cutting rim 0.3 mm wide and scale rulers in "
+         "the top corners.",
          "", on<guidesOf>},
         {"legend", "",
          "A line of small text under the centre: the lamp and each ring's bands and speed.", "",

@@ -82,7 +82,8 @@ QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc
             (holds(middle) ? high : low) = middle;
         }
         // The smallest tenth of a millimetre drawn on at least `high` pixels.
-        double smallest = std::ceil(high * strobe::kMillimetresPerInch / dpi * 10) / 10;
+        // The sizes are rounded: start below the tenth that first rounds to `high`.
+        double smallest = std::floor((high - 0.5) * strobe::kMillimetresPerInch / dpi * 10) / 10;
         while (strobe::pixelsForDiameter(smallest, dpi) < high)
             smallest += 0.1;
         return asked + QStringLiteral("; make it %1 or more.").arg(strobe::diameterText(smallest));

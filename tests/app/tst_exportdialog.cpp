@@ -142,10 +142,10 @@ void TestExportDialog::writesWhatTheExporterWrites_data()
     QTest::newRow("png from the list, 100 mm at 300 dpi")
         << 2 << "" << false << "list" << "png" << "" << "100" << "300" << -1 << "" << false
         << 1181 << QStringList{"--diameter", "100", "--dpi", "300"};
-    // 150 / 25.4 x 1200 = 7086.6
+    // 150 / 25.4 x 1200 = 7086.6, rounded
     QTest::newRow("svg from the list, 150 mm at 1200 dpi")
         << 2 << "" << false << "list" << "svg" << "" << "150" << "1200" << -1 << "" << false
-        << 7086 << QStringList{"--diameter", "150", "--dpi", "1200"};
+        << 7087 << QStringList{"--diameter", "150", "--dpi", "1200"};
     QTest::newRow("both speeds with dual rings, bmp 1000 px at 150 dpi")
         << 4 << "" << true << "typed" << "bmp" << "1000" << "" << "150" << -1 << "" << false
         << 1000 << QStringList{"--type", "4", "--dual", "--size", "1000", "--dpi", "150"};

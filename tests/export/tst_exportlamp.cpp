@@ -61,6 +61,8 @@ private slots:
     void badValues();
     void standsAsDrawn_data();
     void standsAsDrawn();
+    void legendTooSmallLeftOut_data();
+    void legendTooSmallLeftOut();
     void helpNamesEveryOption();
 
 private:
@@ -172,6 +174,39 @@ void TestExportLamp::standsAsDrawn()
     QCOMPARE(QString::fromUtf8(read.out), reading + '\n');
 }
 
+void TestExportLamp::legendTooSmallLeftOut_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // the disc, without --legend and its file
+    QTest::addColumn<bool>("drawn");
+
+    // A 7-inch disc at 600 dpi: the legend, six tenths of the title's size, fits whole.
+    QTest::newRow("7 in") << QStringList{"--diameter", "7in"} << true;
+    // Seven check rings: seven rings' text in a small white centre, which took it only in
+    // capitals 0.34 mm tall.
+    QTest::newRow("7 in, seven check rings")
+        << QStringList{"--diameter", "7in", "--check", "-3,-2,-1,0,1,2,3"} << false;
+}
+
+// Text too small to read is not drawn: the legend's line is then left out, the file is the
+// disc without it, and the exporter says so.
+void TestExportLamp::legendTooSmallLeftOut()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, drawn);
+    const QString with = dir->filePath("with.bmp");
+    const QString without = dir->filePath("without.bmp");
+    const Run run = exporter(QStringList(arguments) << "--legend" << with);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(exporter(QStringList(arguments) << without).exitCode, 0);
+    QFile a(with);
+    QFile b(without);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll() != b.readAll(), drawn);
+    QCOMPARE(run.err.contains("the legend was left out"), !drawn);
+    if (drawn)
+        QCOMPARE(run.err, QString());
+}
+
 void TestExportLamp::files_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -205,9 +240,11 @@ void TestExportLamp::diameterInInfo_data()
     QTest::newRow("default") << QStringList{} << 173.397; // 4096 / 600 x 25.4
     QTest::newRow("7 in") << QStringList{"--diameter", "7in"} << 177.8;
     QTest::newRow("pixels at 300 dpi") << QStringList{"--size", "2400", "--dpi", "300"} << 203.2;
-    // 2952.75 pixels, truncated.
+    // 2952.76 pixels, rounded to 2953: 2953 / 300 x 25.4.
     QTest::newRow("250 mm at 300 dpi")
-        << QStringList{"--diameter", "250", "--dpi", "300"} << 249.936;
+        << QStringList{"--diameter", "250", "--dpi", "300"} << 250.021;
+    // 4133.86 pixels: 4134, not 4133, so 4134 / 600 x 25.4 = 175.006 mm.
+    QTest::newRow("175 mm at 600 dpi") << QStringList{"--diameter", "175"} << 175.006;
 }
 
 void TestExportLamp::diameterInInfo()

@@ -51,9 +51,12 @@ bool isSubsequence(const QList<RecordingSurface::Call> &plain,
     return at == plain.size();
 }
 
+// The box of a circle about `across` wide on the square's centre: as far from each edge as
+// from the opposite one.
 QList<int> box(int size, int across)
 {
-    return {(size - across) / 2, (size - across) / 2, (size + across) / 2, (size + across) / 2};
+    const int from = (size - across) / 2;
+    return {from, from, size - from, size - from};
 }
 
 bool overlaps(const strobe::PixelBox &a, const strobe::PixelBox &b)
@@ -136,19 +139,21 @@ void TestGuides::guideGeometry_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("dpi");
     QTest::addColumn<int>("rim");            // width of the cutting rim
-    QTest::addColumn<QList<int>>("circles"); // hole circles across, largest first
-    QTest::addColumn<int>("spindle");        // the disc's own spindle circle
+    QTest::addColumn<QList<int>>("circles"); // the large hole's circle across, where it fits
+    QTest::addColumn<int>("spindle");        // the disc's own spindle circle, the hole line
     QTest::addColumn<int>("halfWidth");      // of the cross's bars
     QTest::addColumn<int>("reach");          // of the cross from the middle
 
-    // 0.3 mm rounded up; 38.2 and 7.24 mm, 0.05 mm and 22.1 mm rounded.
-    QTest::newRow("4096 at 600 dpi") << 4096 << 600 << 8 << QList<int>{902, 171} << 168 << 1 << 522;
-    QTest::newRow("window at 96 dpi") << 472 << 96 << 2 << QList<int>{144, 27} << 27 << 1 << 84;
+    // 0.3 mm rounded up; 38.2 mm, 0.05 mm and 22.1 mm rounded. One hole line: the spindle
+    // circle, with no 7.24 mm circle 0.06 mm beside it.
+    QTest::newRow("4096 at 600 dpi") << 4096 << 600 << 8 << QList<int>{902} << 168 << 1 << 522;
+    // 27 pixels across in 472: the spindle circle's own box is a pixel off the centre.
+    QTest::newRow("window at 96 dpi") << 472 << 96 << 2 << QList<int>{144} << 27 << 1 << 84;
     QTest::newRow("175 mm at 1200 dpi")
-        << 8267 << 1200 << 15 << QList<int>{1805, 342} << 337 << 2 << 1044;
+        << 8267 << 1200 << 15 << QList<int>{1805} << 337 << 2 << 1044;
     // The white centre reaches 287 pixels from the middle: no room for the large hole, and
     // the cross stops short of the ring.
-    QTest::newRow("1024 at 600 dpi") << 1024 << 600 << 8 << QList<int>{171} << 168 << 1 << 286;
+    QTest::newRow("1024 at 600 dpi") << 1024 << 600 << 8 << QList<int>{} << 168 << 1 << 286;
 }
 
 void TestGuides::guideGeometry()
@@ -176,13 +181,16 @@ void TestGuides::guideGeometry()
     // After the ring: the hole circles, the spindle circle again, the two bars of the cross.
     const QList<RecordingSurface::Call> ellipses = surface.callsOf(Op::Ellipse);
     QCOMPARE(ellipses.size(), 5 + circles.size() + 1);
+    // Every centre circle lies on the rings' centre.
     for (qsizetype i = 0; i < circles.size(); ++i) {
         QCOMPARE(ellipses[5 + i].args, box(size, circles[i]));
         QCOMPARE(ellipses[5 + i].pen, Colour::Black);
         QCOMPARE(ellipses[5 + i].brush, Colour::White);
     }
+    // The hole line, filled white over the spindle circle the ring drew: where that one's
+    // box is a pixel off the centre, it lies inside the hole line and is hidden.
     QCOMPARE(ellipses.last().args, box(size, spindle));
-    QCOMPARE(ellipses.last().args, ellipses[4].args);
+    QCOMPARE(ellipses[4].args.mid(0, 2), ellipses.last().args.mid(0, 2));
 
     const QList<RecordingSurface::Call> bars = surface.callsOf(Op::FillRect);
     QCOMPARE(bars.size(), 2);
