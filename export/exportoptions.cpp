@@ -117,6 +117,7 @@ struct Reading
 {
     ExportRequest request;
     QString diameter;
+    std::optional<QString> tile;
     std::optional<QString> rpm; // as typed: the custom entry has rules of its own
     std::optional<QString> bands;
     std::optional<QString> check;
@@ -246,6 +247,11 @@ const std::vector<OptionRow> &optionTable()
          "Diameter of the disc in millimetres, or in inches with the unit written (7in), "
          "instead of --size: pixels = MM / 25.4 x dpi.",
          "", later<&Reading::diameter>},
+        {"tile", "PAPER",
+         "With --diameter, a PDF of PAPER sheets (A4, Letter or A3) with the disc at its true "
+         "size: on one sheet when it fits, else in two or four pieces that overlap by 20 mm, "
+         "with a cut line, alignment marks and a label on each.",
+         "", later<&Reading::tile>},
         {"dpi", "DPI", "Resolution it is drawn for, 75 to 4800 (default 600).",
          QString::number(output::kFileDpi), readDpi},
         {"lamp", "LAMP",
@@ -316,6 +322,29 @@ std::optional<UsageError> readDiameter(const QCommandLineParser &parser, Reading
         return UsageError{QStringLiteral("--diameter: give either --size or --diameter")};
     return keep(sideForDiameter(reading.diameter, reading.request.options.dpi),
                 [&](int side) { reading.request.options.size = side; });
+}
+
+// --tile: the paper, for a disc given by its diameter, written as a PDF.
+std::optional<UsageError> readTile(const QCommandLineParser &parser, Reading &reading)
+{
+    if (!reading.tile)
+        return std::nullopt;
+    struct Paper
+    {
+        const char *name;
+        QPageSize::PageSizeId id;
+    };
+    static constexpr Paper papers[] = {
+        {"A4", QPageSize::A4}, {"Letter", QPageSize::Letter}, {"A3", QPageSize::A3}};
+    for (const Paper &paper : papers)
+        if (reading.tile->compare(QLatin1String(paper.name), Qt::CaseInsensitive) == 0)
+            reading.request.tilePaper = paper.id;
+    if (!reading.request.tilePaper)
+        return UsageError{QStringLiteral("--tile: %1 is not a paper; use A4, Letter or A3")
+                              .arg(quoted(*reading.tile))};
+    if (!parser.isSet("diameter"))
+        return UsageError{QStringLiteral("--tile: give the disc's true size with --diameter")};
+    return std::nullopt;
 }
 
 // The custom types take the text their dialog would have received; speed-check rings are
@@ -446,6 +475,10 @@ std::optional<UsageError> readFile(const QCommandLineParser &parser, Reading &re
     if (!output::fileKindFor(request.file))
         return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
                               .arg(quoted(request.file), output::writableExtensions())};
+    if (request.tilePaper && output::fileKindFor(request.file)->format != output::FileFormat::Pdf)
+        return UsageError{QStringLiteral("--tile: sheets are written as a PDF; name FILE .pdf, "
+                                         "not %1")
+                              .arg(quoted(request.file))};
     return std::nullopt;
 }
 
@@ -462,6 +495,9 @@ std::optional<UsageError> readFrames(Reading &reading)
     }
     if (!reading.at)
         return UsageError{QStringLiteral("--simulate: say when with --at SECONDS")};
+    if (request.tilePaper)
+        return UsageError{QStringLiteral("--simulate: frames are images, not sheets; leave out "
+                                         "--tile")};
     const strobe::Lamp &lamp = request.selection.lamp;
     if (reading.flash && lamp.kind != strobe::LampKind::FixedRate)
         return UsageError{QStringLiteral("--flash: only for a strobe, --lamp RATE")};
@@ -541,6 +577,7 @@ Examples:
   ringlume-export --type "Custom no of bands" --bands '$B4' 180-bands.png
   ringlume-export --diameter 300 --dpi 600 lp.png           a 12-inch disc
   ringlume-export --diameter 7in --guides --legend single.pdf   to cut out and punch
+  ringlume-export --diameter 300 --tile A4 lp.pdf           a 12-inch disc on four A4 sheets
   ringlume-export --lamp led --hz 60 led.png                an LED lamp on 60 Hz mains
   ringlume-export --lamp 300 --fine quartz.pdf              a 300 flashes/s strobe
   ringlume-export --fine --info                             describe the disc, write no file
@@ -578,6 +615,8 @@ Examples:
             return *error;
     }
     if (const auto error = readDiameter(parser, reading))
+        return *error;
+    if (const auto error = readTile(parser, reading))
         return *error;
     if (const auto error = readCustomAndCheck(reading))
         return *error;
