@@ -56,8 +56,13 @@ void drawWithGuides(strobe::DrawSurface &surface, const strobe::DiscDescription 
     if (!options.extras.guides || !disc.selection.hasType())
         return;
     const int points = filePoints(kRulerPoints, options.dpi);
-    for (const strobe::PlacedRuler &ruler :
-         strobe::cornerRulers(surface, options.size, options.dpi, options.dpi, points))
+    QList<strobe::PlacedRuler> rulers =
+        strobe::cornerRulers(surface, options.size, options.dpi, options.dpi, points);
+    // One down the side too, in a bottom corner: a print is checked in both directions.
+    if (const auto side =
+            strobe::cornerSideRuler(surface, options.size, options.dpi, options.dpi, points))
+        rulers.append(*side);
+    for (const strobe::PlacedRuler &ruler : rulers)
         strobe::drawRuler(surface, ruler, options.dpi, options.dpi, points);
 }
 

@@ -134,8 +134,13 @@ void drawPage(QPainter &painter, const DiscPlacement &place, const strobe::DiscD
     const int ry = canvas.PixelsPerInchY();
     const strobe::PixelBox page{0, 0, painter.device()->width(), painter.device()->height()};
     const strobe::PixelBox square{place.x, place.y, place.x + place.size, place.y + place.size};
-    for (const strobe::PlacedRuler &ruler :
-         strobe::marginRulers(canvas, page, square, rx, ry, kRulerPoints))
+    QList<strobe::PlacedRuler> rulers =
+        strobe::marginRulers(canvas, page, square, rx, ry, kRulerPoints);
+    // A ruler down the page beside them: a print is checked in both directions.
+    if (const auto side =
+            strobe::marginSideRuler(canvas, page, square, true, rulers, rx, ry, kRulerPoints))
+        rulers.append(*side);
+    for (const strobe::PlacedRuler &ruler : rulers)
         strobe::drawRuler(canvas, ruler, rx, ry, kRulerPoints);
 }
 

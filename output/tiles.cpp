@@ -192,11 +192,16 @@ void drawTiles(QPainter &painter, QPagedPaintDevice &device, const TilePlan &pla
         if (!extras.guides || !disc.selection.hasType())
             continue;
         const strobe::PixelBox page{0, 0, plan.pageWidth, plan.pageHeight};
-        // The window stands for the disc's square: the rulers keep clear of all it holds.
+        // The window stands for the disc's square: the rulers keep clear of all a piece holds,
+        // and of the round disc where it is whole.
         const strobe::PixelBox held{origin.x() + w.left, origin.y() + w.top, origin.x() + w.right,
                                     origin.y() + w.bottom};
-        for (const strobe::PlacedRuler &ruler :
-             strobe::marginRulers(canvas, page, held, rx, ry, kRulerPoints))
+        QList<strobe::PlacedRuler> rulers =
+            strobe::marginRulers(canvas, page, held, rx, ry, kRulerPoints);
+        if (const auto side = strobe::marginSideRuler(canvas, page, held, plan.pieces.size() == 1,
+                                                      rulers, rx, ry, kRulerPoints))
+            rulers.append(*side);
+        for (const strobe::PlacedRuler &ruler : rulers)
             strobe::drawRuler(canvas, ruler, rx, ry, kRulerPoints);
     }
 }
