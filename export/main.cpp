@@ -162,9 +162,9 @@ int run(int argc, char *argv[])
     if (request.options.extras.legend &&
         !output::discFileLegendFits(request.disc(), request.options))
         printLine(stderr, QStringLiteral("ringlume-export: the legend was left out: on this disc "
-                                         "its text would be less than %1 mm high (capitals "
+                                         "its text would be smaller than %1 mm (capitals "
                                          "under 1 mm); a larger disc or fewer rings holds it")
-                              .arg(strobe::kMinLegendLineMm));
+                              .arg(strobe::kMinLegendFontMm));
     return Success;
 }
 

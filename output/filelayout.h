@@ -14,7 +14,7 @@ namespace output {
 // when it can.
 QString discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptions &options = {});
 // Whether the file's legend line, asked for in `options`, is drawn: false when its text would
-// be less than kMinLegendLineMm high, and the file then has no legend.
+// be smaller than kMinLegendFontMm, and the file then has no legend.
 bool discFileLegendFits(const strobe::DiscDescription &disc, const DiscFileOptions &options);
 // The disc's rings as the file draws them: speed-check rings with the gaps of their labels.
 strobe::DiscPlan discFilePlan(const strobe::DiscDescription &disc,

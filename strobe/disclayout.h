@@ -76,7 +76,7 @@ Box spindleCircle(int size, int rx, int ry);
 // Drawn filled white, it hides that one.
 Box holeLine(int size, int rx, int ry);
 
-// Whether the legend's line holds its text at least kMinLegendLineMm high on a disc of
+// Whether the legend's line holds its text in a font of at least kMinLegendFontMm on a disc of
 // `size` at `dpi` (0: the surface's own); where it does not, the disc is drawn without it.
 bool legendFits(DrawSurface &surface, int size, int dpi, const DiscDescription &disc);
 

@@ -127,7 +127,12 @@ int legendLinePoints(DrawSurface &surface, int size, int top, int clear, int poi
     };
     while (points > 1 && surface.TextWidth(text) > room())
         surface.SetFontSize(--points);
-    if (surface.TextHeight(text) < kMinLegendLineMm * pixelsPerInch / kMillimetresPerInch)
+    // The font's size on the disc: its points at the surface's text resolution, in pixels of
+    // the disc at its own.
+    constexpr double kPointsPerInch = 72;
+    const double fontMm =
+        points / kPointsPerInch * surface.PixelsPerInchY() / pixelsPerInch * kMillimetresPerInch;
+    if (fontMm < kMinLegendFontMm)
         points = 0;
     surface.SetFontSize(before);
     return points;

@@ -46,13 +46,14 @@ void drawCentreGuides(DrawSurface &surface, int size, int rx, int ry, int clearX
 // it moves ("400 bands, 3 a flash: 45.000 rpm").
 QString legendText(const Selection &selection, const DiscPlan &plan);
 
-// The legend's line is left out rather than drawn lower than this: its capitals are then
-// about 1 mm tall in the disc's font, and still read in a 1-bit file.
-inline constexpr double kMinLegendLineMm = 1.6;
+// The legend's line is left out rather than drawn in a font smaller than this, in
+// millimetres: the disc's font's capitals are about 0.7 of it, 1 mm, and still read in a
+// 1-bit file.
+inline constexpr double kMinLegendFontMm = 1.4;
 
 // The points, `points` or fewer, in which `text` centred across from row `top` down stays
-// inside the white centre (`clear` pixels from the middle across); 0 when its line would
-// then be lower than kMinLegendLineMm at `pixelsPerInch`. The surface's font size is as
+// inside the white centre (`clear` pixels from the middle across); 0 when that font would
+// be smaller than kMinLegendFontMm on a disc of `pixelsPerInch`. The surface's font size is as
 // before afterwards.
 int legendLinePoints(DrawSurface &surface, int size, int top, int clear, int points,
                      int pixelsPerInch, const QString &text);

@@ -95,6 +95,7 @@ void TestGuides::extrasOnlyAddCalls_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("dpi");
     QTest::addColumn<DiscExtras>("extras");
+    QTest::addColumn<bool>("adds"); // whether the extras add calls
 
     const Selection single{strobe::Rpm45, 50, false};
     const Selection both{strobe::Rpm33And45, 50, true};
@@ -102,10 +103,13 @@ void TestGuides::extrasOnlyAddCalls_data()
     for (const auto &[name, extras] : {std::pair{"guides", DiscExtras{true, false}},
                                        std::pair{"legend", DiscExtras{false, true}},
                                        std::pair{"both", DiscExtras{true, true}}}) {
-        QTest::addRow("45 rpm, window, %s", name) << single << 472 << 0 << extras;
-        QTest::addRow("45 rpm, file, %s", name) << single << 4096 << 600 << extras;
-        QTest::addRow("33.3 and 45 dual, file, %s", name) << both << 4096 << 600 << extras;
-        QTest::addRow("fine LED ring, file, %s", name) << fine << 4096 << 600 << extras;
+        // The recording surface's text is 7 pixels a character at every size: in the
+        // window's white centre its legend fits only at 1 point, far under the 1.4 mm below
+        // which the line is left out, so the legend alone adds nothing there.
+        QTest::addRow("45 rpm, window, %s", name) << single << 472 << 0 << extras << extras.guides;
+        QTest::addRow("45 rpm, file, %s", name) << single << 4096 << 600 << extras << true;
+        QTest::addRow("33.3 and 45 dual, file, %s", name) << both << 4096 << 600 << extras << true;
+        QTest::addRow("fine LED ring, file, %s", name) << fine << 4096 << 600 << extras << true;
     }
 }
 
@@ -117,12 +121,13 @@ void TestGuides::extrasOnlyAddCalls()
     QFETCH(int, size);
     QFETCH(int, dpi);
     QFETCH(DiscExtras, extras);
+    QFETCH(bool, adds);
 
     RecordingSurface plainSurface;
     RecordingSurface decoratedSurface;
     const auto plain = record(selection, size, dpi, {}, plainSurface);
     const auto decorated = record(selection, size, dpi, extras, decoratedSurface);
-    QVERIFY(decorated.size() > plain.size());
+    QCOMPARE(decorated.size() > plain.size(), adds);
     QVERIFY(isSubsequence(plain, decorated));
     QCOMPARE(decoratedSurface.pen(), plainSurface.pen());
     QCOMPARE(decoratedSurface.brush(), plainSurface.brush());
