@@ -303,8 +303,8 @@ const std::vector<OptionRow> &optionTable()
          "", later<&Reading::flash>},
         {"guides", "",
          "Cutting and centring guides: a centre cross, the spindle hole's line (cut along its "
-         "outer edge), the 38.2 mm hole circle, a cutting rim 0.3 mm wide and scale rulers in "
-         "the top corners.",
+         "outer edge), the 38.2 mm hole circle, a cutting rim 0.3 mm wide, scale rulers in the "
+         "top corners and one read downward in the bottom-left corner.",
          "", on<guidesOf>},
         {"legend", "",
          "A line of small text under the centre: the lamp and each ring's bands and speed.", "",

@@ -326,22 +326,32 @@ std::optional<PlacedRuler> marginSideRuler(DrawSurface &surface, const PixelBox 
     const auto clearOfDisc = [&](const PixelBox &at) {
         return !overlaps(at, disc, gapX, gapY) || (round && distanceTo(at, cx, cy) >= radius);
     };
-    for (const int length : kSideLengthsMm) {
-        const Ruler ruler{RulerUnit::Millimetre, length, true};
-        const PixelBox box = rulerBox(surface, ruler, rx, ry, points);
-        if (box.width() > page.width() || box.height() > page.height())
+    const int insetX = pixelsNearest(kEdgeInsetMm, rx);
+    const int step = std::max(1, pixelsNearest(1, ry)); // places tried a millimetre apart
+    // First in the columns of a round disc's square, beside its rim where it curves away, so
+    // that nothing is drawn wider than the disc; then along the page's edges.
+    for (const bool inSquare : {true, false}) {
+        if (inSquare && !round)
             continue;
-        for (const int x : {page.left - box.left, page.right - box.right}) {
-            // From the bottom up, a millimetre at a time.
-            const int step = std::max(1, pixelsNearest(1, ry));
-            for (int y = page.bottom - box.bottom; y + box.top >= page.top; y -= step) {
-                const PixelBox at = shifted(box, x, y);
-                const bool free = std::none_of(held.begin(), held.end(), [&](const PixelBox &h) {
-                    return overlaps(at, h, gapX, gapY);
-                });
-                if (free && clearOfDisc(at))
-                    return PlacedRuler{ruler, x, y};
-            }
+        for (const int length : kSideLengthsMm) {
+            const Ruler ruler{RulerUnit::Millimetre, length, true};
+            const PixelBox box = rulerBox(surface, ruler, rx, ry, points);
+            const QList<int> columns =
+                inSquare
+                    ? QList<int>{disc.left + insetX - box.left, disc.right - insetX - box.right}
+                    : QList<int>{page.left - box.left, page.right - box.right};
+            for (const int x : columns)
+                for (int y = page.top - box.top; y + box.bottom <= page.bottom; y += step) {
+                    const PixelBox at = shifted(box, x, y);
+                    if (at.left < page.left || at.right > page.right)
+                        break;
+                    const bool free =
+                        std::none_of(held.begin(), held.end(), [&](const PixelBox &h) {
+                            return overlaps(at, h, gapX, gapY);
+                        });
+                    if (free && clearOfDisc(at))
+                        return PlacedRuler{ruler, x, y};
+                }
         }
     }
     return std::nullopt;

@@ -67,10 +67,12 @@ QList<PlacedRuler> marginRulers(DrawSurface &surface, const PixelBox &page, cons
 std::optional<PlacedRuler> cornerSideRuler(DrawSurface &surface, int size, int rx, int ry,
                                            int points);
 
-// A millimetre ruler read downward in the margin of `page`, the longest of 100, 50 or 20 mm
-// that fits: along the left edge, else the right, as low as it goes, clear of `taken` (the
-// rulers placed already) and of the disc. The disc is the circle inscribed in `disc` when
-// `round`, else all of that box (as a tiled piece's window).
+// A millimetre ruler read downward in the margin of `page`, clear of `taken` (the rulers placed
+// already) and of the disc, as high as it goes: the longest of 100, 50 or 20 mm that fits in
+// the columns of the disc's square (at its left, else its right side), beside the rim where
+// it curves away, so that nothing lies wider than the disc; else the longest along the page's
+// left or right edge. The disc is the circle inscribed in `disc` when `round`, else all of
+// that box (a tiled piece's window), which leaves only the page's edges.
 std::optional<PlacedRuler> marginSideRuler(DrawSurface &surface, const PixelBox &page,
                                            const PixelBox &disc, bool round,
                                            const QList<PlacedRuler> &taken, int rx, int ry,
