@@ -14,8 +14,10 @@
 #include "labelledrings.h"
 #include "lamp.h"
 #include "paintersurface.h"
+#include "presetsdialog.h"
 #include "printpreview.h"
 #include "rastersurface.h"
+#include "settingsfile.h"
 #include "simulatorwindow.h"
 #include "speedlibrary.h"
 #include "speedlibrarydialog.h"
@@ -26,6 +28,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
@@ -55,6 +58,7 @@ const QString kSaveTitle = QStringLiteral("Save bitmap file");
 const QString kPrintTitle = QStringLiteral("Print");
 const QString kExportTitle = QStringLiteral("Export");
 const QString kSimulatorTitle = QStringLiteral("Strobe simulator");
+const QString kPresetTitle = QStringLiteral("Save as preset");
 
 } // namespace
 
@@ -100,6 +104,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     m_checkListText = strobe::defaultCheckListText();
     setUpMenus();
     FormCreate();
+    recallSettings();
 }
 
 TForm1::~TForm1() = default;
@@ -407,12 +412,19 @@ void TForm1::printPreviewClick()
     guarded(this, kPrintTitle, [this] {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(m_disc.title);
+        const output::PrintOptions before = m_printOptions;
         showPrintPreview(this, printer, description(), m_printOptions,
                          [this](QPrinter &chosen, QWidget *over) {
                              bool printed = false;
                              guarded(over, kPrintTitle, [&] { printed = printWith(chosen, over); });
                              return printed;
                          });
+        if (m_printOptions == before)
+            return;
+        // Remembered for the next run; a file that does not read is left as it is.
+        const std::unique_ptr<QSettings> file = settings::open();
+        if (settings::problem(*file).isEmpty())
+            writePrintOptions(*file, m_printOptions);
     });
 }
 
@@ -443,6 +455,11 @@ void TForm1::setUpMenus()
     connect(ui->actionPrintPreview, &QAction::triggered, this, &TForm1::printPreviewClick);
     connect(ui->actionExport, &QAction::triggered, this, &TForm1::exportClick);
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->actionSavePreset, &QAction::triggered, this,
+            [this] { guarded(this, kPresetTitle, [this] { savePresetClick(); }); });
+    connect(ui->actionManagePresets, &QAction::triggered, this, [this] {
+        guarded(this, QStringLiteral("Manage presets"), [this] { managePresetsClick(); });
+    });
     connect(ui->actionAbout, &QAction::triggered, this, [this] { showAbout(this); });
     connect(ui->actionAboutQt, &QAction::triggered, this, [this] { QMessageBox::aboutQt(this); });
 
@@ -553,6 +570,7 @@ void TForm1::updateCommands()
     for (QAction *command :
          {ui->actionSave, ui->actionExport, ui->actionPrint, ui->actionPrintPreview})
         command->setEnabled(m_discCommands);
+    ui->actionSavePreset->setEnabled(m_discCommands);
     ui->btnSave->setEnabled(ui->actionSave->isEnabled());
     ui->btnPrint->setEnabled(ui->actionPrint->isEnabled());
     ui->actionCheckRings->setEnabled(strobe::offersCheckRings(m_disc.selection.type));
@@ -583,4 +601,150 @@ void TForm1::PaintBox1Paint(QPainter &painter)
         strobe::drawDisc(canvas, discSize(), 0, m_disc);
     }
     painter.drawImage(0, 0, m_frame);
+}
+
+Preset TForm1::currentPreset() const
+{
+    const strobe::Selection &chosen = m_disc.selection;
+    Preset preset;
+    preset.selection.type = chosen.type;
+    preset.selection.mainsHz = chosen.mainsHz;
+    preset.selection.dualRing = chosen.dualRing;
+    preset.selection.lamp = chosen.lamp;
+    preset.selection.fineRings = chosen.fineRings;
+    preset.selection.checkRings = chosen.checkRings;
+    if (strobe::isCustom(chosen.type)) {
+        preset.customRpm = m_disc.customRpm;
+        preset.typeTitle = m_typeTitle;
+    }
+    preset.print = m_printOptions;
+    return preset;
+}
+
+void TForm1::applyPreset(const Preset &preset)
+{
+    const strobe::Selection &chosen = preset.selection;
+    ui->cbType->setCurrentIndex(chosen.type);
+    ui->cbHz->setCurrentIndex(int(strobe::mainsFrequencies().indexOf(chosen.mainsHz)));
+    ui->cbDoubleRing->setChecked(chosen.dualRing);
+    // The controls' own fields are taken from them as the disc is drawn.
+    m_disc.selection.lamp = chosen.lamp;
+    m_disc.selection.fineRings = chosen.fineRings;
+    m_disc.selection.checkRings = chosen.checkRings;
+    if (!chosen.checkRings.empty())
+        m_checkListText = strobe::checkListText(chosen.checkRings);
+    const bool custom = strobe::isCustom(chosen.type);
+    m_disc.customRpm = custom ? preset.customRpm : 0;
+    m_typeTitle = custom ? preset.typeTitle : ui->cbType->currentText();
+    m_printOptions = preset.print;
+    ui->actionFineRings->setChecked(chosen.fineRings);
+    m_discCommands = true;
+    enableMains(true);
+    updateCommands();
+    redrawDisc();
+    emit lampChanged(lamp());
+}
+
+void TForm1::savePresetClick()
+{
+    const std::unique_ptr<QSettings> file = settings::open();
+    if (const QString problem = settings::problem(*file); !problem.isEmpty()) {
+        QMessageBox::critical(this, kPresetTitle, problem);
+        return;
+    }
+    std::vector<NamedPreset> presets = readPresets(*file).presets;
+    const std::optional<QString> typed = askText(
+        this, kPresetTitle, QStringLiteral("Name:"), m_disc.title,
+        QStringLiteral("Up to %1 characters; a name in use is replaced").arg(kMaxPresetName));
+    if (!typed)
+        return;
+    const std::optional<QString> name = presetName(*typed);
+    if (!name) {
+        QMessageBox::warning(
+            this, kPresetTitle,
+            QStringLiteral("A preset's name has 1 to %1 characters.").arg(kMaxPresetName));
+        return;
+    }
+    const auto same = std::find_if(presets.begin(), presets.end(),
+                                   [&](const NamedPreset &known) { return known.name == *name; });
+    if (same != presets.end()) {
+        if (QMessageBox::question(
+                this, kPresetTitle,
+                QStringLiteral("Replace the preset \u201c%1\u201d?").arg(*name)) !=
+            QMessageBox::Yes)
+            return;
+        same->preset = currentPreset();
+    } else if (int(presets.size()) >= kMaxPresets) {
+        QMessageBox::warning(this, kPresetTitle,
+                             QStringLiteral("There are %1 presets, as many as are kept: delete "
+                                            "one in Manage presets first.")
+                                 .arg(kMaxPresets));
+        return;
+    } else {
+        presets.push_back({*name, currentPreset()});
+    }
+    if (const QString failure = storePresets(presets); !failure.isEmpty())
+        QMessageBox::critical(this, kPresetTitle, failure);
+}
+
+void TForm1::managePresetsClick()
+{
+    const std::unique_ptr<QSettings> file = settings::open();
+    if (const QString problem = settings::problem(*file); !problem.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("Manage presets"), problem);
+        return;
+    }
+    PresetsDialog dialog(
+        this, readPresets(*file).presets,
+        [this](const std::vector<NamedPreset> &presets) { return storePresets(presets); });
+    dialog.exec();
+}
+
+QString TForm1::storePresets(const std::vector<NamedPreset> &presets)
+{
+    const std::unique_ptr<QSettings> file = settings::open();
+    if (QString problem = settings::problem(*file); !problem.isEmpty())
+        return problem;
+    writePresets(*file, presets);
+    if (file->status() != QSettings::NoError)
+        return QStringLiteral("The presets could not be written to %1.")
+            .arg(QDir::toNativeSeparators(file->fileName()));
+    listPresets(presets);
+    return {};
+}
+
+void TForm1::listPresets(const std::vector<NamedPreset> &presets)
+{
+    ui->menuPresets->clear();
+    if (presets.empty())
+        ui->menuPresets->addAction(QStringLiteral("No presets saved"))->setEnabled(false);
+    for (const NamedPreset &named : presets) {
+        QAction *item = ui->menuPresets->addAction(named.name);
+        const Preset preset = named.preset;
+        connect(item, &QAction::triggered, this, [this, preset] {
+            guarded(this, QStringLiteral("Presets"), [&] { applyPreset(preset); });
+        });
+    }
+}
+
+void TForm1::recallSettings()
+{
+    const std::unique_ptr<QSettings> file = settings::open();
+    if (const QString problem = settings::problem(*file); !problem.isEmpty()) {
+        listPresets({});
+        showStatus(problem);
+        return;
+    }
+    const PresetList presets = readPresets(*file);
+    listPresets(presets.presets);
+    bool unreadable = false;
+    if (const auto options = readPrintOptions(*file, &unreadable))
+        m_printOptions = *options;
+    QStringList left = presets.problems;
+    if (unreadable)
+        left.append(QStringLiteral("the print preview's choices"));
+    if (!left.isEmpty())
+        showStatus(QStringLiteral("Left out of the settings file %1, which this program did "
+                                  "not write so: %2.")
+                       .arg(QDir::toNativeSeparators(file->fileName()), left.join(", ")));
 }

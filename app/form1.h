@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pagelayout.h"
+#include "presets.h"
 #include "strobedisc.h"
 
 #include <QImage>
@@ -43,6 +44,10 @@ public:
     const std::vector<double> &checkRings() const { return m_disc.selection.checkRings; }
     // Why the selection cannot be drawn under the lamp; empty while the disc can be.
     QString refusal() const { return m_refusal; }
+    // The choices a preset keeps, as the window holds them now.
+    Preset currentPreset() const;
+    // The page Print draws, as the print preview last left it.
+    const output::PrintOptions &printOptions() const { return m_printOptions; }
 
 public slots:
     // The lamp: rewrites the title's end for it (as a mains change does) and redraws.
@@ -110,6 +115,21 @@ private:
     void exportClick();
     // Shows `text` in the status bar, which is hidden while there is nothing to say.
     void showStatus(const QString &text);
+
+    // File > Save as preset…: asks for a name and keeps the window's choices under it.
+    void savePresetClick();
+    // File > Manage presets…: renames and deletes presets.
+    void managePresetsClick();
+    // Sets the window's choices to a preset's and draws its disc.
+    void applyPreset(const Preset &preset);
+    // Writes `presets` as the whole list and lists them in File > Presets; why it could not,
+    // or empty.
+    QString storePresets(const std::vector<NamedPreset> &presets);
+    // File > Presets: an item for each preset, or a note that there are none.
+    void listPresets(const std::vector<NamedPreset> &presets);
+    // Reads the presets and the print preview's choices at start; a file that does not read
+    // is left alone and named in the status bar.
+    void recallSettings();
 
     // Asks for the value of a custom type; sets the speed and title when it is accepted.
     bool CustomEntry(int type, int mainsHz);

@@ -142,7 +142,7 @@ double standingRpm(const RingPlan &plan)
 {
     // A ring without a gap is drawn with whole bands, also where its exact count is only
     // within the thousandths of a whole one: it stands still at that whole count's speed.
-    const bool whole = plan.gapBands == 0 && !plan.checkDeviation;
+    const bool whole = plan.gapBands == 0 && plan.label.isEmpty(); // labelled rings are exact
     return standingRpm(whole ? static_cast<double>(truncInt(plan.bands + 0.5L)) : plan.bands,
                        plan.flashes, plan.pitches);
 }

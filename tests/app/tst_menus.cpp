@@ -116,11 +116,18 @@ void TestMenus::menuItems_data()
     QTest::addColumn<QStringList>("items"); // texts, "-" for a separator
     QTest::addColumn<QList<QKeySequence>>("shortcuts");
 
-    QTest::newRow("File") << "&File" << QStringList{"&Save...",          "&Export...", "&Print...",
-                                                    "Print Pre&view...", "-",          "&Quit"}
+    QTest::newRow("File") << "&File" << QStringList{"&Save...",  "&Export...",
+                                                    "&Print...", "Print Pre&view...",
+                                                    "-",         "Save as p&reset\u2026",
+                                                    "Prese&ts",  "&Manage presets\u2026",
+                                                    "-",         "&Quit"}
                           << QList<QKeySequence>{QKeySequence("Ctrl+S"),
                                                  QKeySequence("Ctrl+E"),
                                                  QKeySequence("Ctrl+P"),
+                                                 {},
+                                                 {},
+                                                 {},
+                                                 {},
                                                  {},
                                                  {},
                                                  QKeySequence("Ctrl+Q")};
