@@ -133,6 +133,10 @@ DriftMeter::DriftMeter(QWidget *parent, Clock clock) : QWidget(parent, Qt::Windo
         column->addWidget(label);
     }
 
+    // A tool window closes with Esc, as a dialog does.
+    auto *closeKey = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+
     m_tapKey = new QShortcut(QKeySequence(Qt::Key_Space), this);
     m_tapKey->setEnabled(false);
     m_tapKey->setAutoRepeat(false); // a key held down is one tap, not a stream of them

@@ -1,5 +1,6 @@
 #include "exportdialog.h"
 
+#include "checkrings.h"
 #include "discsize.h"
 #include "guarded.h"
 #include "lamp.h"
@@ -16,11 +17,13 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QImageWriter>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -29,23 +32,54 @@ const QString kTitle = QStringLiteral("Export");
 const QString kDefaultName = QStringLiteral("strobe-disc");
 constexpr int kDiameterDecimals = 1;
 
-// The formats the file writer takes, the vector ones and the 1-bit bitmap first, each with
-// its extension and the text the list shows.
-QList<std::pair<QString, QString>> exportFormats()
+constexpr int kSuffixesRole = Qt::UserRole + 1; // every extension of a format
+
+// One format of the list: its extensions, the first the one a new name gets, and its text.
+struct ExportFormat
 {
-    QList<std::pair<QString, QString>> formats{
-        {"bmp", "BMP image, 1 bit per pixel (*.bmp)"},
-        {"png", "PNG image (*.png)"},
-        {"pdf", "PDF document at the true size (*.pdf)"},
-        {"svg", "SVG drawing at the true size (*.svg)"},
+    QStringList suffixes;
+    QString text;
+};
+
+// Extensions that name one format, and the format's name.
+struct FormatAliases
+{
+    QStringList suffixes;
+    const char *name;
+};
+const std::array<FormatAliases, 2> kAliases{{
+    {{"jpeg", "jpg"}, "JPEG"},
+    {{"tif", "tiff"}, "TIFF"},
+}};
+
+// The formats the file writer takes, the vector ones and the 1-bit bitmap first, each once
+// with all its extensions, and the text the list shows.
+QList<ExportFormat> exportFormats()
+{
+    QList<ExportFormat> formats{
+        {{"bmp"}, "BMP image, 1 bit per pixel (*.bmp)"},
+        {{"png"}, "PNG image (*.png)"},
+        {{"pdf"}, "PDF document at the true size (*.pdf)"},
+        {{"svg"}, "SVG drawing at the true size (*.svg)"},
     };
     QStringList known{"bmp", "png", "pdf", "svg"};
     for (const QByteArray &name : QImageWriter::supportedImageFormats()) {
         const QString suffix = QString::fromLatin1(name).toLower();
         if (known.contains(suffix) || !output::fileKindFor(QStringLiteral("disc.") + suffix))
             continue;
-        known.append(suffix);
-        formats.append({suffix, QStringLiteral("%1 image (*.%2)").arg(suffix.toUpper(), suffix)});
+        ExportFormat format{{suffix}, suffix.toUpper()};
+        for (const FormatAliases &alias : kAliases)
+            if (alias.suffixes.contains(suffix)) {
+                format = {alias.suffixes, QString::fromLatin1(alias.name)};
+                // The first extension the writer offers leads: the one it has always been.
+                format.suffixes.move(format.suffixes.indexOf(suffix), 0);
+            }
+        known.append(format.suffixes);
+        QStringList patterns;
+        for (const QString &each : format.suffixes)
+            patterns.append(QStringLiteral("*.") + each);
+        formats.append({format.suffixes,
+                        QStringLiteral("%1 image (%2)").arg(format.text, patterns.join(u' '))});
     }
     return formats;
 }
@@ -72,7 +106,8 @@ ExportDialog::ExportDialog(QWidget *parent)
       rbDiameter(new QRadioButton(QStringLiteral("&Diameter in mm:"), this)),
       seDiameter(new QDoubleSpinBox(this)), seDpi(new QSpinBox(this)), cbLamp(new QComboBox(this)),
       edRate(new QLineEdit(QStringLiteral("100"), this)),
-      cbFine(new QCheckBox(strobe::fineRingsText(), this)), cbTrueSize(new QComboBox(this)),
+      cbFine(new QCheckBox(strobe::fineRingsText(), this)), lbCheckRings(new QLabel(this)),
+      cbTrueSize(new QComboBox(this)),
       cbGuides(new QCheckBox(
           QStringLiteral("&Guides: centre cross, hole circles, cutting rim, rulers"), this)),
       cbLegend(
@@ -94,6 +129,7 @@ ExportDialog::ExportDialog(QWidget *parent)
     cbLamp->setObjectName(QStringLiteral("cbLamp"));
     edRate->setObjectName(QStringLiteral("edRate"));
     cbFine->setObjectName(QStringLiteral("cbFine"));
+    lbCheckRings->setObjectName(QStringLiteral("lbCheckRings"));
     cbTrueSize->setObjectName(QStringLiteral("cbTrueSize"));
     cbGuides->setObjectName(QStringLiteral("cbGuides"));
     cbLegend->setObjectName(QStringLiteral("cbLegend"));
@@ -108,8 +144,10 @@ ExportDialog::ExportDialog(QWidget *parent)
                            .arg(strobe::kMinFlashRate)
                            .arg(strobe::kMaxFlashRate));
 
-    for (const auto &[suffix, text] : exportFormats())
-        cbFormat->addItem(text, suffix);
+    for (const ExportFormat &format : exportFormats()) {
+        cbFormat->addItem(format.text, format.suffixes.constFirst());
+        cbFormat->setItemData(cbFormat->count() - 1, format.suffixes, kSuffixesRole);
+    }
     m_folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (m_folder.isEmpty() || !QDir(m_folder).exists())
         m_folder = QDir::homePath();
@@ -127,16 +165,28 @@ ExportDialog::ExportDialog(QWidget *parent)
     auto *fileRow = new QHBoxLayout;
     fileRow->addWidget(edFile, 1);
     fileRow->addWidget(btnBrowse);
+    // A label beside a row of fields takes its key only with a buddy; without one it would
+    // show the ampersand.
+    auto *fileLabel = new QLabel(QStringLiteral("F&ile:"), this);
+    fileLabel->setBuddy(edFile);
+    // The size is given one way: in pixels, or as a diameter, typed or picked from the
+    // record sizes beside it, which only fill in the diameter.
+    auto *diameterRow = new QHBoxLayout;
+    diameterRow->addWidget(seDiameter, 1);
+    auto *trueSizeLabel = new QLabel(QStringLiteral("or true si&ze:"), this);
+    trueSizeLabel->setBuddy(cbTrueSize);
+    diameterRow->addWidget(trueSizeLabel);
+    diameterRow->addWidget(cbTrueSize, 2);
     auto *form = new QFormLayout(this);
     form->addRow(QStringLiteral("&Format:"), cbFormat);
-    form->addRow(QStringLiteral("F&ile:"), fileRow);
+    form->addRow(fileLabel, fileRow);
     form->addRow(rbPixels, sePixels);
-    form->addRow(rbDiameter, seDiameter);
-    form->addRow(QStringLiteral("True si&ze:"), cbTrueSize);
+    form->addRow(rbDiameter, diameterRow);
     form->addRow(QStringLiteral("&Resolution:"), seDpi);
     form->addRow(QStringLiteral("La&mp:"), cbLamp);
     form->addRow(QStringLiteral("Flashes per &second:"), edRate);
     form->addRow(cbFine);
+    form->addRow(QStringLiteral("Speed-check rings:"), lbCheckRings);
     form->addRow(cbGuides);
     form->addRow(cbLegend);
     form->addRow(buttons);
@@ -174,6 +224,11 @@ void ExportDialog::setDisc(const strobe::DiscDescription &disc)
     if (lamp.kind == strobe::LampKind::FixedRate)
         edRate->setText(QString::number(lamp.rate, 'g', 17));
     cbFine->setChecked(disc.selection.fineRings);
+    // The window's rings go into the file as they are: say so, as no field changes them.
+    const std::vector<double> &rings = strobe::checkRingsOf(disc.selection);
+    lbCheckRings->setText(
+        rings.empty() ? QStringLiteral("none, as in the window")
+                      : QStringLiteral("%1 %, as in the window").arg(strobe::checkListText(rings)));
 }
 
 void ExportDialog::trueSizeChosen()
@@ -221,6 +276,14 @@ std::optional<ExportRequest> ExportDialog::request() const
     return request;
 }
 
+int ExportDialog::formatIndex(const QString &suffix) const
+{
+    for (int i = 0; i < cbFormat->count(); ++i)
+        if (cbFormat->itemData(i, kSuffixesRole).toStringList().contains(suffix.toLower()))
+            return i;
+    return -1;
+}
+
 QString ExportDialog::chosenSuffix() const
 {
     return cbFormat->currentData().toString();
@@ -229,7 +292,7 @@ QString ExportDialog::chosenSuffix() const
 QString ExportDialog::targetPath() const
 {
     QString path = QDir(m_folder).absoluteFilePath(edFile->text());
-    if (QFileInfo(path).suffix().compare(chosenSuffix(), Qt::CaseInsensitive) != 0)
+    if (formatIndex(QFileInfo(path).suffix()) != cbFormat->currentIndex())
         path += QLatin1Char('.') + chosenSuffix();
     return path;
 }
@@ -252,7 +315,7 @@ void ExportDialog::formatChosen()
     const QString text = edFile->text();
     const QFileInfo name(text);
     QString stem = text;
-    if (cbFormat->findData(name.suffix().toLower()) >= 0)
+    if (formatIndex(name.suffix()) >= 0)
         stem.chop(name.suffix().size() + 1);
     edFile->setText(stem + QLatin1Char('.') + chosenSuffix());
 }
@@ -260,8 +323,8 @@ void ExportDialog::formatChosen()
 // A typed extension that the list knows picks its format.
 void ExportDialog::fileEdited(const QString &text)
 {
-    const int index = cbFormat->findData(QFileInfo(text).suffix().toLower());
-    if (index >= 0)
+    const int index = formatIndex(QFileInfo(text).suffix());
+    if (index >= 0 && index != cbFormat->currentIndex())
         cbFormat->setCurrentIndex(index);
 }
 

@@ -9,6 +9,7 @@ class QComboBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
 class QFileDialog;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -40,6 +41,8 @@ private:
     void trueSizeChosen();
     void exportClicked();
 
+    // The list's format that has `suffix` among its extensions; -1 when none has.
+    int formatIndex(const QString &suffix) const;
     // The extension of the chosen format, without its dot.
     QString chosenSuffix() const;
     // The path the file name asks for, in the default folder when it names none, ending in
@@ -58,6 +61,7 @@ private:
     QComboBox *cbLamp;
     QLineEdit *edRate;
     QCheckBox *cbFine;
+    QLabel *lbCheckRings; // the window's speed-check rings, which the file has too
     QComboBox *cbTrueSize;
     QCheckBox *cbGuides;
     QCheckBox *cbLegend;

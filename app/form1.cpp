@@ -164,6 +164,9 @@ bool TForm1::CustomEntry(int type, int f)
         return true;
     }
     rejectEntry();
+    // The beep and the empty disc as always; the status line says why.
+    m_said = strobe::rejectionLine(type, text, std::get<strobe::Rejection>(result), lamp());
+    emit statusMessage(m_said);
     return false;
 }
 
@@ -382,7 +385,7 @@ void TForm1::setUpMenus()
     }
     lamps[std::size_t(lamp().kind)]->setChecked(true);
     for (QAction *lamp : lamps) // a new choice ends what was said of the last one
-        connect(lamp, &QAction::triggered, this, [this] { showStatus(refusal()); });
+        connect(lamp, &QAction::triggered, this, [this] { showStatus(m_said); });
     connect(ui->actionMainsLamp, &QAction::triggered, this, &TForm1::setMainsLamp);
     connect(ui->actionLedLamp, &QAction::triggered, this, &TForm1::setLedLamp);
     connect(ui->actionFixedRateLamp, &QAction::triggered, this,
@@ -446,11 +449,19 @@ void TForm1::redrawDisc()
         m_refusal = bad ? strobe::outOfRangeText(*bad, chosen, m_disc.title) : unfit;
         QApplication::beep();
         m_discCommands = false;
+        m_said = m_refusal;
         emit statusMessage(m_refusal);
-    } else if (!m_refusal.isEmpty()) {
-        m_refusal.clear();
-        m_discCommands = chosen.hasType();
-        emit statusMessage({});
+    } else if (const QString warning =
+                   strobe::fineRingsWarning(chosen, strobe::planDisc(chosen, m_disc.customRpm));
+               !m_refusal.isEmpty() || warning != m_said) {
+        // A disc that can be drawn: what was said of the last one ends, and what may be
+        // said of this one is said.
+        if (!m_refusal.isEmpty()) {
+            m_refusal.clear();
+            m_discCommands = chosen.hasType();
+        }
+        m_said = warning;
+        emit statusMessage(warning);
     }
     updateCommands();
     ui->PaintBox1->repaint();

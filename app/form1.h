@@ -148,6 +148,7 @@ private:
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     bool m_discCommands = false; // Save, Export, Print, Print Preview: a disc can be put out
     QString m_refusal;
+    QString m_said; // what the status line says of the disc: m_refusal, a warning or a note
     QString m_checkListText; // the list as last typed, offered again
     DriftMeter *m_driftMeter = nullptr;
     QImage m_frame;                      // the drawing area's picture, kept between paints

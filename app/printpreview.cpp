@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -23,6 +24,7 @@ const QString kOtherSize = QStringLiteral("Other size\u2026");
 const QString kSizeTitle = QStringLiteral("Disc size");
 const QString kSizePrompt = QStringLiteral("Diameter in millimetres, or in inches as 7in:");
 constexpr double kAskForSize = -1; // the item that asks for a diameter
+constexpr int kRefusalPoints = 14; // the reason a page shows instead of the disc
 
 // The size list: filling the page, the record sizes, the diameter typed last, and the item
 // that asks for another.
@@ -76,6 +78,19 @@ QAction *printAction(QPrintPreviewDialog &dialog)
     return nullptr;
 }
 
+// The reason, in a plain font of a size read on paper, wrapped across the printable area's
+// middle.
+void drawRefusal(QPainter &painter, const QPrinter &page, const QString &text)
+{
+    QFont font = QApplication::font();
+    font.setPointSize(kRefusalPoints);
+    painter.setFont(font);
+    const QRect area(0, 0, page.width(), page.height());
+    const int margin = area.width() / 10;
+    painter.drawText(area.adjusted(margin, margin, -margin, -margin),
+                     Qt::AlignCenter | Qt::TextWordWrap, text);
+}
+
 } // namespace
 
 void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDescription &disc,
@@ -100,21 +115,28 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
         checkAction(bar, QStringLiteral("Guides"), "actGuides", options.extras.guides);
     QAction *legend =
         checkAction(bar, QStringLiteral("Legend"), "actLegend", options.extras.legend);
-    auto *refusal = new QLabel(bar);
+    // Why nothing can be printed, whole, under the page area: the tool bar would cut it off.
+    auto *refusal = new QLabel(&dialog);
     refusal->setObjectName(QStringLiteral("lbRefusal"));
-    bar->addWidget(refusal);
+    refusal->setWordWrap(true);
+    refusal->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    refusal->hide();
+    dialog.layout()->addWidget(refusal);
 
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *page) {
         guarded(&dialog, kSizeTitle, [&] {
-            const auto place = output::placeDisc(*page, options);
-            // A refused size shows a blank page, as Print prints nothing; a preview that
-            // nothing paints on would keep showing the last page.
+            const auto place = output::placeDisc(*page, disc, options);
+            // A refused disc shows its reason on the page, as Print prints nothing; a preview
+            // that nothing paints on would keep showing the last page.
             QPainter painter(page);
             if (const auto *text = std::get_if<QString>(&place)) {
                 refusal->setText(*text);
+                refusal->show();
+                drawRefusal(painter, *page, *text);
                 return;
             }
             refusal->clear();
+            refusal->hide();
             output::drawPage(painter, std::get<output::DiscPlacement>(place), disc, options);
         });
     });

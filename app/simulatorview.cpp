@@ -1,6 +1,10 @@
 #include "simulatorview.h"
 
+#include "discgeometry.h"
+#include "disclayout.h"
 #include "discpicture.h"
+#include "paintersurface.h"
+#include "rastersurface.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -10,12 +14,36 @@
 namespace {
 constexpr int kWindowDiscSide = 472; // the main window's drawing area
 constexpr int kSettleMs = 120;       // drawing the disc anew takes a good part of this
+constexpr int kLeastSide = 120;      // an empty area, or a disc that holds on less
+
+// The smallest side, in pixels of a picture at `dpi`, on which the disc's rings leave its
+// white centre to the spindle circle and the text, as the picture measures text; the
+// largest tried when none up to it does.
+int smallestHoldingSide(const strobe::DiscDescription &disc, int dpi, int most)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(strobe::dotsPerMetre(dpi));
+    probe.setDotsPerMeterY(strobe::dotsPerMetre(dpi));
+    surface::RasterSurface measure(probe, surface::discFont());
+    const auto holds = [&](int side) {
+        return strobe::centreHolds(strobe::layOutDisc(measure, side, 0, disc));
+    };
+    if (!holds(most))
+        return most;
+    int low = 0; // holds on no side
+    int high = most;
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (holds(middle) ? high : low) = middle;
+    }
+    return high;
+}
 } // namespace
 
 SimulatorView::SimulatorView(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMinimumSize(120, 120);
+    setMinimumSize(kLeastSide, kLeastSide);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_settled.setSingleShot(true);
     m_settled.setInterval(kSettleMs);
@@ -31,6 +59,18 @@ void SimulatorView::setDisc(const std::optional<strobe::DiscDescription> &disc)
         return;
     m_disc = disc;
     m_pictureStale = true;
+    // The picture never shrinks below a side on which the disc holds its title.
+    int least = kLeastSide;
+    if (m_disc && m_disc->selection.hasType()) {
+        const double ratio = devicePixelRatioF();
+        const int dpi = static_cast<int>(std::lround(logicalDpiX() * ratio));
+        least = std::max(
+            least,
+            static_cast<int>(std::ceil(
+                smallestHoldingSide(*m_disc, dpi, kWindowDiscSide * 2 * std::max(1.0, ratio)) /
+                ratio)));
+    }
+    setMinimumSize(least, least);
     update();
 }
 

@@ -19,7 +19,8 @@ QByteArray discInfo(const strobe::DiscDescription &disc, const strobe::DiscPlan 
             {"exactBands", ring.exactBands},
             {"pitchesPerFlash", ring.pitches},
             {"achievedRpm", ring.achievedRpm},
-            {"deviationPercent", (ring.achievedRpm / ring.rpm - 1) * 100},
+            // The ring as drawn: a ring with a gap stands still at its exact count.
+            {"deviationPercent", (strobe::standingRpm(ring) / ring.rpm - 1) * 100},
             {"standingRpm", strobe::standingRpm(ring)},
             {"gap", !disc.selection.dualRing && ring.gapBands != 0},
         };

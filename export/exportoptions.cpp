@@ -4,7 +4,6 @@
 #include "customentry.h"
 #include "discsize.h"
 #include "drift.h"
-#include "filelayout.h"
 #include "lamp.h"
 #include "parsers.h"
 #include "ringplan.h"
@@ -151,7 +150,7 @@ std::optional<UsageError> keep(const std::variant<T, UsageError> &read, Store st
     return std::nullopt;
 }
 
-// The disc's type and mains, and its switches.
+// The disc's type, mains and lamp.
 std::optional<UsageError> readType(const QString &value, Reading &reading)
 {
     return keep(strobeType(value), [&](int type) { reading.request.selection.type = type; });
@@ -265,7 +264,8 @@ const std::vector<OptionRow> &optionTable()
          later<&Reading::ring>},
         {"simulate", "PERCENT",
          "Write the strobe simulator's frame instead of the disc: the disc turning at the "
-         "first ring's speed off by PERCENT (-5 to 5), under the lamp, as the eye sees it; "
+         "target speed (also with --dual) off by PERCENT (-5 to 5), under the lamp, as the "
+         "eye sees it; "
          "raster files only, at most 4096 pixels.",
          "", later<&Reading::simulate>},
         {"at", "SECONDS",
@@ -275,8 +275,9 @@ const std::vector<OptionRow> &optionTable()
         {"flash", "MS", "With --simulate and --lamp RATE: the strobe's pulse in ms (default 0.5).",
          "", later<&Reading::flash>},
         {"guides", "",
-         "Cutting and centring guides: a centre cross, the 7.24 mm and 38.2 mm hole circles, a "
-         "cutting rim 0.3 mm wide and scale rulers in the top corners.",
+         "Cutting and centring guides: a centre cross, the spindle hole's line (cut along its "
+         "outer edge), the 38.2 mm hole circle, a cutting rim 0.3 mm wide and scale rulers in "
+         "the top corners.",
          "", on<guidesOf>},
         {"legend", "",
          "A line of small text under the centre: the lamp and each ring's bands and speed.", "",

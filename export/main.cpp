@@ -159,6 +159,12 @@ int run(int argc, char *argv[])
         printLine(stderr, QStringLiteral("ringlume-export: ") + error);
         return WriteFailed;
     }
+    if (request.options.extras.legend &&
+        !output::discFileLegendFits(request.disc(), request.options))
+        printLine(stderr, QStringLiteral("ringlume-export: the legend was left out: on this disc "
+                                         "its text would be smaller than %1 mm (capitals "
+                                         "under 1 mm); a larger disc or fewer rings holds it")
+                              .arg(strobe::kMinLegendFontMm));
     return Success;
 }
 

@@ -112,8 +112,8 @@ bool writeSimulatedFrames(const ExportRequest &request, QString *error)
             *error = failure(paths, 0, paths.front(), memory);
             return false;
         }
-        // The platter runs at the first ring's speed (with --dual, the target speed), off by
-        // the error asked for.
+        // The platter runs at the target speed (the first ring's; with --dual not its 45.113), off
+        // by the error asked for.
         engine.setPlatterRpm(plan.rings.front().rpm * (1 + simulate.speedError / 100));
         simulator::Light settings;
         settings.pulseMs = simulate.flashMs;

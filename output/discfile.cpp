@@ -179,21 +179,13 @@ constexpr FormatEntry kFormats[] = {
     {"pbm", FileFormat::Pbm, ""},
 };
 
-// Every entry is always offered: the 1-bit files have writers of their own, and PNG and
-// JPEG come with Qt's own libraries. A plug-in that cannot be loaded all the same is a
-// failure to write (writerLoaded), never a refusal of the name.
-bool available(const FormatEntry &)
-{
-    return true;
-}
-
 } // namespace
 
 std::optional<FileKind> fileKindFor(const QString &path)
 {
     const QByteArray suffix = QFileInfo(path).suffix().toLower().toLatin1();
     for (const FormatEntry &entry : kFormats)
-        if (suffix == entry.extension && available(entry))
+        if (suffix == entry.extension)
             return FileKind{entry.format, entry.imageFormat};
     return std::nullopt;
 }
@@ -201,9 +193,11 @@ std::optional<FileKind> fileKindFor(const QString &path)
 QString writableExtensions()
 {
     QStringList extensions;
+    // Every entry is always offered: the 1-bit files have writers of their own, and PNG and
+    // JPEG come with Qt's own libraries. A plug-in that cannot be loaded all the same is a
+    // failure to write (writerLoaded), never a refusal of the name.
     for (const FormatEntry &entry : kFormats)
-        if (available(entry))
-            extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
+        extensions.append(QLatin1Char('.') + QLatin1String(entry.extension));
     return extensions.join(QStringLiteral(", "));
 }
 

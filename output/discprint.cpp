@@ -2,6 +2,8 @@
 
 #include "checkrings.h"
 #include "discgeometry.h"
+#include "disclayout.h"
+#include "discsize.h"
 #include "paintersurface.h"
 #include "ruler.h"
 #include "strobedisc.h"
@@ -9,6 +11,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
+#include <algorithm>
+#include <cmath>
 
 namespace output {
 
@@ -30,9 +34,9 @@ PrintResult error(const QString &text)
 
 constexpr int kRulerPoints = 5; // the rulers' numbers
 
-// Why the disc's speed-check rings do not fit the printer's page of `size` pixels, measured
-// at its resolution before a document is begun; empty when they fit.
-QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc, int size)
+// Runs `work` on a surface that measures text as the printer's page draws it, before a
+// document is begun.
+template<typename Work> auto withPageSurface(const QPrinter &printer, Work work)
 {
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.setDotsPerMeterX(strobe::dotsPerMetre(printer.logicalDpiX()));
@@ -40,7 +44,50 @@ QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc
     QPainter painter(&probe);
     painter.setFont(surface::discFont());
     surface::PainterSurface canvas(painter);
-    return strobe::checkRingsRefusal(canvas, size, 0, disc, QStringLiteral("on this page"));
+    return work(canvas);
+}
+
+// Why the disc does not fit the printer's page of `size` pixels: speed-check rings that do
+// not fit, or a disc too small to hold the spindle circle and the text inside its rings,
+// naming the smallest diameter that does; empty when it fits. `diameterMm` is the diameter
+// the user asked for, or the page's side.
+QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc, int size,
+                    double diameterMm)
+{
+    return withPageSurface(printer, [&](strobe::DrawSurface &canvas) {
+        if (QString unfit =
+                strobe::checkRingsRefusal(canvas, size, 0, disc, QStringLiteral("on this page"));
+            !unfit.isEmpty()) {
+            unfit[0] = unfit[0].toLower();
+            return QStringLiteral("Could not print: %1.").arg(unfit);
+        }
+        const auto holds = [&](int side) {
+            return strobe::centreHolds(strobe::layOutDisc(canvas, side, 0, disc));
+        };
+        if (!disc.selection.hasType() || holds(size))
+            return QString();
+        const int dpi = printer.resolution();
+        const QString asked =
+            QStringLiteral("Could not print: a disc %1 across cannot hold its spindle circle and "
+                           "its text inside the rings")
+                .arg(strobe::diameterText(diameterMm));
+        // The page's longer side bounds the search: no disc on it is larger.
+        const int most = std::max({printer.width(), printer.height(), size});
+        if (!holds(most))
+            return asked + QStringLiteral("; no disc this page holds does.");
+        int low = size;  // does not hold
+        int high = most; // holds
+        while (high - low > 1) {
+            const int middle = low + (high - low) / 2;
+            (holds(middle) ? high : low) = middle;
+        }
+        // The smallest tenth of a millimetre drawn on at least `high` pixels.
+        // The sizes are rounded: start below the tenth that first rounds to `high`.
+        double smallest = std::floor((high - 0.5) * strobe::kMillimetresPerInch / dpi * 10) / 10;
+        while (strobe::pixelsForDiameter(smallest, dpi) < high)
+            smallest += 0.1;
+        return asked + QStringLiteral("; make it %1 or more.").arg(strobe::diameterText(smallest));
+    });
 }
 
 } // namespace
@@ -51,6 +98,21 @@ std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer, const Pr
     if (options.fillsPage())
         return DiscPlacement{0, 0, qMin(printer.width(), printer.height())};
     return placeTrueSize(printer.pageLayout(), printer.resolution(), options.diameterMm);
+}
+
+std::variant<DiscPlacement, QString>
+placeDisc(const QPrinter &printer, const strobe::DiscDescription &disc, const PrintOptions &options)
+{
+    std::variant<DiscPlacement, QString> place = placeDisc(printer, options);
+    if (const auto *placed = std::get_if<DiscPlacement>(&place))
+        if (QString refusal =
+                pageRefusal(printer, disc, placed->size,
+                            options.fillsPage()
+                                ? placed->size * strobe::kMillimetresPerInch / printer.resolution()
+                                : options.diameterMm);
+            !refusal.isEmpty())
+            return refusal;
+    return place;
 }
 
 void drawPage(QPainter &painter, const DiscPlacement &place, const strobe::DiscDescription &disc,
@@ -103,14 +165,9 @@ PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc,
     if (!printer.isValid())
         return error(
             QStringLiteral("Could not print: %1 is not available.").arg(printerLabel(printer)));
-    const std::variant<DiscPlacement, QString> place = placeDisc(printer, options);
+    const std::variant<DiscPlacement, QString> place = placeDisc(printer, disc, options);
     if (const auto *refusal = std::get_if<QString>(&place))
         return error(*refusal);
-    if (QString unfit = pageRefusal(printer, disc, std::get<DiscPlacement>(place).size);
-        !unfit.isEmpty()) {
-        unfit[0] = unfit[0].toLower();
-        return error(QStringLiteral("Could not print: %1.").arg(unfit));
-    }
     QPainter painter;
     if (!painter.begin(&printer))
         return error(QStringLiteral("Could not print: %1 could not start the document.")

@@ -30,6 +30,14 @@ PrintResult judgeQueue(const QString &name, const QueueState &state);
 std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
                                                const PrintOptions &options);
 
+// placeDisc for this disc, or why it cannot be printed there: besides a true size that does
+// not fit, speed-check rings that do not fit or a disc too small to hold its spindle circle
+// and its text inside the rings (naming the smallest diameter that does). Print and the print
+// preview both ask this.
+std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
+                                               const strobe::DiscDescription &disc,
+                                               const PrintOptions &options);
+
 // Draws the page with `painter`, active on the printer: the disc where `place` puts it and,
 // with guides, the scale rulers in the margin. Print and the print preview both draw this.
 void drawPage(QPainter &painter, const DiscPlacement &place, const strobe::DiscDescription &disc,

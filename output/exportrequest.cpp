@@ -5,9 +5,11 @@
 
 std::optional<int> pixelsForDiameter(double mm, int dpi)
 {
-    // In range before the truncation, which a far larger value would overflow.
+    // The diameters taken are those of the sizes taken, kMinExportSize to kMaxExportSize
+    // pixels, as the refusal says them; checked before the rounding, which a far larger
+    // value would overflow.
     const long double pixels = mm / strobe::kMillimetresPerInch * dpi;
-    if (pixels >= output::kMinExportSize && pixels < output::kMaxExportSize + 1)
+    if (pixels >= output::kMinExportSize && pixels <= output::kMaxExportSize)
         return strobe::pixelsForDiameter(mm, dpi);
     return std::nullopt;
 }

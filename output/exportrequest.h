@@ -35,7 +35,7 @@ struct ExportRequest
     strobe::DiscDescription disc() const { return {selection, customRpm, title}; }
 };
 
-// The side in pixels of a disc `mm` millimetres across drawn for `dpi`, truncated; nothing
+// The side in pixels of a disc `mm` millimetres across drawn for `dpi`, rounded; nothing
 // when that is not a size from kMinExportSize to kMaxExportSize.
 std::optional<int> pixelsForDiameter(double mm, int dpi);
 // The diameter in millimetres of a disc `pixels` across drawn for `dpi`.

@@ -2,6 +2,7 @@
 
 #include "checkrings.h"
 #include "discgeometry.h"
+#include "disclayout.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
 
@@ -31,6 +32,13 @@ QString discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptio
         return strobe::checkRingsRefusal(
             canvas, options.size, options.dpi, disc,
             QStringLiteral("on a disc of %1 pixels at %2 dpi").arg(options.size).arg(options.dpi));
+    });
+}
+
+bool discFileLegendFits(const strobe::DiscDescription &disc, const DiscFileOptions &options)
+{
+    return withFileSurface([&](strobe::DrawSurface &canvas) {
+        return strobe::legendFits(canvas, options.size, options.dpi, disc);
     });
 }
 

@@ -13,6 +13,9 @@ namespace output {
 // Why the disc cannot be drawn on such a file (its speed-check rings do not fit); empty
 // when it can.
 QString discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptions &options = {});
+// Whether the file's legend line, asked for in `options`, is drawn: false when its text would
+// be smaller than kMinLegendFontMm, and the file then has no legend.
+bool discFileLegendFits(const strobe::DiscDescription &disc, const DiscFileOptions &options);
 // The disc's rings as the file draws them: speed-check rings with the gaps of their labels.
 strobe::DiscPlan discFilePlan(const strobe::DiscDescription &disc,
                               const DiscFileOptions &options = {});

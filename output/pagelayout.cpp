@@ -22,10 +22,12 @@ DiscPlacement centred(const QPageLayout &layout, int dpi, int size)
             static_cast<int>(std::lround(cy - size / 2.0)), size};
 }
 
+// Whether the square lies inside the printable area. A disc of no pixels lies anywhere: it is
+// refused as too small for its rings, not as too large for the page.
 bool fits(const QPageLayout &layout, int dpi, const DiscPlacement &place)
 {
     const QRect printable = layout.paintRectPixels(dpi);
-    return place.size > 0 && place.x >= 0 && place.y >= 0 &&
+    return place.size >= 0 && place.x >= 0 && place.y >= 0 &&
            place.x + place.size <= printable.width() && place.y + place.size <= printable.height();
 }
 

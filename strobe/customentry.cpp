@@ -103,6 +103,16 @@ QString customEntryHint(int type, const Lamp &lamp)
     return QStringLiteral("%1 to %2, or hexadecimal as $B4").arg(least).arg(maxCustomBands(lamp));
 }
 
+QString rejectionLine(int type, const QString &text, Rejection rejection, const Lamp &lamp)
+{
+    const QString typed = QStringLiteral("\u201c%1\u201d").arg(text);
+    if (rejection != Rejection::NotANumber)
+        return QStringLiteral("%1 is refused: %2").arg(typed, rejectionText(rejection, lamp));
+    if (type == CustomRpm && text.contains(u','))
+        return typed + QStringLiteral(" is not a number: the decimal separator is a point");
+    return QStringLiteral("%1 is not a number; use %2").arg(typed, customEntryHint(type, lamp));
+}
+
 QString rejectionText(Rejection rejection, const Lamp &lamp)
 {
     switch (rejection) {

@@ -53,5 +53,8 @@ QString customEntryHint(int type, const Lamp &lamp = {});
 
 // One line saying what a rejection means, for messages.
 QString rejectionText(Rejection rejection, const Lamp &lamp = {});
+// Why the typed `text` of a custom type was refused, naming it, as the status line says it:
+// "“33,5” is not a number: the decimal separator is a point".
+QString rejectionLine(int type, const QString &text, Rejection rejection, const Lamp &lamp = {});
 
 } // namespace strobe

@@ -63,6 +63,12 @@ Box spindleCircle(int size, int rx, int ry)
     return {(size - h) / 2, (size - v) / 2, (size + h) / 2, (size + v) / 2};
 }
 
+Box holeLine(int size, int rx, int ry)
+{
+    const Box spindle = spindleCircle(size, rx, ry);
+    return {spindle.x1, spindle.y1, size - spindle.x1, size - spindle.y1};
+}
+
 DiscLayout layOutDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc)
 {
     DiscLayout layout;
@@ -111,6 +117,15 @@ bool centreHolds(const DiscLayout &layout)
           spindle.y2 < centre.y2))
         return false;
     return holdsCell(centre, layout.title) && (!layout.speeds || holdsCell(centre, *layout.speeds));
+}
+
+bool legendFits(DrawSurface &surface, int size, int dpi, const DiscDescription &disc)
+{
+    const DiscLayout layout = layOutDisc(surface, size, dpi, disc);
+    if (!disc.selection.hasType())
+        return true;
+    return legendLinePoints(surface, size, layout.legendTop, layout.clearX, layout.legendPoints,
+                            layout.ry, legendText(disc.selection, layout.plan())) > 0;
 }
 
 } // namespace strobe

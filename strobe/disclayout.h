@@ -68,6 +68,15 @@ struct DiscLayout
 // The boxes of ring `plan.ring` and of the spindle circle on a disc of `size` at rx, ry.
 RingLayout layOutRing(int size, int rx, int ry, const RingPlan &plan);
 Box spindleCircle(int size, int rx, int ry);
+// The spindle circle as guides draw it, the one line to cut the hole along: its box as far
+// from every edge of the square as from the opposite one, so that it lies on the rings'
+// centre, where the spindle circle's own box may reach a pixel less far right and down.
+// Drawn filled white, it hides that one.
+Box holeLine(int size, int rx, int ry);
+
+// Whether the legend's line holds its text in a font of at least kMinLegendFontMm on a disc of
+// `size` at `dpi` (0: the surface's own); where it does not, the disc is drawn without it.
+bool legendFits(DrawSurface &surface, int size, int dpi, const DiscDescription &disc);
 
 // The disc laid out on the target: dpi 0 takes the surface's own resolution, and text is
 // measured as the surface draws it from the font size it has now. Leaves the surface as it

@@ -28,11 +28,9 @@ std::optional<double> parseDiameter(QStringView text)
 
 int pixelsForDiameter(double millimetres, int dpi)
 {
-    // A hair is added before truncating so that 7in, kept as 177.79999999999998 mm, still
-    // comes to 7 x dpi pixels.
-    constexpr long double kHair = 1e-9L;
-    return static_cast<int>(static_cast<long double>(millimetres) / kMillimetresPerInch * dpi +
-                            kHair);
+    // Rounded: the disc drawn is then the nearest to its true size that whole pixels give.
+    return static_cast<int>(
+        std::llround(static_cast<long double>(millimetres) / kMillimetresPerInch * dpi));
 }
 
 QString diameterText(double millimetres)

@@ -25,7 +25,7 @@ inline constexpr std::array<RecordSize, 3> kRecordSizes{{
 // Nothing for a text that is neither, or for a diameter that is not above zero.
 std::optional<double> parseDiameter(QStringView text);
 
-// Pixels across for a diameter at a resolution, truncated: MM / 25.4 x dpi.
+// Pixels across for a diameter at a resolution, rounded: MM / 25.4 x dpi.
 int pixelsForDiameter(double millimetres, int dpi);
 
 // "177.8 mm": a diameter with at most two decimals and no trailing zeros.

@@ -79,7 +79,8 @@ QString speedAdvice(double errorPercent)
 {
     if (!(std::abs(errorPercent) >= kOnSpeedPercent))
         return QStringLiteral("On speed: leave the pitch as it is");
-    const QString amount = QLocale::system().toString(std::abs(errorPercent), 'f', 1);
+    // To the hundredth, as the error itself is shown beside it.
+    const QString amount = QLocale::system().toString(std::abs(errorPercent), 'f', 2);
     return errorPercent > 0 ? QStringLiteral("%1 % fast: turn the pitch down").arg(amount)
                             : QStringLiteral("%1 % slow: turn the pitch up").arg(amount);
 }

@@ -29,9 +29,9 @@ std::optional<SpeedReading> readDrift(const RingPlan &ring, double drift);
 // slower one and a reading of it would be wrong.
 double visibleDriftLimit(const RingPlan &ring);
 
-// What to do about an error: "2.1 % fast: turn the pitch down", "0.4 % slow: turn the pitch
-// up", "On speed: leave the pitch as it is" when it is below 0.05 %. The locale's decimal
-// separator.
+// What to do about an error: "2.10 % fast: turn the pitch down", "0.44 % slow: turn the
+// pitch up", "On speed: leave the pitch as it is" when it is below 0.05 %. Two decimals, as the
+// error is shown, in the locale's decimal separator.
 QString speedAdvice(double errorPercent);
 
 // How far a measured mains frequency may lie from its nominal 50 or 60 Hz, in hertz: the

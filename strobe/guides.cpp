@@ -16,10 +16,13 @@ namespace {
 constexpr double kCrossHalfWidthMm = 0.05;             // a fine cross: a tenth of a millimetre
 constexpr double kCrossReachMm = kLargeHoleMm / 2 + 3; // past the large hole's circle
 
-// The circle `across` pixels wide centred in the square, as the disc's spindle circle is.
+// The circle about `across` pixels wide on the disc's own centre: its box reaches as far
+// from each edge of the square as from the other, which an odd difference in size would not.
 void centredCircle(DrawSurface &surface, int size, int across, int down)
 {
-    surface.Ellipse((size - across) / 2, (size - down) / 2, (size + across) / 2, (size + down) / 2);
+    const int left = (size - across) / 2;
+    const int top = (size - down) / 2;
+    surface.Ellipse(left, top, size - left, size - top);
 }
 
 QString lampName(const Selection &selection)
@@ -87,14 +90,12 @@ void drawCentreGuides(DrawSurface &surface, int size, int rx, int ry, int clearX
 {
     surface.SetPenColour(Colour::Black);
     surface.SetBrushColour(Colour::White);
-    // Largest first: each circle is filled white and would hide a smaller one inside it.
-    for (const double mm : {kLargeHoleMm, kSpindleHoleMm}) {
-        const int across = pixelsNearest(mm, rx);
-        const int down = pixelsNearest(mm, ry);
-        if (across / 2 < clearX && down / 2 < clearY)
-            centredCircle(surface, size, across, down);
-    }
-    const Box spindle = spindleCircle(size, rx, ry);
+    const int across = pixelsNearest(kLargeHoleMm, rx);
+    const int down = pixelsNearest(kLargeHoleMm, ry);
+    if (across / 2 < clearX && down / 2 < clearY)
+        centredCircle(surface, size, across, down);
+    // The one hole line, drawn again over the large hole's white.
+    const Box spindle = holeLine(size, rx, ry);
     surface.Ellipse(spindle.x1, spindle.y1, spindle.x2, spindle.y2);
 
     // The cross: bars of an even width centred on the middle of the square, so that its
@@ -112,8 +113,8 @@ void drawCentreGuides(DrawSurface &surface, int size, int rx, int ry, int clearX
     surface.SetBrushColour(Colour::White);
 }
 
-void drawLegendLine(DrawSurface &surface, int size, int top, int clear, int points,
-                    const QString &text)
+int legendLinePoints(DrawSurface &surface, int size, int top, int clear, int points,
+                     int pixelsPerInch, const QString &text)
 {
     const int before = surface.FontSize();
     const int middle = size / 2;
@@ -126,6 +127,25 @@ void drawLegendLine(DrawSurface &surface, int size, int top, int clear, int poin
     };
     while (points > 1 && surface.TextWidth(text) > room())
         surface.SetFontSize(--points);
+    // The font's size on the disc: its points at the surface's text resolution, in pixels of
+    // the disc at its own.
+    constexpr double kPointsPerInch = 72;
+    const double fontMm =
+        points / kPointsPerInch * surface.PixelsPerInchY() / pixelsPerInch * kMillimetresPerInch;
+    if (fontMm < kMinLegendFontMm)
+        points = 0;
+    surface.SetFontSize(before);
+    return points;
+}
+
+void drawLegendLine(DrawSurface &surface, int size, int top, int clear, int points,
+                    int pixelsPerInch, const QString &text)
+{
+    points = legendLinePoints(surface, size, top, clear, points, pixelsPerInch, text);
+    if (points == 0)
+        return;
+    const int before = surface.FontSize();
+    surface.SetFontSize(points);
     surface.TextOut((size - surface.TextWidth(text)) / 2, top, text);
     surface.SetFontSize(before);
 }

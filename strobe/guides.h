@@ -14,16 +14,15 @@ struct Selection;
 // off every target draws the disc exactly as it always has.
 struct DiscExtras
 {
-    bool guides = false; // centre cross, hole circles, a cutting rim that shows on paper
+    bool guides = false; // centre cross, hole line and circle, a cutting rim that shows on paper
     bool legend = false; // lamp and rings in a line of small text under the centre
 
     friend bool operator==(const DiscExtras &, const DiscExtras &) = default;
 };
 
 // Sizes of the guides.
-inline constexpr double kSpindleHoleMm = 7.24; // the standard centre hole
-inline constexpr double kLargeHoleMm = 38.2;   // the large hole of a 7-inch single
-inline constexpr double kCuttingRimMm = 0.3;   // narrowest cutting line that shows on paper
+inline constexpr double kLargeHoleMm = 38.2; // the large hole of a 7-inch single
+inline constexpr double kCuttingRimMm = 0.3; // narrowest cutting line that shows on paper
 
 // Whole pixels for `millimetres` at `pixelsPerInch`, rounded up: a guide is never thinner
 // than asked for.
@@ -36,9 +35,9 @@ int pixelsNearest(double millimetres, int pixelsPerInch);
 // and a white brush.
 void drawCuttingRim(DrawSurface &surface, int size, int rx, int ry);
 
-// The hole circles and a fine centre cross, each only where it fits inside the white centre,
-// `clearX` and `clearY` pixels from the middle to the innermost ring. The spindle circle is
-// drawn again on top of them. Leaves a black pen and a white brush.
+// The large hole's circle and a fine centre cross, each only where it fits inside the white centre,
+// `clearX` and `clearY` pixels from the middle to the innermost ring. The hole line (see
+// holeLine) is drawn again on top of them. Leaves a black pen and a white brush.
 void drawCentreGuides(DrawSurface &surface, int size, int rx, int ry, int clearX, int clearY);
 
 // The legend of a disc: "Mains lamp, 100 flashes/s; 133 bands: 45.113 rpm, 134 bands:
@@ -47,10 +46,19 @@ void drawCentreGuides(DrawSurface &surface, int size, int rx, int ry, int clearX
 // it moves ("400 bands, 3 a flash: 45.000 rpm").
 QString legendText(const Selection &selection, const DiscPlan &plan);
 
-// Writes `text` centred across from row `top` down, in `points` points or smaller, so that it
-// stays inside the white centre (`clear` pixels from the middle across). The surface's
-// font size is as before afterwards.
+// The legend's line is left out rather than drawn in a font smaller than this, in
+// millimetres: the disc's font's capitals are about 0.7 of it, 1 mm, and still read in a
+// 1-bit file.
+inline constexpr double kMinLegendFontMm = 1.4;
+
+// The points, `points` or fewer, in which `text` centred across from row `top` down stays
+// inside the white centre (`clear` pixels from the middle across); 0 when that font would
+// be smaller than kMinLegendFontMm on a disc of `pixelsPerInch`. The surface's font size is as
+// before afterwards.
+int legendLinePoints(DrawSurface &surface, int size, int top, int clear, int points,
+                     int pixelsPerInch, const QString &text);
+// Writes the line in those points, or nothing when they are 0.
 void drawLegendLine(DrawSurface &surface, int size, int top, int clear, int points,
-                    const QString &text);
+                    int pixelsPerInch, const QString &text);
 
 } // namespace strobe

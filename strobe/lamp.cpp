@@ -1,8 +1,10 @@
 #include "lamp.h"
 
 #include "parsers.h"
+#include "ringplan.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace strobe {
 
@@ -36,6 +38,20 @@ QString rateText(long double value)
     if (text.endsWith(QLatin1Char('.')))
         text.chop(1);
     return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+}
+
+QString fineRingsWarning(const Selection &selection, const DiscPlan &plan)
+{
+    if (!selection.fineRings || selection.lamp.kind == LampKind::FixedRate ||
+        std::none_of(plan.rings.begin(), plan.rings.end(),
+                     [](const RingPlan &ring) { return ring.pitches > 1; }))
+        return {};
+    const QString lamp = selection.lamp.kind == LampKind::Led
+                             ? QStringLiteral("an LED lamp lit for half of each cycle")
+                             : QStringLiteral("the mains lamp");
+    return QStringLiteral("Fine rings blur to an even grey under %1: they need the short "
+                          "flashes of a strobe at a fixed rate")
+        .arg(lamp);
 }
 
 } // namespace strobe

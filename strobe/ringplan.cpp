@@ -140,7 +140,11 @@ double standingRpm(double bands, double flashes, int pitches)
 
 double standingRpm(const RingPlan &plan)
 {
-    return standingRpm(plan.bands, plan.flashes, plan.pitches);
+    // A ring without a gap is drawn with whole bands, also where its exact count is only
+    // within the thousandths of a whole one: it stands still at that whole count's speed.
+    const bool whole = plan.gapBands == 0 && !plan.checkDeviation;
+    return standingRpm(whole ? static_cast<double>(truncInt(plan.bands + 0.5L)) : plan.bands,
+                       plan.flashes, plan.pitches);
 }
 
 double apparentDrift(double standing, double platter, double flashes, int pitches)

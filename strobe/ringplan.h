@@ -64,7 +64,8 @@ double rpmForBands(long long bands, long double flashes, int pitches);
 // Speed at which `bands` bands (whole or fractional) stand still, moving `pitches` pitches
 // between flashes: pitches x 60 x flashes / bands.
 double standingRpm(double bands, double flashes, int pitches = 1);
-// The speed a planned ring's bands stand still at, with the band count it was drawn with.
+// The speed a planned ring's bands stand still at, with the band count it is drawn with:
+// the whole count for a ring without a gap, the exact one for a ring with a gap.
 double standingRpm(const RingPlan &plan);
 // Bands a second by which a ring standing at `standing` drifts on a platter at `platter`:
 // positive with the rotation.

@@ -87,7 +87,7 @@ void paintDisc(DrawSurface &surface, const DiscLayout &layout, const Selection &
         surface.TextOut(layout.speeds->x, layout.speeds->y, layout.speeds->text);
     if (extras.legend)
         drawLegendLine(surface, size, layout.legendTop, layout.clearX, layout.legendPoints,
-                       legendText(selection, layout.plan()));
+                       layout.ry, legendText(selection, layout.plan()));
 }
 
 } // namespace

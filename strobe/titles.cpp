@@ -1,5 +1,6 @@
 #include "titles.h"
 
+#include "checkrings.h"
 #include "lamp.h"
 #include "ringplan.h"
 
@@ -106,9 +107,13 @@ QString outOfRangeText(const RingPlan &ring, const Selection &selection, const Q
     const QString limit = ring.exactBands > kMaxRingBands
                               ? QStringLiteral("at most %1 can be drawn").arg(kMaxRingBands)
                               : QStringLiteral("at least %1 are needed").arg(kMinRingBands);
+    // A speed-check ring is named, since its count is not the disc's own.
+    const QString name = ring.checkDeviation ? QStringLiteral("The %1 speed-check ring of %2")
+                                                   .arg(checkLabel(*ring.checkDeviation),
+                                                        ringSpeedName(ring, selection, title))
+                                             : ringSpeedName(ring, selection, title);
     return QStringLiteral("%1 at %2 flashes/s needs %3 bands; %4")
-        .arg(ringSpeedName(ring, selection, title), rateText(ring.flashes),
-             rateText(ring.exactBands), limit);
+        .arg(name, rateText(ring.flashes), rateText(ring.exactBands), limit);
 }
 
 } // namespace strobe

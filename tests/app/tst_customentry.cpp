@@ -4,8 +4,10 @@
 #include "ringprobe.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStatusBar>
 #include <QTest>
 
 using Answer = InputDialogDriver::Answer;
@@ -24,6 +26,8 @@ private slots:
     void entry_data();
     void entry();
     void rejectionLeavesNoType();
+    void statusLineSaysWhy_data();
+    void statusLineSaysWhy();
     void customBandsKeepTheirSpeedOnMainsChange();
     void choosingTheShownCustomTypeAsksAgain();
 
@@ -179,6 +183,42 @@ void TestCustomEntry::rejectionLeavesNoType()
     QVERIFY(child<QPushButton>("btnPrint")->isEnabled());
     QVERIFY(child<QPushButton>("btnSave")->isEnabled());
     QCOMPARE(ringprobe::darkRuns(paintBox(), kDiscCentre, kRing0Radius).size(), 160);
+}
+
+void TestCustomEntry::statusLineSaysWhy_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a comma") << int(strobe::CustomRpm) << "33,5"
+                             << "\u201c33,5\u201d is not a number: the decimal separator is a "
+                                "point";
+    QTest::newRow("too slow") << int(strobe::CustomRpm) << "9.99"
+                              << "\u201c9.99\u201d is refused: the speed is below 10 rpm";
+    QTest::newRow("a trailing blank") << int(strobe::CustomRpm) << "45 "
+                                      << "\u201c45 \u201d is not a number; use 10 to 500, with "
+                                         "a point as the decimal separator";
+    QTest::newRow("too many bands") << int(strobe::CustomBands) << "501"
+                                    << "\u201c501\u201d is refused: more than 500 bands";
+}
+
+// A refused value keeps the beep and the empty disc, and the status line under the disc
+// says why, until the next disc is drawn.
+void TestCustomEntry::statusLineSaysWhy()
+{
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    QSignalSpy rejected(form.get(), &TForm1::customEntryRejected);
+    QVERIFY(chooseCustom(type, Answer::TypeThenOk, typed));
+    QCOMPARE(rejected.count(), 1);
+    QVERIFY(areaIsEmpty());
+    QTRY_VERIFY(form->statusBar()->isVisible());
+    QCOMPARE(child<QLabel>("lblStatus")->text(), said);
+
+    QVERIFY(chooseItem(child<QComboBox>("cbType"), strobe::Rpm45));
+    QTRY_VERIFY(!form->statusBar()->isVisible());
+    QVERIFY(!areaIsEmpty());
 }
 
 void TestCustomEntry::customBandsKeepTheirSpeedOnMainsChange()

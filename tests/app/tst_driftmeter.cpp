@@ -62,6 +62,7 @@ private slots:
     void measuredMains();
     void strobeIgnoresTheMains();
     void taps();
+    void escapeCloses();
 
 private:
     // Chooses Tools, "Speed from drift…" with the mouse; the meter, once it shows.
@@ -144,13 +145,13 @@ void TestDriftMeter::countedDrift_data()
                                << "4"
                                << QStringList{"Real speed: 45.226 rpm",
                                               "Error: +0.50 %, +8.7 cents, against 45.000 rpm",
-                                              "0.5 % fast: turn the pitch down"};
-    // 134 bands at 44.776, 3 bands in 2 seconds against: 44.776 x 0.985 = 44.104, 2.0 % slow.
+                                              "0.50 % fast: turn the pitch down"};
+    // 134 bands at 44.776, 3 bands in 2 seconds against: 44.776 x 0.985 = 44.104, 1.99 % slow.
     QTest::newRow("134, against") << 1 << true << "3"
                                   << "2"
                                   << QStringList{"Real speed: 44.104 rpm",
                                                  "Error: -1.99 %, -34.8 cents, against 45.000 rpm",
-                                                 "2.0 % slow: turn the pitch up"};
+                                                 "1.99 % slow: turn the pitch up"};
     // 133 bands drifting 100 a second against the rotation stand still on a stopped platter;
     // more, on one that turns backwards.
     for (const char *bands : {"100", "150"})
@@ -165,7 +166,7 @@ void TestDriftMeter::countedDrift_data()
                                              << QStringList{"Real speed: 67.669 rpm",
                                                             "Error: +50.38 %, +706.3 cents, "
                                                             "against 45.000 rpm",
-                                                            "50.4 % fast: turn the pitch down"};
+                                                            "50.38 % fast: turn the pitch down"};
     for (const auto &[bands, against] : {std::pair{"50.5", false}, std::pair{"1000", false},
                                          std::pair{"1e308", false}, std::pair{"60", true}})
         QTest::addRow("%s bands a second, %s", bands, against ? "against" : "with")
@@ -293,6 +294,24 @@ void TestDriftMeter::strobeIgnoresTheMains()
                                                         "\u00b1 0.1 % mains, not measured"));
 }
 
+// Esc closes the tool window from any of its fields, and leaves the main window as it was.
+void TestDriftMeter::escapeCloses()
+{
+    DriftMeter *meter = openMeter();
+    QVERIFY(meter);
+    meter->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(meter));
+    auto *bands = part<QLineEdit>(meter, "bands");
+    bands->setFocus();
+    QTest::keyClicks(bands, QStringLiteral("3"));
+    QTest::keyClick(bands, Qt::Key_Escape);
+    QTRY_VERIFY(!meter->isVisible());
+    QVERIFY(form->isVisible());
+    // Opened again, it is the same meter with what was typed.
+    QCOMPARE(openMeter(), meter);
+    QCOMPARE(bands->text(), QStringLiteral("3"));
+}
+
 // Taps at each pass, from a clock the test sets: by the button and by the Space key.
 void TestDriftMeter::taps()
 {
@@ -330,7 +349,7 @@ void TestDriftMeter::taps()
              QStringLiteral("Error: +0.50 %, +8.6 cents, against 45.000 rpm"));
     clickRadio(part<QRadioButton>(&meter, "againstRotation"));
     QCOMPARE(text(&meter, "speed"), QStringLiteral("Real speed: 44.776 \u00b1 0.003 rpm"));
-    QCOMPARE(text(&meter, "advice"), QStringLiteral("0.5 % slow: turn the pitch up"));
+    QCOMPARE(text(&meter, "advice"), QStringLiteral("0.50 % slow: turn the pitch up"));
 
     QTest::mouseClick(part<QPushButton>(&meter, "clearTaps"), Qt::LeftButton);
     QCOMPARE(text(&meter, "tapState"), QStringLiteral("Tap each time a band passes the mark."));

@@ -14,6 +14,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,6 +88,7 @@ private slots:
     void writesWhatTheExporterWrites();
     void formatAndFileNameAgree_data();
     void formatAndFileNameAgree();
+    void fieldsSayWhatTheyDo();
     void refusalKeepsTheDialogOpen_data();
     void refusalKeepsTheDialogOpen();
     void refusalsAreTheExportersWords_data();
@@ -140,10 +142,10 @@ void TestExportDialog::writesWhatTheExporterWrites_data()
     QTest::newRow("png from the list, 100 mm at 300 dpi")
         << 2 << "" << false << "list" << "png" << "" << "100" << "300" << -1 << "" << false
         << 1181 << QStringList{"--diameter", "100", "--dpi", "300"};
-    // 150 / 25.4 x 1200 = 7086.6
+    // 150 / 25.4 x 1200 = 7086.6, rounded
     QTest::newRow("svg from the list, 150 mm at 1200 dpi")
         << 2 << "" << false << "list" << "svg" << "" << "150" << "1200" << -1 << "" << false
-        << 7086 << QStringList{"--diameter", "150", "--dpi", "1200"};
+        << 7087 << QStringList{"--diameter", "150", "--dpi", "1200"};
     QTest::newRow("both speeds with dual rings, bmp 1000 px at 150 dpi")
         << 4 << "" << true << "typed" << "bmp" << "1000" << "" << "150" << -1 << "" << false
         << 1000 << QStringList{"--type", "4", "--dual", "--size", "1000", "--dpi", "150"};
@@ -289,6 +291,17 @@ void TestExportDialog::formatAndFileNameAgree_data()
                                                      << "disc.v2.png"
                                                      << "png"
                                                      << "disc.v2.png";
+    // One format has two extensions: either picks it and is kept.
+    QTest::newRow("jpg is JPEG") << "disc.jpg"
+                                 << ""
+                                 << "disc.jpg"
+                                 << "jpeg"
+                                 << "disc.jpg";
+    QTest::newRow("tiff is TIFF") << "disc.tiff"
+                                  << ""
+                                  << "disc.tiff"
+                                  << "tif"
+                                  << "disc.tiff";
 }
 
 void TestExportDialog::formatAndFileNameAgree()
@@ -313,6 +326,44 @@ void TestExportDialog::formatAndFileNameAgree()
     openExport();
     QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 5000));
     QVERIFY(QDir(dir->path()).isEmpty()); // cancelled: nothing written
+}
+
+// The labels' keys work and show no ampersand, each format is listed once, and the window's
+// check rings, which the file has too, are named.
+void TestExportDialog::fieldsSayWhatTheyDo()
+{
+    form->setCheckRings({-1, 0, 0.5});
+    QStringList labels;
+    QStringList suffixes;
+    QString rings;
+    QList<QWidget *> focused;
+    ModalScript script;
+    script.then<ExportDialog>([&](ExportDialog *dialog) {
+        for (const QLabel *label : dialog->findChildren<QLabel *>())
+            if (label->text().contains(u'&') && !label->buddy())
+                labels.append(label->text()); // would show its ampersand
+        const auto *formats = field<QComboBox>(dialog, "cbFormat");
+        for (int i = 0; i < formats->count(); ++i)
+            suffixes.append(formats->itemData(i).toString());
+        rings = field<QLabel>(dialog, "lbCheckRings")->text();
+        for (const Qt::Key key : {Qt::Key_I, Qt::Key_Z}) {
+            QTest::keyClick(dialog, key, Qt::AltModifier);
+            focused.append(QApplication::focusWidget());
+        }
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    openExport();
+    QVERIFY(QTest::qWaitFor([&] { return script.finished(); }, 5000));
+    QCOMPARE(labels, QStringList());
+    QVERIFY(suffixes.contains("jpeg") && suffixes.contains("tif"));
+    QVERIFY2(!suffixes.contains("jpg") && !suffixes.contains("tiff"),
+             qPrintable(suffixes.join(", ")));
+    QCOMPARE(QSet<QString>(suffixes.begin(), suffixes.end()).size(), suffixes.size());
+    QCOMPARE(rings, QStringLiteral("-1, 0, +0.5 %, as in the window"));
+    QCOMPARE(focused.size(), 2);
+    QCOMPARE(focused[0]->objectName(), QStringLiteral("edFile"));
+    QVERIFY(focused[1]->objectName() == QStringLiteral("cbTrueSize") ||
+            focused[1]->parentWidget()->objectName() == QStringLiteral("cbTrueSize"));
 }
 
 void TestExportDialog::refusalKeepsTheDialogOpen_data()

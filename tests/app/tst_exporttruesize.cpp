@@ -68,10 +68,10 @@ void TestExportTrueSize::writesWhatTheExporterWrites_data()
     QTest::newRow("7 in typed, guides and legend, png")
         << "png" << -1 << "7in" << true << true << 4200
         << QStringList{"--diameter", "7in", "--guides", "--legend"};
-    // 250 / 25.4 x 600 = 5905.5
-    QTest::newRow("10-inch picked, guides, bmp") << "bmp" << 1 << "" << true << false << 5905
+    // 250 / 25.4 x 600 = 5905.51 and 180 / 25.4 x 600 = 4251.97, rounded
+    QTest::newRow("10-inch picked, guides, bmp") << "bmp" << 1 << "" << true << false << 5906
                                                  << QStringList{"--diameter", "250", "--guides"};
-    QTest::newRow("180 mm typed, legend, svg") << "svg" << -1 << "180" << false << true << 4251
+    QTest::newRow("180 mm typed, legend, svg") << "svg" << -1 << "180" << false << true << 4252
                                                << QStringList{"--diameter", "180", "--legend"};
     // Not a diameter: a beep, and the size stays as it was.
     QTest::newRow("7 inches typed, png")

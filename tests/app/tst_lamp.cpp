@@ -28,6 +28,8 @@ private slots:
     void refusedRing();
     void customBandsUnderAStrobe();
     void fineRings();
+    void fineRingsWarnUnderALongLight_data();
+    void fineRingsWarnUnderALongLight();
 
 private:
     // Sets the lamp a row names: "mains", "led", or a rate typed into the dialog.
@@ -268,6 +270,48 @@ void TestLamp::fineRings()
     QCOMPARE(form->description().selection.fineRings, true);
     form->setFineRings(false);
     QCOMPARE(wedges(), 65);
+}
+
+void TestLamp::fineRingsWarnUnderALongLight_data()
+{
+    QTest::addColumn<QString>("lamp");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("warning"); // empty: none
+
+    const QString need =
+        QStringLiteral(": they need the short flashes of a strobe at a fixed rate");
+    // 45 rpm has fine rings of 400 bands under 100 flashes, 200 under 50; 33.3 rpm is exact
+    // and has none; under a strobe's short flash they stand sharp.
+    QTest::newRow("mains lamp") << "mains" << int(strobe::Rpm45)
+                                << "Fine rings blur to an even grey under the mains lamp" + need;
+    QTest::newRow("LED lamp") << "led" << int(strobe::Rpm45)
+                              << "Fine rings blur to an even grey under an LED lamp lit for half "
+                                 "of each cycle" +
+                                     need;
+    QTest::newRow("no fine ring drawn") << "mains" << int(strobe::Rpm33) << "";
+    QTest::newRow("a strobe") << "150" << int(strobe::Rpm45) << "";
+}
+
+// Fine rings drawn for a lamp that lights much of each flash period blur to grey: the disc is
+// drawn as asked, and the status line warns and names the lamp they need, until the option
+// goes off.
+void TestLamp::fineRingsWarnUnderALongLight()
+{
+    QFETCH(QString, lamp);
+    QFETCH(int, type);
+    QFETCH(QString, warning);
+    QVERIFY(chooseLamp(lamp));
+    if (type != cbType()->currentIndex())
+        QVERIFY(chooseItem(cbType(), type));
+    QSignalSpy status(form.get(), &TForm1::statusMessage);
+    form->setFineRings(true);
+    QVERIFY(commandsEnabled());
+    QVERIFY(!areaIsEmpty());
+    QCOMPARE(status.isEmpty() ? QString() : status.last().first().toString(), warning);
+    QCOMPARE(form->refusal(), QString());
+
+    form->setFineRings(false);
+    QCOMPARE(status.isEmpty() ? QString() : status.last().first().toString(), QString());
 }
 
 QTEST_MAIN(TestLamp)

@@ -118,7 +118,8 @@ private slots:
 
     void previewIsThePrintedPage_data();
     void previewIsThePrintedPage();
-    void tooLargeIsRefused();
+    void refusedSizes_data();
+    void refusedSizes();
     void closingPrintsNothing();
 
 private:
@@ -253,20 +254,68 @@ void TestPrintPreview::previewIsThePrintedPage()
     }
 }
 
-// A disc larger than the paper: the preview says so and shows no page, and its Print button
-// is refused with the same words; the preview stays open.
-void TestPrintPreview::tooLargeIsRefused()
+void TestPrintPreview::refusedSizes_data()
 {
+    QTest::addColumn<QString>("item"); // of the size list
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("names");
+
+    QTest::newRow("300 mm on A4") << "300 mm (12-inch LP)"
+                                  << ""
+                                  << "Could not print: a disc 300 mm across does not fit"
+                                  << "the largest that fits is";
+    QTest::newRow("20 mm: no room for the text")
+        << "Other size\u2026"
+        << "20"
+        << "Could not print: a disc 20 mm across cannot hold its spindle circle and its text"
+        << "; make it ";
+    QTest::newRow("0.001 mm") << "Other size\u2026"
+                              << "0.001"
+                              << "Could not print: a disc 0 mm across cannot hold"
+                              << "; make it ";
+}
+
+// A disc the page cannot take: the preview's page says why, whole, instead of showing the
+// disc, and so does the line under it; its Print button is refused with the same words, and
+// the preview stays open.
+void TestPrintPreview::refusedSizes()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, typed);
+    QFETCH(QString, start);
+    QFETCH(QString, names);
     QString said;
     QString message;
-    bool blank = false;
+    QRect words;
+    QSize sheet;
+    bool shownWhole = false;
     ModalScript script;
     script.then<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
         auto *sizes = dialog->findChild<QComboBox *>(QStringLiteral("cbDiscSize"));
-        QVERIFY(chooseItem(sizes, sizes->findText(QStringLiteral("300 mm (12-inch LP)"))));
-        said = dialog->findChild<QLabel *>(QStringLiteral("lbRefusal"))->text();
+        if (typed.isEmpty())
+            QVERIFY(chooseItem(sizes, sizes->findText(item)));
+        else
+            QTimer::singleShot(0, dialog, [dialog, sizes, item] {
+                QVERIFY(chooseItem(sizes, sizes->findText(item)));
+                dialog->activateWindow(); // as the user's click back on the preview does
+            });
+    });
+    if (!typed.isEmpty())
+        script.then<QInputDialog>([&](QInputDialog *input) {
+            QTest::keyClicks(input->findChild<QLineEdit *>(), typed);
+            QTest::mouseClick(input->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                              Qt::LeftButton);
+        });
+    script.then<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
+        auto *line = dialog->findChild<QLabel *>(QStringLiteral("lbRefusal"));
+        said = line->text();
+        // Under the page, as wide as the dialog allows, not squeezed into the tool bar.
+        shownWhole = line->isVisible() && line->wordWrap() &&
+                     !dialog->findChild<QToolBar *>()->isAncestorOf(line);
         const QImage page = previewPage(dialog);
-        blank = page.isNull() || ringprobe::darkBounds(page).isEmpty();
+        sheet = page.size();
+        words = page.isNull() ? QRect() : ringprobe::darkBounds(page);
         QAction *print = nullptr;
         for (QAction *action : dialog->findChildren<QAction *>())
             if (action->text() == QLatin1String("Print"))
@@ -274,7 +323,7 @@ void TestPrintPreview::tooLargeIsRefused()
         QTimer::singleShot(0, dialog, [dialog, print] { clickTool(dialog, print); });
     });
     script.then<QPrintDialog>(
-        [&](QPrintDialog *dialog) { printToFile(dialog, dir->filePath("large.pdf")); });
+        [&](QPrintDialog *dialog) { printToFile(dialog, dir->filePath("refused.pdf")); });
     script.then<QMessageBox>([&](QMessageBox *box) {
         message = box->text();
         QWidget *preview = box->parentWidget();
@@ -284,13 +333,19 @@ void TestPrintPreview::tooLargeIsRefused()
     script.then<QPrintPreviewDialog>([](QPrintPreviewDialog *dialog) { dialog->close(); });
     openPreview();
     QVERIFY(script.ranAsPlanned("the refused preview"));
-    QVERIFY2(
-        said.startsWith(QStringLiteral("Could not print: a disc 300 mm across does not fit")) &&
-            said.contains(QStringLiteral("the largest that fits is")),
-        qPrintable(said));
-    QVERIFY(blank);
+    QVERIFY2(said.startsWith(start) && said.contains(names), qPrintable(said));
+    QVERIFY(shownWhole);
+    // The page holds a block of text in its middle, not a disc and not nothing.
+    QVERIFY(!words.isEmpty());
+    QVERIFY2(words.height() < sheet.height() / 4 && words.left() > sheet.width() / 20 &&
+                 words.right() < sheet.width() * 19 / 20,
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(words.left())
+                            .arg(words.top())
+                            .arg(words.width())
+                            .arg(words.height())));
     QCOMPARE(message, said);
-    QVERIFY(!QFile::exists(dir->filePath("large.pdf")));
+    QVERIFY(!QFile::exists(dir->filePath("refused.pdf")));
 }
 
 // Closing the preview prints nothing; Print... still prints the page it printed before,

@@ -1,6 +1,10 @@
 #include "comboclick.h"
 #include "dialogdriver.h"
+#include "discgeometry.h"
+#include "disclayout.h"
 #include "formtest.h"
+#include "paintersurface.h"
+#include "rastersurface.h"
 #include "simulatorview.h"
 #include "simulatorwindow.h"
 
@@ -31,6 +35,7 @@ private slots:
     void followsTheMainWindow();
     void followsEveryFieldOfTheDisc_data();
     void followsEveryFieldOfTheDisc();
+    void pictureHoldsTheDisc();
     void lampSettings();
     void measuredMains_data();
     void measuredMains();
@@ -288,6 +293,29 @@ void TestSimulatorWindow::followsEveryFieldOfTheDisc()
     const QImage expected = fresh.grab().toImage();
     QVERIFY(expected != before);
     QTRY_COMPARE(picture(), expected);
+}
+
+// Five speed-check rings and their five drift lines: the picture keeps a side on which the
+// rings leave the title and the spindle circle their white centre, as the main window does.
+void TestSimulatorWindow::pictureHoldsTheDisc()
+{
+    form->setCheckRings({-1, -0.5, 0, 0.5, 1});
+    QVERIFY(form->refusal().isEmpty());
+    auto *view = control<SimulatorView>("simulatorView");
+    QTRY_VERIFY(!view->size().isEmpty());
+    QTest::qWait(200);
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(strobe::dotsPerMetre(view->logicalDpiX()));
+    probe.setDotsPerMeterY(strobe::dotsPerMetre(view->logicalDpiY()));
+    surface::RasterSurface measure(probe, surface::discFont());
+    QVERIFY2(
+        strobe::centreHolds(strobe::layOutDisc(measure, view->discSide(), 0, form->description())),
+        qPrintable(QString::number(view->discSide())));
+    // Shrinking the window stops there.
+    simulator->resize(200, 200);
+    QTest::qWait(50);
+    QVERIFY(
+        strobe::centreHolds(strobe::layOutDisc(measure, view->discSide(), 0, form->description())));
 }
 
 // The light curve's settings belong to their lamps; a strobe ignores the mains' error.

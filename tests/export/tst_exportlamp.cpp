@@ -59,6 +59,10 @@ private slots:
     void diameterInInfo();
     void badValues_data();
     void badValues();
+    void standsAsDrawn_data();
+    void standsAsDrawn();
+    void legendTooSmallLeftOut_data();
+    void legendTooSmallLeftOut();
     void helpNamesEveryOption();
 
 private:
@@ -75,8 +79,10 @@ void TestExportLamp::info_data()
     QTest::addColumn<double>("achieved");   // of ring 0, to the thousandth
     QTest::addColumn<double>("deviation");  // of ring 0, percent, to the thousandth
 
+    // A ring with a gap is drawn at its exact count and stands still at its target: its
+    // deviation is that of the ring as drawn, not of the whole count its text names.
     QTest::newRow("start-up disc")
-        << QStringList{} << "45 rpm @ 50 Hz" << 100.0 << "131g" << 133.333 << 45.113 << 0.251;
+        << QStringList{} << "45 rpm @ 50 Hz" << 100.0 << "131g" << 133.333 << 45.113 << 0.0;
     QTest::newRow("dual") << QStringList{"--dual"} << "45 rpm @ 50 Hz" << 100.0 << "133 134"
                           << 133.333 << 45.113 << 0.251;
     QTest::newRow("fine") << QStringList{"--fine"} << "45 rpm @ 50 Hz" << 100.0 << "400x3"
@@ -95,7 +101,7 @@ void TestExportLamp::info_data()
         << "90" << 90.0 << 33.333 << 0.0;
     QTest::newRow("custom speed at a strobe's rate")
         << QStringList{"--lamp", "1e3", "--type", "5", "--rpm", "78.26", "--fine"}
-        << "78.26 rpm @ 1000 flashes/s" << 1000.0 << "765g" << 766.675 << 78.227 << -0.042;
+        << "78.26 rpm @ 1000 flashes/s" << 1000.0 << "765g" << 766.675 << 78.227 << 0.0;
 }
 
 void TestExportLamp::info()
@@ -125,6 +131,80 @@ void TestExportLamp::info()
     QCOMPARE(qRound64(ring0.value("deviationPercent").toDouble() * 1000),
              qRound64(deviation * 1000));
     QVERIFY(QDir(dir->path()).isEmpty()); // no FILE, no file
+}
+
+void TestExportLamp::standsAsDrawn_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<double>("standing"); // standingRpm of ring 0, to the thousandth
+    QTest::addColumn<QString>("drift");   // --drift and the line it prints
+    QTest::addColumn<QString>("reading");
+
+    // 60 x 120 / 92 = 78.26087: the 92 whole bands drawn, exact to the thousandths rule.
+    // A drift of 1.2 bands a second at 120 flashes: 78.26087 x 1.01 = 79.04348 rpm, which
+    // is 1.00112 % above 78.26.
+    QTest::newRow("exact by the thousandths, mains")
+        << QStringList{"--type", "78.26 rpm", "--hz", "60"} << 78.261 << "1.2/1"
+        << "79.043 rpm, +1.001 %, +17.25 cents";
+    // The gap ring is drawn at 133.333 bands: it stands still at 45, and 1 band a second at
+    // 100 flashes is 45 x 1.01.
+    QTest::newRow("a ring with a gap") << QStringList{} << 45.0 << "1/1"
+                                       << "45.450 rpm, +1.000 %, +17.23 cents";
+    // 400 bands moving 3 pitches a flash: 3 x 60 x 100 / 400.
+    QTest::newRow("fine") << QStringList{"--fine"} << 45.0 << "3/1"
+                          << "45.450 rpm, +1.000 %, +17.23 cents";
+}
+
+// A ring stands still at the speed of the bands it is drawn with, and a drift is read
+// from that speed.
+void TestExportLamp::standsAsDrawn()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(double, standing);
+    QFETCH(QString, drift);
+    QFETCH(QString, reading);
+
+    const Run info = exporter(QStringList(arguments) << "--info");
+    QCOMPARE(info.exitCode, 0);
+    const QJsonObject ring0 =
+        QJsonDocument::fromJson(info.out).object().value("rings").toArray().first().toObject();
+    QCOMPARE(qRound64(ring0.value("standingRpm").toDouble() * 1000), qRound64(standing * 1000));
+    const Run read = exporter(QStringList(arguments) << "--drift" << drift);
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(read.out), reading + '\n');
+}
+
+void TestExportLamp::legendTooSmallLeftOut_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // the disc, without --legend and its file
+    QTest::addColumn<bool>("drawn");
+
+    // A 7-inch disc at 600 dpi: the legend, six tenths of the title's size, fits whole.
+    QTest::newRow("7 in") << QStringList{"--diameter", "7in"} << true;
+    // Seven check rings: seven rings' text in a small white centre, which took it only in
+    // capitals 0.34 mm tall.
+    QTest::newRow("7 in, seven check rings")
+        << QStringList{"--diameter", "7in", "--check", "-3,-2,-1,0,1,2,3"} << false;
+}
+
+// Text too small to read is not drawn: the legend's line is then left out, the file is the
+// disc without it, and the exporter says so.
+void TestExportLamp::legendTooSmallLeftOut()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, drawn);
+    const QString with = dir->filePath("with.bmp");
+    const QString without = dir->filePath("without.bmp");
+    const Run run = exporter(QStringList(arguments) << "--legend" << with);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(exporter(QStringList(arguments) << without).exitCode, 0);
+    QFile a(with);
+    QFile b(without);
+    QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+    QCOMPARE(a.readAll() != b.readAll(), drawn);
+    QCOMPARE(run.err.contains("the legend was left out"), !drawn);
+    if (drawn)
+        QCOMPARE(run.err, QString());
 }
 
 void TestExportLamp::files_data()
@@ -160,9 +240,11 @@ void TestExportLamp::diameterInInfo_data()
     QTest::newRow("default") << QStringList{} << 173.397; // 4096 / 600 x 25.4
     QTest::newRow("7 in") << QStringList{"--diameter", "7in"} << 177.8;
     QTest::newRow("pixels at 300 dpi") << QStringList{"--size", "2400", "--dpi", "300"} << 203.2;
-    // 2952.75 pixels, truncated.
+    // 2952.76 pixels, rounded to 2953: 2953 / 300 x 25.4.
     QTest::newRow("250 mm at 300 dpi")
-        << QStringList{"--diameter", "250", "--dpi", "300"} << 249.936;
+        << QStringList{"--diameter", "250", "--dpi", "300"} << 250.021;
+    // 4133.86 pixels: 4134, not 4133, so 4134 / 600 x 25.4 = 175.006 mm.
+    QTest::newRow("175 mm at 600 dpi") << QStringList{"--diameter", "175"} << 175.006;
 }
 
 void TestExportLamp::diameterInInfo()

@@ -1,6 +1,7 @@
 #include "checkrings.h"
 #include "exportoptions.h"
 
+#include <QFile>
 #include <QTest>
 
 namespace {
@@ -74,6 +75,7 @@ private slots:
     void refused();
     void sameRequest_data();
     void sameRequest();
+    void everyOptionIsInTheManual();
 };
 
 void TestExportOptions::refused_data()
@@ -388,6 +390,21 @@ void TestExportOptions::sameRequest()
     const std::optional<ExportRequest> expected = parsedRequest(plain);
     QVERIFY(read && expected);
     QCOMPARE(described(*read), described(*expected));
+}
+
+// An option added to the table is explained on the manual page too.
+void TestExportOptions::everyOptionIsInTheManual()
+{
+    QFile page(QStringLiteral(MANPAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const QStringList options = exporterOptions();
+    QVERIFY(options.contains("lamp") && options.contains("legend"));
+    for (const QString &option : options) {
+        const QString name = QStringLiteral("\\-\\-") + QString(option).replace("-", "\\-");
+        QVERIFY2(text.contains(".BI " + name + " ") || text.contains(".B " + name + "\n"),
+                 qPrintable(option));
+    }
 }
 
 QTEST_MAIN(TestExportOptions)

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 namespace {
 
@@ -42,6 +43,8 @@ private slots:
     void framesAreTheSimulatorsFrames();
     void usageErrors_data();
     void usageErrors();
+    void namesRefusedUpFront_data();
+    void namesRefusedUpFront();
     void explained();
 
 private:
@@ -158,7 +161,94 @@ void TestExportSimulate::explained()
         QVERIFY2(manual.contains(QStringLiteral(".BI \\-\\-%1 ").arg(option)), option);
     }
     QVERIFY(text.contains(QLatin1String("--simulate 0.5 --at 0,1,2 frame.png")));
+    // With --dual the platter turns at 45, not at the first ring's 45.113.
+    QVERIFY(text.simplified().contains(QLatin1String("turning at the target speed (also with "
+                                                     "--dual)")));
     QVERIFY(manual.contains(QLatin1String("\\-\\-simulate \\-1 \\-\\-at 0,0.5,1")));
+}
+
+void TestExportSimulate::namesRefusedUpFront_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("make");  // what stands under the refused name
+    QTest::addColumn<QString>("named"); // the name the message is about
+    QTest::addColumn<QString>("reason");
+
+    const QString longBase(250, u'f'); // 250 + ".png" fits in 255 bytes; 250 + "-1.png" does not
+    QTest::newRow("a folder named like the second frame") << "frame.png"
+                                                          << "folder frame-2.png"
+                                                          << "frame-2.png"
+                                                          << "it is a folder";
+    QTest::newRow("a named pipe") << "frame.png"
+                                  << "fifo frame-3.png"
+                                  << "frame-3.png"
+                                  << "it is a named pipe (FIFO)";
+    QTest::newRow("a link to a device") << "frame.png"
+                                        << "device frame-1.png"
+                                        << "frame-1.png"
+                                        << "it leads to /dev/null, a character device";
+    QTest::newRow("a loop of links") << "frame.png"
+                                     << "loop frame-2.png"
+                                     << "frame-2.png"
+                                     << "its symbolic links loop";
+    QTest::newRow("a base too long for the numbers") << longBase + ".png"
+                                                     << "" << longBase + "-1.png"
+                                                     << "the name is longer than the 255";
+    QTest::newRow("only an extension") << ".png"
+                                       << ""
+                                       << ".png"
+                                       << "the numbered frames need a name before the extension";
+}
+
+// A set whose names cannot all be written is refused before any frame is drawn: exit 1
+// with the name and the reason, and every old frame and special file as it was.
+void TestExportSimulate::namesRefusedUpFront()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, make);
+    QFETCH(QString, named);
+    QFETCH(QString, reason);
+
+    const QString base = QFileInfo(file).completeBaseName();
+    QStringList old;
+    if (!base.isEmpty())
+        for (int i = 1; i <= 3; ++i) {
+            const QString name = QStringLiteral("%1-%2.png").arg(base).arg(i);
+            if (make.endsWith(name) || name.toUtf8().size() > 255)
+                continue;
+            QFile frame(name);
+            QVERIFY(frame.open(QIODevice::WriteOnly));
+            frame.write("old frame");
+            old.append(name);
+        }
+    const QString what = make.section(u' ', 0, 0);
+    const QString where = make.section(u' ', 1);
+    if (what == "folder")
+        QVERIFY(QDir().mkdir(where));
+    else if (what == "fifo")
+        QCOMPARE(::mkfifo(QFile::encodeName(where).constData(), 0644), 0);
+    else if (what == "device")
+        QVERIFY(QFile::link("/dev/null", where));
+    else if (what == "loop")
+        QVERIFY(QFile::link(where, where));
+    const QStringList before =
+        QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+
+    const Run run =
+        exporter({"--size", "472", "--dpi", "96", "--simulate", "0", "--at", "0,1,2", file});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(QStringLiteral("\u201c%1\u201d").arg(named)), qPrintable(run.err));
+    QVERIFY2(run.err.contains(reason), qPrintable(run.err));
+    QCOMPARE(
+        QDir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+        before);
+    for (const QString &name : old) {
+        QFile frame(name);
+        QVERIFY(frame.open(QIODevice::ReadOnly));
+        QCOMPARE(frame.readAll(), QByteArray("old frame"));
+    }
+    if (what == "fifo")
+        QVERIFY(QFileInfo(where).isFile() == false);
 }
 
 QTEST_MAIN(TestExportSimulate)

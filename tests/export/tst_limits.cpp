@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,6 +10,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -28,22 +31,33 @@ struct Run
 // A run that has not ended by then hangs: the largest disc takes about a second.
 constexpr int kHangMs = 60000;
 
-Run runLimited(const QString &program, const QStringList &arguments, int limitMiB = 0)
+// With `cpus` above 0 it may run on that many processors only.
+Run runLimited(const QString &program, const QStringList &arguments, int limitMiB = 0, int cpus = 0)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     process.setProcessEnvironment(env);
-    if (limitMiB > 0)
-        process.setChildProcessModifier([limitMiB] {
+    process.setChildProcessModifier([limitMiB, cpus] {
+        if (limitMiB > 0) {
             const rlim_t bytes = rlim_t(limitMiB) << 20;
             const rlimit limit{bytes, bytes};
             ::setrlimit(RLIMIT_AS, &limit);
-        });
+        }
+        if (cpus > 0) {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            for (int cpu = 0; cpu < cpus; ++cpu)
+                CPU_SET(cpu, &set);
+            ::sched_setaffinity(0, sizeof set, &set);
+        }
+    });
     process.start(program, arguments);
     Run run;
-    if (!process.waitForFinished(kHangMs))
+    if (!process.waitForFinished(kHangMs)) {
+        run.err = QStringLiteral("no end: ") + process.errorString();
         return run;
+    }
     run.signalled = process.exitStatus() != QProcess::NormalExit;
     run.exitCode = process.exitCode();
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
@@ -98,9 +112,15 @@ private slots:
     void freeSpace();
     void memoryLimits_data();
     void memoryLimits();
+    void framesUnderMemoryLimits_data();
+    void framesUnderMemoryLimits();
+    void framesOnAFullDisk();
+    void lockedFolder_data();
+    void lockedFolder();
 
 private:
-    int lowestLimitMiB = 0; // the least a Qt program that writes text starts in
+    int lowestLimit(); // the least a Qt program that writes text starts in, in MiB
+    int lowestLimitMiB = 0;
 };
 
 void TestLimits::freeSpace_data()
@@ -200,19 +220,7 @@ void TestLimits::memoryLimits()
     QFETCH(QString, extension);
     constexpr int kMaxMiB = 700;
     constexpr int kFineMiB = 160;
-    if (lowestLimitMiB == 0) { // found once, by halving
-        int low = 1;
-        int high = kMaxMiB;
-        QVERIFY2(runLimited(TEXTPROBE, {}, high).exitCode == 0,
-                 "the probe needs more than 700 MiB");
-        while (high - low > 1) {
-            const int middle = (low + high) / 2;
-            const Run probe = runLimited(TEXTPROBE, {}, middle);
-            (!probe.signalled && probe.exitCode == 0 ? high : low) = middle;
-        }
-        qInfo("a Qt program that writes text starts in %d MiB", high);
-        lowestLimitMiB = high;
-    }
+    QVERIFY(lowestLimit() > 0);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -227,6 +235,230 @@ void TestLimits::memoryLimits()
         if (run.exitCode == 1)
             QVERIFY2(run.err.contains("not enough memory"), qPrintable(at));
         succeeded += run.exitCode == 0;
+    }
+    QVERIFY(succeeded > 0);
+}
+
+namespace {
+
+// A small tmpfs at `folder` for one test, unmounted (and unlocked) by the guard.
+struct SmallDisk
+{
+    QString folder;
+    QString error; // why it could not be mounted
+    ~SmallDisk()
+    {
+        if (error.isEmpty()) {
+            runTool("chattr", {"-i", folder});
+            runTool("umount", {folder});
+        }
+    }
+};
+
+std::unique_ptr<SmallDisk> mountSmall(const QString &folder, qint64 pages)
+{
+    auto disk = std::make_unique<SmallDisk>();
+    disk->folder = folder;
+    if (!QDir().mkpath(folder)) {
+        disk->error = "cannot make " + folder;
+        return disk;
+    }
+    const ToolRun mount = runTool(
+        "mount", {"-t", "tmpfs", "-o", "size=" + QString::number(pages * kPage), "tmpfs", folder});
+    if (!mount)
+        disk->error = mount.err.isEmpty() ? QStringLiteral("mount failed") : mount.err;
+    return disk;
+}
+
+QString quotedPaths(const QStringList &paths)
+{
+    QStringList quoted;
+    for (const QString &path : paths)
+        quoted.append(QStringLiteral("\u201c%1\u201d").arg(path));
+    return quoted.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+// A set of frames on a disk that fills while they are written, at free space from none to
+// more than the set needs: each frame is new and whole or old and untouched, the new ones
+// first; nothing temporary is left; a set cut short exits 1 with "No space left on device"
+// and the frames that were and were not written.
+void TestLimits::framesOnAFullDisk()
+{
+    if (geteuid() != 0)
+        QSKIP("mounting a small file system needs root");
+    const QStringList moments{"--simulate", "0.5", "--at", "0,1,2"};
+    const QStringList disc{"--size", "1024", "--dpi", "150", "--dual"};
+    const QStringList names{"f-1.png", "f-2.png", "f-3.png"};
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QCOMPARE(runLimited(EXPORTER, disc + moments + QStringList{dir.filePath("f.png")}).exitCode, 0);
+    QList<QByteArray> fresh;
+    qint64 pages = 0;
+    for (const QString &name : names) {
+        fresh.append(digestOf(dir.filePath(name)));
+        pages += (QFileInfo(dir.filePath(name)).size() + kPage - 1) / kPage;
+    }
+
+    const auto disk = mountSmall(dir.filePath("small"), 2 * pages + 64);
+    if (!disk->error.isEmpty())
+        QSKIP(qPrintable("this machine does not allow mounting a tmpfs: " + disk->error));
+    const QDir folder(disk->folder);
+    const QStringList old = QStringList{"--size", "256", "--dpi", "75"} + moments;
+    QStringList paths;
+    for (const QString &name : names)
+        paths.append(folder.filePath(name));
+
+    constexpr qint64 kStep = 5;
+    int cutShort = 0;
+    QList<int> writtenAt;
+    for (qint64 free = 0; free <= pages + 2 * kStep; free += kStep) {
+        QFile::remove(folder.filePath("filler"));
+        QCOMPARE(runLimited(EXPORTER, old + QStringList{folder.filePath("f.png")}).exitCode, 0);
+        QList<QByteArray> before;
+        for (const QString &path : paths)
+            before.append(digestOf(path));
+        QVERIFY2(leaveFree(folder.path(), free), qPrintable(QString::number(free)));
+        const QString level = QStringLiteral("%1 pages free for %2: ").arg(free).arg(pages);
+
+        const Run run =
+            runLimited(EXPORTER, disc + moments + QStringList{folder.filePath("f.png")});
+        QVERIFY2(!run.signalled, qPrintable(level));
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList(names)
+                                                                               << "filler");
+        int written = 0;
+        while (written < names.size() && digestOf(paths[written]) == fresh[written])
+            ++written;
+        for (int i = written; i < names.size(); ++i)
+            QVERIFY2(digestOf(paths[i]) == before[i], qPrintable(level + names[i] + " changed"));
+        if (written == names.size()) {
+            QCOMPARE(run.exitCode, 0);
+        } else {
+            QCOMPARE(run.exitCode, 1);
+            QVERIFY2(run.err.contains("No space left on device"), qPrintable(level + run.err));
+            const QString list = (written == 0 ? QStringLiteral("No frame was written")
+                                               : "Written: " + quotedPaths(paths.first(written))) +
+                                 "; not written: " + quotedPaths(paths.sliced(written)) + ".";
+            QVERIFY2(run.err.contains(list), qPrintable(level + run.err + "\nwanted " + list));
+            cutShort += written > 0;
+        }
+        writtenAt.append(written);
+    }
+    QCOMPARE(writtenAt.first(), 0);
+    QCOMPARE(writtenAt.last(), int(names.size()));
+    QVERIFY2(cutShort > 0, "no level cut a set short after its first frame");
+}
+
+void TestLimits::lockedFolder_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // without the file
+    QTest::addColumn<QStringList>("files");
+    const QStringList disc{"--size", "512", "--dpi", "150"};
+    QTest::newRow("the disc") << disc << QStringList{"d.png"};
+    QTest::newRow("its frames") << (disc + QStringList{"--simulate", "0", "--at", "0,1"})
+                                << QStringList{"d-1.png", "d-2.png"};
+}
+
+// In a folder that takes no new file, the files already there are rewritten in place: the
+// same rule for the disc and for its frames.
+void TestLimits::lockedFolder()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, files);
+    if (geteuid() != 0)
+        QSKIP("mounting a small file system and locking a folder need root");
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const auto disk = mountSmall(dir.filePath("small"), 1024);
+    if (!disk->error.isEmpty())
+        QSKIP(qPrintable("this machine does not allow mounting a tmpfs: " + disk->error));
+    const QDir folder(disk->folder);
+    QStringList old = arguments;
+    old[1] = "256"; // a smaller disc of the same kind
+    old[3] = "75";
+    QCOMPARE(runLimited(EXPORTER, old + QStringList{folder.filePath("d.png")}).exitCode, 0);
+    const ToolRun locked = runTool("chattr", {"+i", folder.path()});
+    if (!locked)
+        QSKIP(qPrintable("this file system does not allow chattr +i: " + locked.err));
+
+    const Run run = runLimited(EXPORTER, arguments + QStringList{folder.filePath("d.png")});
+    QVERIFY2(!run.signalled && run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
+    for (const QString &name : files)
+        QCOMPARE(QImage(folder.filePath(name)).size(), QSize(512, 512));
+}
+
+int TestLimits::lowestLimit()
+{
+    constexpr int kMaxMiB = 700;
+    if (lowestLimitMiB == 0) { // found once, by halving
+        int low = 1;
+        int high = kMaxMiB;
+        if (runLimited(TEXTPROBE, {}, high).exitCode != 0) {
+            qWarning("the probe needs more than 700 MiB");
+            return 0;
+        }
+        while (high - low > 1) {
+            const int middle = (low + high) / 2;
+            const Run probe = runLimited(TEXTPROBE, {}, middle);
+            (!probe.signalled && probe.exitCode == 0 ? high : low) = middle;
+        }
+        qInfo("a Qt program that writes text starts in %d MiB", high);
+        lowestLimitMiB = high;
+    }
+    return lowestLimitMiB;
+}
+
+void TestLimits::framesUnderMemoryLimits_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<int>("cpus"); // 0: all of them
+    QTest::addColumn<int>("stepMiB");
+    QTest::newRow("1024 pixels") << 1024 << 0 << 15;
+    QTest::newRow("4096 pixels") << 4096 << 0 << 45;
+    QTest::newRow("4096 pixels on 2 processors") << 4096 << 2 << 45;
+}
+
+// The simulator's frames under the same sweep, up to the 1300 MiB that the largest frame
+// needs with room to spare: exit 0 or exit 1 with "not enough memory", never a signal or a
+// hang (the image conversions once waited for ever on threads that could not start), and
+// nothing left in the folder but whole frames.
+void TestLimits::framesUnderMemoryLimits()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves more address space than any limit here");
+#endif
+    QFETCH(int, side);
+    QFETCH(int, cpus);
+    QFETCH(int, stepMiB);
+    constexpr int kMaxMiB = 1300;
+    QVERIFY(lowestLimit() > 0);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList frames{"--size", QString::number(side), "--dpi", "150",
+                             "--dual", "--simulate",          "0.5",   "--at",
+                             "0,1",    dir.filePath("s.png")};
+    int succeeded = 0;
+    for (int limit = lowestLimitMiB; limit <= kMaxMiB; limit += stepMiB) {
+        for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+            QVERIFY(QFile::remove(dir.filePath(name)));
+        const Run run = runLimited(EXPORTER, frames, limit, cpus);
+        const QString at = QStringLiteral("at %1 MiB: ").arg(limit) + run.err;
+        QVERIFY2(!run.signalled, qPrintable(at));
+        QVERIFY2(run.exitCode == 0 || run.exitCode == 1, qPrintable(at));
+        const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        if (run.exitCode == 0) {
+            QCOMPARE(left, QStringList({"s-1.png", "s-2.png"}));
+            ++succeeded;
+        } else {
+            QVERIFY2(run.err.contains("not enough memory"), qPrintable(at));
+            QVERIFY2(left.isEmpty() || left == QStringList{"s-1.png"}, qPrintable(at));
+        }
+        for (const QString &name : left)
+            QVERIFY2(QImage(dir.filePath(name)).size() == QSize(side, side), qPrintable(at + name));
     }
     QVERIFY(succeeded > 0);
 }

@@ -24,6 +24,8 @@ private slots:
     void pageHoldsTheDiscAtThePrintableSide();
     void documentThatCannotStartIsReported();
     void checkRingsThatDoNotFitThePage();
+    void tooSmallNamesTheSmallestThatHolds_data();
+    void tooSmallNamesTheSmallestThatHolds();
 };
 
 void TestDiscPrint::queueStates_data()
@@ -139,6 +141,53 @@ void TestDiscPrint::checkRingsThatDoNotFitThePage()
     // On a letter page they fit, and print.
     printer.setPageSize(QPageSize(QPageSize::Letter));
     QCOMPARE(output::printDisc(printer, disc).kind, output::PrintResult::Kind::Done);
+    QVERIFY(QFile::exists(dir.filePath("page.pdf")));
+}
+
+void TestDiscPrint::tooSmallNamesTheSmallestThatHolds_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("dual");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("45 rpm") << int(strobe::Rpm45) << false << "45 rpm @ 50 Hz";
+    QTest::newRow("45 rpm, dual: the speeds line too")
+        << int(strobe::Rpm45) << true << "45 rpm @ 50 Hz";
+    QTest::newRow("33.3 and 45 rpm, three rings")
+        << int(strobe::Rpm33And45) << true << "33.3 and 45 rpm @ 50 Hz";
+}
+
+// A true size too small for the disc's rings, text and spindle circle is refused before a
+// page is begun, naming the smallest diameter that holds them: that one prints, a tenth of a
+// millimetre less does not.
+void TestDiscPrint::tooSmallNamesTheSmallestThatHolds()
+{
+    QFETCH(int, type);
+    QFETCH(bool, dual);
+    QFETCH(QString, title);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("page.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    const strobe::DiscDescription disc{{type, 50, dual}, 0, title};
+
+    const output::PrintResult refused = output::printDisc(printer, disc, {20, {}});
+    QCOMPARE(refused.kind, output::PrintResult::Kind::Error);
+    const QRegularExpressionMatch named =
+        QRegularExpression(QStringLiteral("^Could not print: a disc 20 mm across cannot hold its "
+                                          "spindle circle and its text inside the rings; make "
+                                          "it ([0-9.]+) mm or more\\.$"))
+            .match(refused.text);
+    QVERIFY2(named.hasMatch(), qPrintable(refused.text));
+    QVERIFY(!QFile::exists(dir.filePath("page.pdf")));
+    const double smallest = named.captured(1).toDouble();
+    QVERIFY2(smallest > 20 && smallest < 200, qPrintable(refused.text));
+
+    QCOMPARE(output::printDisc(printer, disc, {smallest - 0.1, {}}).kind,
+             output::PrintResult::Kind::Error);
+    QVERIFY(!QFile::exists(dir.filePath("page.pdf")));
+    QCOMPARE(output::printDisc(printer, disc, {smallest, {}}).kind,
+             output::PrintResult::Kind::Done);
     QVERIFY(QFile::exists(dir.filePath("page.pdf")));
 }
 

@@ -122,10 +122,11 @@ void TestFileGuides::guidesAndLegendInEveryFormat()
     QVERIFY(ringprobe::isDark(image.pixel(kMiddle, kMiddle + out)));
     QVERIFY(!ringprobe::isDark(image.pixel(kMiddle - side, kMiddle + out)));
 
-    // The 38.2 mm and 7.24 mm circles, met on the way out from the middle, a little below
-    // the cross's bar: where a hairline crosses the ray squarely, no sample skips it.
+    // The 38.2 mm circle and the one hole line, the 7.15 mm spindle circle, met on the way
+    // out from the middle, a little below the cross's bar: where a hairline crosses the ray
+    // squarely, no sample skips it.
     const double pi = std::numbers::pi;
-    for (const double mm : {38.2, 7.24}) {
+    for (const double mm : {38.2, 7.15}) {
         const double radius = mm / 2 * kPixelsPerMm;
         const auto [outer, inner] =
             ringprobe::bandAlong(image, {kMiddle, kMiddle}, pi / 2 - 0.1, radius + 3, radius - 3);

@@ -4,6 +4,7 @@
 #include "paintersurface.h"
 #include "recordingsurface.h"
 #include "strobedisc.h"
+#include "titles.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -72,6 +73,8 @@ private slots:
     void speedsLineMustFitToo_data();
     void speedsLineMustFitToo();
     void fitWithTheRealFont();
+    void ringTheLampCannotShowIsNamed_data();
+    void ringTheLampCannotShowIsNamed();
 };
 
 void TestCheckRings::plans_data()
@@ -449,6 +452,34 @@ void TestCheckRings::fitWithTheRealFont()
     // The disc of two speeds has none to fit.
     disc.selection.type = strobe::Rpm33And45;
     QCOMPARE(output::discFileRefusal(disc), QString());
+}
+
+void TestCheckRings::ringTheLampCannotShowIsNamed_data()
+{
+    QTest::addColumn<std::vector<double>>("deviations");
+    QTest::addColumn<QString>("expected");
+    // 16.66 rpm under 300 flashes a second has 1080 bands; a ring checking d % has
+    // 1080 / (1 + d / 100): 1090.909 at -1 %, 1086.519 at -0.6 %, 1000 at +8 %.
+    QTest::newRow("the first of the list") << std::vector<double>{-1, 0, 1}
+                                           << "The -1.00 % speed-check ring of 16.66 rpm at 300 "
+                                              "flashes/s needs 1090.909 bands; at most 1000 can "
+                                              "be drawn";
+    QTest::newRow("-0.6 %") << std::vector<double>{-0.6}
+                            << "The -0.60 % speed-check ring of 16.66 rpm at 300 flashes/s needs "
+                               "1086.519 bands; at most 1000 can be drawn";
+    QTest::newRow("+8 % alone can be drawn") << std::vector<double>{8} << "";
+}
+
+// A check ring the lamp cannot show is named by its deviation: its count is not the disc's.
+void TestCheckRings::ringTheLampCannotShowIsNamed()
+{
+    QFETCH(std::vector<double>, deviations);
+    QFETCH(QString, expected);
+    const Selection selection =
+        checking(strobe::Rpm16, 50, deviations, Lamp{LampKind::FixedRate, 300});
+    const std::optional<strobe::RingPlan> bad = strobe::outOfRangeRing(selection, 0);
+    QCOMPARE(bad ? strobe::outOfRangeText(*bad, selection, "16.66 rpm @ 300 flashes/s") : QString(),
+             expected);
 }
 
 QTEST_MAIN(TestCheckRings)

@@ -133,9 +133,9 @@ void TestDrift::advice_data()
 {
     QTest::addColumn<double>("percent");
     QTest::addColumn<QString>("advice");
-    QTest::newRow("fast") << 2.1 << "2.1 % fast: turn the pitch down";
-    QTest::newRow("slow") << -0.44 << "0.4 % slow: turn the pitch up";
-    QTest::newRow("a little fast") << 0.06 << "0.1 % fast: turn the pitch down";
+    QTest::newRow("fast") << 2.1 << "2.10 % fast: turn the pitch down";
+    QTest::newRow("slow") << -0.44 << "0.44 % slow: turn the pitch up";
+    QTest::newRow("a little fast") << 0.06 << "0.06 % fast: turn the pitch down";
     QTest::newRow("on speed") << 0.049 << "On speed: leave the pitch as it is";
     QTest::newRow("on speed, slow") << -0.049 << "On speed: leave the pitch as it is";
     QTest::newRow("exact") << 0.0 << "On speed: leave the pitch as it is";

@@ -51,9 +51,12 @@ bool isSubsequence(const QList<RecordingSurface::Call> &plain,
     return at == plain.size();
 }
 
+// The box of a circle about `across` wide on the square's centre: as far from each edge as
+// from the opposite one.
 QList<int> box(int size, int across)
 {
-    return {(size - across) / 2, (size - across) / 2, (size + across) / 2, (size + across) / 2};
+    const int from = (size - across) / 2;
+    return {from, from, size - from, size - from};
 }
 
 bool overlaps(const strobe::PixelBox &a, const strobe::PixelBox &b)
@@ -92,6 +95,7 @@ void TestGuides::extrasOnlyAddCalls_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("dpi");
     QTest::addColumn<DiscExtras>("extras");
+    QTest::addColumn<bool>("adds"); // whether the extras add calls
 
     const Selection single{strobe::Rpm45, 50, false};
     const Selection both{strobe::Rpm33And45, 50, true};
@@ -99,10 +103,13 @@ void TestGuides::extrasOnlyAddCalls_data()
     for (const auto &[name, extras] : {std::pair{"guides", DiscExtras{true, false}},
                                        std::pair{"legend", DiscExtras{false, true}},
                                        std::pair{"both", DiscExtras{true, true}}}) {
-        QTest::addRow("45 rpm, window, %s", name) << single << 472 << 0 << extras;
-        QTest::addRow("45 rpm, file, %s", name) << single << 4096 << 600 << extras;
-        QTest::addRow("33.3 and 45 dual, file, %s", name) << both << 4096 << 600 << extras;
-        QTest::addRow("fine LED ring, file, %s", name) << fine << 4096 << 600 << extras;
+        // The recording surface's text is 7 pixels a character at every size: in the
+        // window's white centre its legend fits only at 1 point, far under the 1.4 mm below
+        // which the line is left out, so the legend alone adds nothing there.
+        QTest::addRow("45 rpm, window, %s", name) << single << 472 << 0 << extras << extras.guides;
+        QTest::addRow("45 rpm, file, %s", name) << single << 4096 << 600 << extras << true;
+        QTest::addRow("33.3 and 45 dual, file, %s", name) << both << 4096 << 600 << extras << true;
+        QTest::addRow("fine LED ring, file, %s", name) << fine << 4096 << 600 << extras << true;
     }
 }
 
@@ -114,12 +121,13 @@ void TestGuides::extrasOnlyAddCalls()
     QFETCH(int, size);
     QFETCH(int, dpi);
     QFETCH(DiscExtras, extras);
+    QFETCH(bool, adds);
 
     RecordingSurface plainSurface;
     RecordingSurface decoratedSurface;
     const auto plain = record(selection, size, dpi, {}, plainSurface);
     const auto decorated = record(selection, size, dpi, extras, decoratedSurface);
-    QVERIFY(decorated.size() > plain.size());
+    QCOMPARE(decorated.size() > plain.size(), adds);
     QVERIFY(isSubsequence(plain, decorated));
     QCOMPARE(decoratedSurface.pen(), plainSurface.pen());
     QCOMPARE(decoratedSurface.brush(), plainSurface.brush());
@@ -136,19 +144,21 @@ void TestGuides::guideGeometry_data()
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("dpi");
     QTest::addColumn<int>("rim");            // width of the cutting rim
-    QTest::addColumn<QList<int>>("circles"); // hole circles across, largest first
-    QTest::addColumn<int>("spindle");        // the disc's own spindle circle
+    QTest::addColumn<QList<int>>("circles"); // the large hole's circle across, where it fits
+    QTest::addColumn<int>("spindle");        // the disc's own spindle circle, the hole line
     QTest::addColumn<int>("halfWidth");      // of the cross's bars
     QTest::addColumn<int>("reach");          // of the cross from the middle
 
-    // 0.3 mm rounded up; 38.2 and 7.24 mm, 0.05 mm and 22.1 mm rounded.
-    QTest::newRow("4096 at 600 dpi") << 4096 << 600 << 8 << QList<int>{902, 171} << 168 << 1 << 522;
-    QTest::newRow("window at 96 dpi") << 472 << 96 << 2 << QList<int>{144, 27} << 27 << 1 << 84;
+    // 0.3 mm rounded up; 38.2 mm, 0.05 mm and 22.1 mm rounded. One hole line: the spindle
+    // circle, with no 7.24 mm circle 0.06 mm beside it.
+    QTest::newRow("4096 at 600 dpi") << 4096 << 600 << 8 << QList<int>{902} << 168 << 1 << 522;
+    // 27 pixels across in 472: the spindle circle's own box is a pixel off the centre.
+    QTest::newRow("window at 96 dpi") << 472 << 96 << 2 << QList<int>{144} << 27 << 1 << 84;
     QTest::newRow("175 mm at 1200 dpi")
-        << 8267 << 1200 << 15 << QList<int>{1805, 342} << 337 << 2 << 1044;
+        << 8267 << 1200 << 15 << QList<int>{1805} << 337 << 2 << 1044;
     // The white centre reaches 287 pixels from the middle: no room for the large hole, and
     // the cross stops short of the ring.
-    QTest::newRow("1024 at 600 dpi") << 1024 << 600 << 8 << QList<int>{171} << 168 << 1 << 286;
+    QTest::newRow("1024 at 600 dpi") << 1024 << 600 << 8 << QList<int>{} << 168 << 1 << 286;
 }
 
 void TestGuides::guideGeometry()
@@ -176,13 +186,16 @@ void TestGuides::guideGeometry()
     // After the ring: the hole circles, the spindle circle again, the two bars of the cross.
     const QList<RecordingSurface::Call> ellipses = surface.callsOf(Op::Ellipse);
     QCOMPARE(ellipses.size(), 5 + circles.size() + 1);
+    // Every centre circle lies on the rings' centre.
     for (qsizetype i = 0; i < circles.size(); ++i) {
         QCOMPARE(ellipses[5 + i].args, box(size, circles[i]));
         QCOMPARE(ellipses[5 + i].pen, Colour::Black);
         QCOMPARE(ellipses[5 + i].brush, Colour::White);
     }
+    // The hole line, filled white over the spindle circle the ring drew: where that one's
+    // box is a pixel off the centre, it lies inside the hole line and is hidden.
     QCOMPARE(ellipses.last().args, box(size, spindle));
-    QCOMPARE(ellipses.last().args, ellipses[4].args);
+    QCOMPARE(ellipses[4].args.mid(0, 2), ellipses.last().args.mid(0, 2));
 
     const QList<RecordingSurface::Call> bars = surface.callsOf(Op::FillRect);
     QCOMPARE(bars.size(), 2);
