@@ -42,8 +42,7 @@ QString signedNumber(double value, int decimals)
 QString ringText(const strobe::RingPlan &ring)
 {
     const QString check =
-        ring.checkDeviation ? QStringLiteral(" (%1)").arg(strobe::checkLabel(*ring.checkDeviation))
-                            : QString();
+        ring.label.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ring.label);
     const QString pitches =
         ring.pitches > 1 ? QStringLiteral(", %1 pitches a flash").arg(ring.pitches) : QString();
     return QStringLiteral("Ring %1%2: %3 bands%4, %5")

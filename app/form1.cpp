@@ -11,6 +11,7 @@
 #include "exportdialog.h"
 #include "guarded.h"
 #include "identity.h"
+#include "labelledrings.h"
 #include "lamp.h"
 #include "paintersurface.h"
 #include "presetsdialog.h"
@@ -18,6 +19,8 @@
 #include "rastersurface.h"
 #include "settingsfile.h"
 #include "simulatorwindow.h"
+#include "speedlibrary.h"
+#include "speedlibrarydialog.h"
 #include "textentry.h"
 #include "titles.h"
 #include "ui_form1.h"
@@ -240,20 +243,109 @@ void TForm1::setFineRings(bool on)
 
 void TForm1::setCheckRings(const std::vector<double> &deviations)
 {
-    m_disc.selection.checkRings = deviations;
+    strobe::Selection &chosen = m_disc.selection;
+    chosen.checkRings = deviations;
+    if (!deviations.empty()) { // one list of labelled rings at a time
+        chosen.speeds.clear();
+        chosen.ringWidth = strobe::kWidestRing;
+        chosen.lampTest = false;
+    }
     redrawDisc();
+}
+
+void TForm1::setSpeeds(const std::vector<double> &speeds, double ringWidth)
+{
+    strobe::Selection &chosen = m_disc.selection;
+    chosen.speeds = speeds;
+    chosen.ringWidth = speeds.empty() ? strobe::kWidestRing : ringWidth;
+    if (!speeds.empty()) {
+        chosen.checkRings.clear();
+        chosen.lampTest = false;
+    }
+    redrawDisc();
+}
+
+bool TForm1::chooseSpeeds()
+{
+    const auto judge = [this](const std::vector<double> &speeds, bool narrow) {
+        strobe::DiscDescription disc = m_disc;
+        disc.selection.checkRings.clear();
+        disc.selection.lampTest = false;
+        disc.selection.speeds = speeds;
+        disc.selection.ringWidth = narrow ? strobe::kNarrowestRing : strobe::kWidestRing;
+        disc.title = strobe::discTitle(m_typeTitle, disc.selection);
+        if (const std::optional<strobe::RingPlan> bad =
+                strobe::outOfRangeRing(disc.selection, disc.customRpm))
+            return strobe::outOfRangeText(*bad, disc.selection, disc.title);
+        return labelledRingsRefusal(disc);
+    };
+    SpeedsDialog dialog(this, !selection().speeds.empty(), m_speedListText, m_narrowRings, judge);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_speedListText = dialog.listText();
+    m_narrowRings = dialog.narrow();
+    setSpeeds(dialog.ringsOn() ? dialog.values() : std::vector<double>(),
+              m_narrowRings ? strobe::kNarrowestRing : strobe::kWidestRing);
+    return true;
+}
+
+void TForm1::setLampTest(bool on)
+{
+    strobe::Selection &chosen = m_disc.selection;
+    chosen.lampTest = on;
+    if (on) {
+        chosen.checkRings.clear();
+        chosen.speeds.clear();
+        chosen.ringWidth = strobe::kWidestRing;
+    }
+    redrawDisc();
+}
+
+void TForm1::setLibrarySpeed(int index)
+{
+    const strobe::LibrarySpeed &speed = strobe::speedLibrary().at(std::size_t(index));
+    ui->cbType->setCurrentIndex(strobe::CustomRpm);
+    m_typeTitle = speed.name + QStringLiteral(" rpm");
+    m_disc.customRpm = speed.rpm;
+    // The speed is the disc's own: several speeds would hide it.
+    m_disc.selection.speeds.clear();
+    m_disc.selection.ringWidth = strobe::kWidestRing;
+    enableMains(true);
+    m_discCommands = true;
+    redrawDisc();
+}
+
+bool TForm1::chooseLibrarySpeed()
+{
+    SpeedLibraryDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.chosen())
+        return false;
+    setLibrarySpeed(*dialog.chosen());
+    return true;
 }
 
 QString TForm1::checkRingsRefusal(const std::vector<double> &deviations) const
 {
     strobe::DiscDescription disc = m_disc;
     disc.selection.checkRings = deviations;
+    if (!deviations.empty()) {
+        disc.selection.speeds.clear();
+        disc.selection.lampTest = false;
+        disc.selection.ringWidth = strobe::kWidestRing;
+    }
+    disc.title = strobe::discTitle(m_typeTitle, disc.selection);
+    return labelledRingsRefusal(disc);
+}
+
+QString TForm1::labelledRingsRefusal(const strobe::DiscDescription &disc) const
+{
     // The drawing area's text, measured as its paint event will draw it.
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.setDotsPerMeterX(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiX()));
     probe.setDotsPerMeterY(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiY()));
     surface::RasterSurface canvas(probe, ui->PaintBox1->font());
-    return strobe::checkRingsRefusal(canvas, discSize(), 0, disc, QStringLiteral("on this disc"));
+    return strobe::labelledRingsRefusal(canvas, discSize(), 0, disc,
+                                        QStringLiteral("on this disc"));
 }
 
 bool TForm1::chooseCheckRings()
@@ -401,6 +493,13 @@ void TForm1::setUpMenus()
     connect(ui->actionCheckRings, &QAction::triggered, this, [this] {
         guarded(this, QStringLiteral("Speed-check rings"), [this] { chooseCheckRings(); });
     });
+    connect(ui->actionSeveralSpeeds, &QAction::triggered, this, [this] {
+        guarded(this, QStringLiteral("Several speeds"), [this] { chooseSpeeds(); });
+    });
+    connect(ui->actionLampTest, &QAction::triggered, this, &TForm1::setLampTest);
+    connect(ui->actionSpeedLibrary, &QAction::triggered, this, [this] {
+        guarded(this, QStringLiteral("Speed library"), [this] { chooseLibrarySpeed(); });
+    });
     connect(ui->actionSpeedFromDrift, &QAction::triggered, this, [this] {
         guarded(this, QStringLiteral("Speed from drift"), [this] { showDriftMeter(); });
     });
@@ -438,12 +537,11 @@ void TForm1::redrawDisc()
     chosen.type = ui->cbType->currentIndex();
     chosen.mainsHz = mainsHz();
     chosen.dualRing = ui->cbDoubleRing->isChecked();
-    m_disc.title = chosen.hasType() ? strobe::withLamp(m_typeTitle, chosen) : m_typeTitle;
+    m_disc.title = chosen.hasType() ? strobe::discTitle(m_typeTitle, chosen) : m_typeTitle;
 
     const std::optional<strobe::RingPlan> bad =
         chosen.hasType() ? strobe::outOfRangeRing(chosen, m_disc.customRpm) : std::nullopt;
-    const QString unfit =
-        chosen.hasType() && !bad ? checkRingsRefusal(chosen.checkRings) : QString();
+    const QString unfit = chosen.hasType() && !bad ? labelledRingsRefusal(m_disc) : QString();
     if (bad || !unfit.isEmpty()) {
         // As for a refused entry: a beep, no disc and no commands, and here the reason.
         m_refusal = bad ? strobe::outOfRangeText(*bad, chosen, m_disc.title) : unfit;
@@ -478,6 +576,9 @@ void TForm1::updateCommands()
     ui->btnSave->setEnabled(ui->actionSave->isEnabled());
     ui->btnPrint->setEnabled(ui->actionPrint->isEnabled());
     ui->actionCheckRings->setEnabled(strobe::offersCheckRings(m_disc.selection.type));
+    ui->actionSeveralSpeeds->setEnabled(m_disc.selection.hasType());
+    ui->actionLampTest->setEnabled(strobe::hasOneSpeed(m_disc.selection.type));
+    ui->actionLampTest->setChecked(m_disc.selection.lampTest);
 }
 
 void TForm1::showSimulator()

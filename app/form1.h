@@ -67,6 +67,18 @@ public slots:
     void setCheckRings(const std::vector<double> &deviations);
     // Asks for the speed-check rings in their dialog; false when it is cancelled.
     bool chooseCheckRings();
+    // Draws one labelled ring for each speed instead of the type's own rings (none: off), the
+    // bands `ringWidth` inches wide, and redraws. Other labelled rings go.
+    void setSpeeds(const std::vector<double> &speeds, double ringWidth);
+    // Asks for several speeds in their dialog; false when it is cancelled.
+    bool chooseSpeeds();
+    // Draws lamp test rings for the type's speed instead of its own rings, and redraws. Other
+    // labelled rings go.
+    void setLampTest(bool on);
+    // Draws the library's speed `index` as a custom speed, titled with it, and redraws.
+    void setLibrarySpeed(int index);
+    // Asks for a speed of the library in its dialog; false when it is cancelled.
+    bool chooseLibrarySpeed();
     // Shows the drift meter, a tool window of its own, fed with the disc shown.
     void showDriftMeter();
 
@@ -132,6 +144,8 @@ private:
     // Why the window's drawing area cannot hold the disc's speed-check rings, for
     // `deviations` in place of the present ones; empty when it can.
     QString checkRingsRefusal(const std::vector<double> &deviations) const;
+    // Why the window's drawing area cannot hold the labelled rings of `disc`; empty when it can.
+    QString labelledRingsRefusal(const strobe::DiscDescription &disc) const;
     // cbHz as the handlers leave it, and disabled while a fixed-rate lamp holds.
     void enableMains(bool enabled);
 
@@ -149,7 +163,9 @@ private:
     bool m_discCommands = false; // Save, Export, Print, Print Preview: a disc can be put out
     QString m_refusal;
     QString m_said; // what the status line says of the disc: m_refusal, a warning or a note
-    QString m_checkListText; // the list as last typed, offered again
+    QString m_checkListText;    // the list as last typed, offered again
+    QString m_speedListText;    // likewise for several speeds
+    bool m_narrowRings = false; // as the Several speeds dialog last left its box
     DriftMeter *m_driftMeter = nullptr;
     QImage m_frame;                      // the drawing area's picture, kept between paints
     output::PrintOptions m_printOptions; // the page Print draws: filled, without extras at first

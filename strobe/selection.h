@@ -74,6 +74,13 @@ struct Selection
     // Deviations in percent of the speed-check rings drawn instead of the speed's own rings,
     // outermost first; empty while they are off.
     std::vector<double> checkRings{};
+    // Speeds in rpm drawn as one labelled ring each instead of the type's own rings, outermost
+    // first; empty while they are off.
+    std::vector<double> speeds{};
+    // One labelled ring for each common flash rate at the type's speed, instead of its own.
+    bool lampTest = false;
+    // Width of the rings' bands in inches: a quarter, or down to an eighth to hold more rings.
+    double ringWidth = 0.25;
 
     bool hasType() const { return type >= 0; }
 

@@ -92,10 +92,10 @@ void paintDisc(DrawSurface &surface, const DiscLayout &layout, const Selection &
 
 } // namespace
 
-RingInsets ringInsets(int ring, int unit)
+RingInsets ringInsets(int ring, int unit, long double width)
 {
-    const Real outer = kRingPitch * ring + kFirstInset;
-    return {inset(outer, unit), inset(outer + kBandWidth, unit)};
+    const Real outer = (width + kRingSpacing) * ring + kFirstInset;
+    return {inset(outer, unit), inset(outer + width, unit)};
 }
 
 int titleFontPoints(int points, int dpi)
@@ -139,7 +139,8 @@ void StrobeDisc::DrawRing(DrawSurface &surface, int size, int dpi, const Selecti
     take(plan);
     const int rx = dpi != 0 ? dpi : surface.PixelsPerInchX();
     const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
-    paintRing(surface, size, rx, ry, layOutRing(size, rx, ry, plan), spindleCircle(size, rx, ry));
+    paintRing(surface, size, rx, ry, layOutRing(size, rx, ry, plan, selection.ringWidth),
+              spindleCircle(size, rx, ry));
     const QString shown = speedText(plan.achievedRpm);
     sRingSpeeds = sRingSpeeds.isEmpty() ? shown : sRingSpeeds + QStringLiteral(", ") + shown;
 }

@@ -138,8 +138,12 @@ void TestMenus::menuItems_data()
                           << QList<QKeySequence>{{}, {}, {}};
     QTest::newRow("Disc") << "&Disc"
                           << QStringList{"Exact fine rings (for short-flash lamps)",
-                                         "Speed-&check rings\u2026"}
-                          << QList<QKeySequence>{{}, {}};
+                                         "Speed-&check rings\u2026",
+                                         "-",
+                                         "Se&veral speeds\u2026",
+                                         "&Lamp test rings",
+                                         "Speed &library\u2026"}
+                          << QList<QKeySequence>{{}, {}, {}, {}, {}, {}};
     QTest::newRow("Tools") << "&Tools"
                            << QStringList{"&Strobe simulator\u2026", "Speed from &drift\u2026"}
                            << QList<QKeySequence>{{}, {}};
