@@ -366,9 +366,11 @@ void TForm1::showDriftMeter()
         m_driftMeter = new DriftMeter(this);
         m_driftMeter->setObjectName(QStringLiteral("driftMeter"));
         const auto follow = [this] {
-            m_driftMeter->setDisc(m_refusal.isEmpty()
-                                      ? strobe::planDisc(m_disc.selection, m_disc.customRpm)
-                                      : strobe::DiscPlan());
+            const strobe::Selection &chosen = m_disc.selection;
+            m_driftMeter->setDisc(m_refusal.isEmpty() ? strobe::planDisc(chosen, m_disc.customRpm)
+                                                      : strobe::DiscPlan(),
+                                  chosen.lamp.kind == strobe::LampKind::FixedRate ? 0
+                                                                                  : chosen.mainsHz);
         };
         connect(this, &TForm1::discChanged, m_driftMeter, follow);
         follow();
