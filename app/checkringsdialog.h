@@ -1,37 +1,32 @@
 #pragma once
 
-#include <QDialog>
-#include <functional>
-#include <vector>
+#include "ringlistdialog.h"
 
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-
-// Asks whether to draw speed-check rings and for their deviations. A list that does not
-// read, or that the disc cannot hold, keeps the dialog open and says why.
-class CheckRingsDialog : public QDialog
+// Asks whether to draw speed-check rings and for their deviations.
+class CheckRingsDialog : public RingListDialog
 {
     Q_OBJECT
 
 public:
-    // Why the disc cannot be drawn with these rings; empty when it can.
-    using Judge = std::function<QString(const std::vector<double> &deviations)>;
-
     CheckRingsDialog(QWidget *parent, bool on, const QString &listText, Judge judge);
 
-    // What was accepted: whether the rings are drawn, and their deviations when they are.
-    bool ringsOn() const { return m_on; }
-    const std::vector<double> &deviations() const { return m_deviations; }
-    QString listText() const;
+    const std::vector<double> &deviations() const { return values(); }
+};
 
-    void accept() override;
+// Asks whether to draw several speeds on one disc, for the speeds and for narrow rings.
+class SpeedsDialog : public RingListDialog
+{
+    Q_OBJECT
+
+public:
+    // `judge` is asked with the narrow option as the box shows it.
+    using WidthJudge = std::function<QString(const std::vector<double> &speeds, bool narrow)>;
+    SpeedsDialog(QWidget *parent, bool on, const QString &listText, bool narrow,
+                 const WidthJudge &judge);
+
+    // Whether the rings are drawn an eighth of an inch wide instead of a quarter.
+    bool narrow() const;
 
 private:
-    QCheckBox *m_draw = nullptr;
-    QLineEdit *m_list = nullptr;
-    QLabel *m_problem = nullptr;
-    Judge m_judge;
-    bool m_on = false;
-    std::vector<double> m_deviations;
+    QCheckBox *m_narrow = nullptr;
 };

@@ -42,8 +42,7 @@ QString signedNumber(double value, int decimals)
 QString ringText(const strobe::RingPlan &ring)
 {
     const QString check =
-        ring.checkDeviation ? QStringLiteral(" (%1)").arg(strobe::checkLabel(*ring.checkDeviation))
-                            : QString();
+        ring.label.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(ring.label);
     const QString pitches =
         ring.pitches > 1 ? QStringLiteral(", %1 pitches a flash").arg(ring.pitches) : QString();
     return QStringLiteral("Ring %1%2: %3 bands%4, %5")
@@ -67,6 +66,13 @@ DriftMeter::DriftMeter(QWidget *parent, Clock clock) : QWidget(parent, Qt::Windo
     auto *ringLabel = new QLabel(QStringLiteral("&Ring watched:"), this);
     ringLabel->setBuddy(m_ring);
     top->addRow(ringLabel, m_ring);
+    m_mains = new QLineEdit(this);
+    m_mains->setObjectName(QStringLiteral("mainsFrequency"));
+    m_mains->setToolTip(QStringLiteral("The grid frequency as a meter or the grid operator shows "
+                                       "it now; empty for the nominal frequency"));
+    auto *mainsLabel = new QLabel(QStringLiteral("&Mains measured (Hz):"), this);
+    mainsLabel->setBuddy(m_mains);
+    top->addRow(mainsLabel, m_mains);
     column->addLayout(top);
 
     auto *direction = new QGroupBox(QStringLiteral("The bands move"), this);
@@ -118,7 +124,10 @@ DriftMeter::DriftMeter(QWidget *parent, Clock clock) : QWidget(parent, Qt::Windo
     m_error->setObjectName(QStringLiteral("error"));
     m_advice = new QLabel(this);
     m_advice->setObjectName(QStringLiteral("advice"));
-    for (QLabel *label : {m_speed, m_error, m_advice}) {
+    m_uncertainty = new QLabel(this);
+    m_uncertainty->setObjectName(QStringLiteral("uncertainty"));
+    m_uncertainty->setWordWrap(true);
+    for (QLabel *label : {m_speed, m_error, m_advice, m_uncertainty}) {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(label);
     }
@@ -141,13 +150,22 @@ DriftMeter::DriftMeter(QWidget *parent, Clock clock) : QWidget(parent, Qt::Windo
     connect(m_with, &QRadioButton::toggled, this, &DriftMeter::showReading);
     connect(m_bands, &QLineEdit::textChanged, this, &DriftMeter::showReading);
     connect(m_seconds, &QLineEdit::textChanged, this, &DriftMeter::showReading);
-    showReading();
+    connect(m_mains, &QLineEdit::textChanged, this, &DriftMeter::showReading);
+    setDisc({}, 0);
 }
 
-void DriftMeter::setDisc(const strobe::DiscPlan &plan)
+void DriftMeter::setDisc(const strobe::DiscPlan &plan, int mainsHz)
 {
-    if (plan == m_plan)
-        return; // the same rings: the reading and the taps stand
+    m_mains->setEnabled(mainsHz > 0);
+    m_mains->setPlaceholderText(mainsHz > 0 ? QStringLiteral("%1 (nominal)").arg(mainsHz)
+                                            : QStringLiteral("the lamp keeps its own rate"));
+    const bool sameMains = mainsHz == m_mainsHz;
+    m_mainsHz = mainsHz;
+    if (plan == m_plan) { // the same rings: the reading and the taps stand
+        if (!sameMains)
+            showReading();
+        return;
+    }
     const int kept = m_ring->currentIndex();
     m_plan = plan;
     const QSignalBlocker quiet(m_ring);
@@ -191,8 +209,25 @@ void DriftMeter::showReading()
     m_tapState->setText(taps == 0 ? QStringLiteral("Tap each time a band passes the mark.")
                                   : QStringLiteral("%1 tap%2").arg(taps).arg(taps == 1 ? "" : "s"));
     const int index = m_ring->currentIndex();
+    m_uncertainty->clear();
     if (index < 0 || index >= int(m_plan.rings.size())) {
         m_speed->setText(QStringLiteral("No disc is shown."));
+        m_error->clear();
+        m_advice->clear();
+        return;
+    }
+    // The lamp flashes with the mains as measured, when it was given.
+    const QString mainsText = m_mains->text().trimmed();
+    const bool mainsGiven = m_mainsHz == 0 || !mainsText.isEmpty();
+    const std::optional<double> mains = m_mainsHz == 0 || mainsText.isEmpty()
+                                            ? std::optional<double>(m_mainsHz)
+                                            : strobe::parseMainsFrequency(mainsText, m_mainsHz);
+    if (!mains) {
+        m_speed->setText(QStringLiteral("Type the mains frequency as read, %1 to %2 Hz, or "
+                                        "leave it empty for %3 Hz.")
+                             .arg(number(m_mainsHz - strobe::kMainsDeviationHz, 2),
+                                  number(m_mainsHz + strobe::kMainsDeviationHz, 2))
+                             .arg(m_mainsHz));
         m_error->clear();
         m_advice->clear();
         return;
@@ -207,7 +242,9 @@ void DriftMeter::showReading()
         m_advice->clear();
         return;
     }
-    const strobe::RingPlan &ring = m_plan.rings[std::size_t(index)];
+    const strobe::RingPlan &drawn = m_plan.rings[std::size_t(index)];
+    const strobe::RingPlan ring =
+        m_mainsHz > 0 ? strobe::underMains(drawn, *mains, m_mainsHz) : drawn;
     const double sign = m_against->isChecked() ? -1 : 1;
     const auto [drift, driftError] = *rate;
     if (m_tabs->currentIndex() == kTapTab)
@@ -246,4 +283,20 @@ void DriftMeter::showReading()
                          .arg(signedNumber(reading.errorPercent, 2), signedNumber(reading.cents, 1),
                               strobe::speedText(ring.rpm)));
     m_advice->setText(strobe::speedAdvice(reading.errorPercent));
+
+    const double seconds = m_tabs->currentIndex() == kCountTab
+                               ? strobe::parseReal(m_seconds->text().trimmed()).value_or(0)
+                               : m_taps.back() - m_taps.front();
+    const strobe::ReadingUncertainty spread =
+        strobe::readingUncertainty(ring, sign * drift, seconds, driftError, mainsGiven);
+    QStringList parts;
+    if (spread.countingPercent)
+        parts.append(
+            QStringLiteral("\u00b1 %1 % counting").arg(number(*spread.countingPercent, 3)));
+    if (spread.fitPercent)
+        parts.append(QStringLiteral("\u00b1 %1 % tap fit").arg(number(*spread.fitPercent, 3)));
+    if (spread.mainsPercent)
+        parts.append(
+            QStringLiteral("\u00b1 %1 % mains, not measured").arg(number(*spread.mainsPercent, 1)));
+    m_uncertainty->setText(QStringLiteral("Uncertainty: ") + parts.join(QStringLiteral(", ")));
 }

@@ -28,8 +28,10 @@ public:
     explicit DriftMeter(QWidget *parent = nullptr, Clock clock = {});
 
 public slots:
-    // The rings of the disc shown, outermost first; none while no disc is shown.
-    void setDisc(const strobe::DiscPlan &plan);
+    // The rings of the disc shown, outermost first; none while no disc is shown. `mainsHz`
+    // is the nominal mains frequency its lamp flashes with, 0 for a lamp that keeps its own
+    // rate.
+    void setDisc(const strobe::DiscPlan &plan, int mainsHz = 0);
     // A band passed the mark now.
     void tap();
     // Forgets the taps so far.
@@ -43,6 +45,7 @@ private:
     Clock m_clock;
     QElapsedTimer m_elapsed;
     strobe::DiscPlan m_plan;
+    int m_mainsHz = 0;
     std::vector<double> m_taps;
 
     QComboBox *m_ring = nullptr;
@@ -51,9 +54,11 @@ private:
     QTabWidget *m_tabs = nullptr;
     QLineEdit *m_bands = nullptr;
     QLineEdit *m_seconds = nullptr;
+    QLineEdit *m_mains = nullptr;
     QLabel *m_tapState = nullptr;
     QLabel *m_speed = nullptr;
     QLabel *m_error = nullptr;
     QLabel *m_advice = nullptr;
+    QLabel *m_uncertainty = nullptr;
     QShortcut *m_tapKey = nullptr;
 };

@@ -11,12 +11,17 @@
 #include "exportdialog.h"
 #include "guarded.h"
 #include "identity.h"
+#include "labelledrings.h"
 #include "lamp.h"
 #include "meterwindow.h"
 #include "paintersurface.h"
+#include "presetsdialog.h"
 #include "printpreview.h"
 #include "rastersurface.h"
+#include "settingsfile.h"
 #include "simulatorwindow.h"
+#include "speedlibrary.h"
+#include "speedlibrarydialog.h"
 #include "textentry.h"
 #include "titles.h"
 #include "ui_form1.h"
@@ -24,6 +29,7 @@
 
 #include <QActionGroup>
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
@@ -53,6 +59,7 @@ const QString kSaveTitle = QStringLiteral("Save bitmap file");
 const QString kPrintTitle = QStringLiteral("Print");
 const QString kExportTitle = QStringLiteral("Export");
 const QString kSimulatorTitle = QStringLiteral("Strobe simulator");
+const QString kPresetTitle = QStringLiteral("Save as preset");
 
 } // namespace
 
@@ -98,6 +105,7 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
     m_checkListText = strobe::defaultCheckListText();
     setUpMenus();
     FormCreate();
+    recallSettings();
 }
 
 TForm1::~TForm1() = default;
@@ -234,22 +242,118 @@ void TForm1::setFineRings(bool on)
     redrawDisc();
 }
 
+void TForm1::setPattern(strobe::Pattern pattern)
+{
+    m_disc.selection.pattern = pattern;
+    (pattern == strobe::Pattern::Dots ? ui->actionDots : ui->actionBars)->setChecked(true);
+    redrawDisc();
+}
+
 void TForm1::setCheckRings(const std::vector<double> &deviations)
 {
-    m_disc.selection.checkRings = deviations;
+    strobe::Selection &chosen = m_disc.selection;
+    chosen.checkRings = deviations;
+    if (!deviations.empty()) { // one list of labelled rings at a time
+        chosen.speeds.clear();
+        chosen.ringWidth = strobe::kWidestRing;
+        chosen.lampTest = false;
+    }
     redrawDisc();
+}
+
+void TForm1::setSpeeds(const std::vector<double> &speeds, double ringWidth)
+{
+    strobe::Selection &chosen = m_disc.selection;
+    chosen.speeds = speeds;
+    chosen.ringWidth = speeds.empty() ? strobe::kWidestRing : ringWidth;
+    if (!speeds.empty()) {
+        chosen.checkRings.clear();
+        chosen.lampTest = false;
+    }
+    redrawDisc();
+}
+
+bool TForm1::chooseSpeeds()
+{
+    const auto judge = [this](const std::vector<double> &speeds, bool narrow) {
+        strobe::DiscDescription disc = m_disc;
+        disc.selection.checkRings.clear();
+        disc.selection.lampTest = false;
+        disc.selection.speeds = speeds;
+        disc.selection.ringWidth = narrow ? strobe::kNarrowestRing : strobe::kWidestRing;
+        disc.title = strobe::discTitle(m_typeTitle, disc.selection);
+        if (const std::optional<strobe::RingPlan> bad =
+                strobe::outOfRangeRing(disc.selection, disc.customRpm))
+            return strobe::outOfRangeText(*bad, disc.selection, disc.title);
+        return labelledRingsRefusal(disc);
+    };
+    SpeedsDialog dialog(this, !selection().speeds.empty(), m_speedListText, m_narrowRings, judge);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    m_speedListText = dialog.listText();
+    m_narrowRings = dialog.narrow();
+    setSpeeds(dialog.ringsOn() ? dialog.values() : std::vector<double>(),
+              m_narrowRings ? strobe::kNarrowestRing : strobe::kWidestRing);
+    return true;
+}
+
+void TForm1::setLampTest(bool on)
+{
+    strobe::Selection &chosen = m_disc.selection;
+    chosen.lampTest = on;
+    if (on) {
+        chosen.checkRings.clear();
+        chosen.speeds.clear();
+        chosen.ringWidth = strobe::kWidestRing;
+    }
+    redrawDisc();
+}
+
+void TForm1::setLibrarySpeed(int index)
+{
+    const strobe::LibrarySpeed &speed = strobe::speedLibrary().at(std::size_t(index));
+    ui->cbType->setCurrentIndex(strobe::CustomRpm);
+    m_typeTitle = speed.name + QStringLiteral(" rpm");
+    m_disc.customRpm = speed.rpm;
+    // The speed is the disc's own: several speeds would hide it.
+    m_disc.selection.speeds.clear();
+    m_disc.selection.ringWidth = strobe::kWidestRing;
+    enableMains(true);
+    m_discCommands = true;
+    redrawDisc();
+}
+
+bool TForm1::chooseLibrarySpeed()
+{
+    SpeedLibraryDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.chosen())
+        return false;
+    setLibrarySpeed(*dialog.chosen());
+    return true;
 }
 
 QString TForm1::checkRingsRefusal(const std::vector<double> &deviations) const
 {
     strobe::DiscDescription disc = m_disc;
     disc.selection.checkRings = deviations;
+    if (!deviations.empty()) {
+        disc.selection.speeds.clear();
+        disc.selection.lampTest = false;
+        disc.selection.ringWidth = strobe::kWidestRing;
+    }
+    disc.title = strobe::discTitle(m_typeTitle, disc.selection);
+    return labelledRingsRefusal(disc);
+}
+
+QString TForm1::labelledRingsRefusal(const strobe::DiscDescription &disc) const
+{
     // The drawing area's text, measured as its paint event will draw it.
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.setDotsPerMeterX(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiX()));
     probe.setDotsPerMeterY(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiY()));
     surface::RasterSurface canvas(probe, ui->PaintBox1->font());
-    return strobe::checkRingsRefusal(canvas, discSize(), 0, disc, QStringLiteral("on this disc"));
+    return strobe::labelledRingsRefusal(canvas, discSize(), 0, disc,
+                                        QStringLiteral("on this disc"));
 }
 
 bool TForm1::chooseCheckRings()
@@ -270,9 +374,11 @@ void TForm1::showDriftMeter()
         m_driftMeter = new DriftMeter(this);
         m_driftMeter->setObjectName(QStringLiteral("driftMeter"));
         const auto follow = [this] {
-            m_driftMeter->setDisc(m_refusal.isEmpty()
-                                      ? strobe::planDisc(m_disc.selection, m_disc.customRpm)
-                                      : strobe::DiscPlan());
+            const strobe::Selection &chosen = m_disc.selection;
+            m_driftMeter->setDisc(m_refusal.isEmpty() ? strobe::planDisc(chosen, m_disc.customRpm)
+                                                      : strobe::DiscPlan(),
+                                  chosen.lamp.kind == strobe::LampKind::FixedRate ? 0
+                                                                                  : chosen.mainsHz);
         };
         connect(this, &TForm1::discChanged, m_driftMeter, follow);
         follow();
@@ -316,12 +422,19 @@ void TForm1::printPreviewClick()
     guarded(this, kPrintTitle, [this] {
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(m_disc.title);
+        const output::PrintOptions before = m_printOptions;
         showPrintPreview(this, printer, description(), m_printOptions,
                          [this](QPrinter &chosen, QWidget *over) {
                              bool printed = false;
                              guarded(over, kPrintTitle, [&] { printed = printWith(chosen, over); });
                              return printed;
                          });
+        if (m_printOptions == before)
+            return;
+        // Remembered for the next run; a file that does not read is left as it is.
+        const std::unique_ptr<QSettings> file = settings::open();
+        if (settings::problem(*file).isEmpty())
+            writePrintOptions(*file, m_printOptions);
     });
 }
 
@@ -352,6 +465,11 @@ void TForm1::setUpMenus()
     connect(ui->actionPrintPreview, &QAction::triggered, this, &TForm1::printPreviewClick);
     connect(ui->actionExport, &QAction::triggered, this, &TForm1::exportClick);
     connect(ui->actionQuit, &QAction::triggered, this, &QWidget::close);
+    connect(ui->actionSavePreset, &QAction::triggered, this,
+            [this] { guarded(this, kPresetTitle, [this] { savePresetClick(); }); });
+    connect(ui->actionManagePresets, &QAction::triggered, this, [this] {
+        guarded(this, QStringLiteral("Manage presets"), [this] { managePresetsClick(); });
+    });
     connect(ui->actionAbout, &QAction::triggered, this, [this] { showAbout(this); });
     connect(ui->actionAboutQt, &QAction::triggered, this, [this] { QMessageBox::aboutQt(this); });
 
@@ -374,6 +492,15 @@ void TForm1::setUpMenus()
             [this] { guarded(this, kRateCaption, [this] { chooseFixedRateLamp(); }); });
     connect(this, &TForm1::lampChanged, this,
             [lamps](const strobe::Lamp &lamp) { lamps[std::size_t(lamp.kind)]->setChecked(true); });
+    // Disc > Pattern: bars, as the disc has always been drawn, or dots.
+    auto *patterns = new QActionGroup(this);
+    for (QAction *pattern : {ui->actionBars, ui->actionDots})
+        patterns->addAction(pattern);
+    ui->actionBars->setChecked(true);
+    connect(ui->actionBars, &QAction::triggered, this,
+            [this] { setPattern(strobe::Pattern::Bars); });
+    connect(ui->actionDots, &QAction::triggered, this,
+            [this] { setPattern(strobe::Pattern::Dots); });
     ui->actionFineRings->setText(strobe::fineRingsText());
     ui->actionFineRings->setChecked(fineRings());
     connect(ui->actionFineRings, &QAction::triggered, this, &TForm1::setFineRings);
@@ -382,6 +509,13 @@ void TForm1::setUpMenus()
             [this] { guarded(this, kSimulatorTitle, [this] { showSimulator(); }); });
     connect(ui->actionCheckRings, &QAction::triggered, this, [this] {
         guarded(this, QStringLiteral("Speed-check rings"), [this] { chooseCheckRings(); });
+    });
+    connect(ui->actionSeveralSpeeds, &QAction::triggered, this, [this] {
+        guarded(this, QStringLiteral("Several speeds"), [this] { chooseSpeeds(); });
+    });
+    connect(ui->actionLampTest, &QAction::triggered, this, &TForm1::setLampTest);
+    connect(ui->actionSpeedLibrary, &QAction::triggered, this, [this] {
+        guarded(this, QStringLiteral("Speed library"), [this] { chooseLibrarySpeed(); });
     });
     connect(ui->actionSpeedFromDrift, &QAction::triggered, this, [this] {
         guarded(this, QStringLiteral("Speed from drift"), [this] { showDriftMeter(); });
@@ -423,12 +557,11 @@ void TForm1::redrawDisc()
     chosen.type = ui->cbType->currentIndex();
     chosen.mainsHz = mainsHz();
     chosen.dualRing = ui->cbDoubleRing->isChecked();
-    m_disc.title = chosen.hasType() ? strobe::withLamp(m_typeTitle, chosen) : m_typeTitle;
+    m_disc.title = chosen.hasType() ? strobe::discTitle(m_typeTitle, chosen) : m_typeTitle;
 
     const std::optional<strobe::RingPlan> bad =
         chosen.hasType() ? strobe::outOfRangeRing(chosen, m_disc.customRpm) : std::nullopt;
-    const QString unfit =
-        chosen.hasType() && !bad ? checkRingsRefusal(chosen.checkRings) : QString();
+    const QString unfit = chosen.hasType() && !bad ? labelledRingsRefusal(m_disc) : QString();
     if (bad || !unfit.isEmpty()) {
         // As for a refused entry: a beep, no disc and no commands, and here the reason.
         m_refusal = bad ? strobe::outOfRangeText(*bad, chosen, m_disc.title) : unfit;
@@ -459,9 +592,13 @@ void TForm1::updateCommands()
     for (QAction *command :
          {ui->actionSave, ui->actionExport, ui->actionPrint, ui->actionPrintPreview})
         command->setEnabled(m_discCommands);
+    ui->actionSavePreset->setEnabled(m_discCommands);
     ui->btnSave->setEnabled(ui->actionSave->isEnabled());
     ui->btnPrint->setEnabled(ui->actionPrint->isEnabled());
     ui->actionCheckRings->setEnabled(strobe::offersCheckRings(m_disc.selection.type));
+    ui->actionSeveralSpeeds->setEnabled(m_disc.selection.hasType());
+    ui->actionLampTest->setEnabled(strobe::hasOneSpeed(m_disc.selection.type));
+    ui->actionLampTest->setChecked(m_disc.selection.lampTest);
 }
 
 void TForm1::showMeter()
@@ -495,4 +632,150 @@ void TForm1::PaintBox1Paint(QPainter &painter)
         strobe::drawDisc(canvas, discSize(), 0, m_disc);
     }
     painter.drawImage(0, 0, m_frame);
+}
+
+Preset TForm1::currentPreset() const
+{
+    const strobe::Selection &chosen = m_disc.selection;
+    Preset preset;
+    preset.selection.type = chosen.type;
+    preset.selection.mainsHz = chosen.mainsHz;
+    preset.selection.dualRing = chosen.dualRing;
+    preset.selection.lamp = chosen.lamp;
+    preset.selection.fineRings = chosen.fineRings;
+    preset.selection.checkRings = chosen.checkRings;
+    if (strobe::isCustom(chosen.type)) {
+        preset.customRpm = m_disc.customRpm;
+        preset.typeTitle = m_typeTitle;
+    }
+    preset.print = m_printOptions;
+    return preset;
+}
+
+void TForm1::applyPreset(const Preset &preset)
+{
+    const strobe::Selection &chosen = preset.selection;
+    ui->cbType->setCurrentIndex(chosen.type);
+    ui->cbHz->setCurrentIndex(int(strobe::mainsFrequencies().indexOf(chosen.mainsHz)));
+    ui->cbDoubleRing->setChecked(chosen.dualRing);
+    // The controls' own fields are taken from them as the disc is drawn.
+    m_disc.selection.lamp = chosen.lamp;
+    m_disc.selection.fineRings = chosen.fineRings;
+    m_disc.selection.checkRings = chosen.checkRings;
+    if (!chosen.checkRings.empty())
+        m_checkListText = strobe::checkListText(chosen.checkRings);
+    const bool custom = strobe::isCustom(chosen.type);
+    m_disc.customRpm = custom ? preset.customRpm : 0;
+    m_typeTitle = custom ? preset.typeTitle : ui->cbType->currentText();
+    m_printOptions = preset.print;
+    ui->actionFineRings->setChecked(chosen.fineRings);
+    m_discCommands = true;
+    enableMains(true);
+    updateCommands();
+    redrawDisc();
+    emit lampChanged(lamp());
+}
+
+void TForm1::savePresetClick()
+{
+    const std::unique_ptr<QSettings> file = settings::open();
+    if (const QString problem = settings::problem(*file); !problem.isEmpty()) {
+        QMessageBox::critical(this, kPresetTitle, problem);
+        return;
+    }
+    std::vector<NamedPreset> presets = readPresets(*file).presets;
+    const std::optional<QString> typed = askText(
+        this, kPresetTitle, QStringLiteral("Name:"), m_disc.title,
+        QStringLiteral("Up to %1 characters; a name in use is replaced").arg(kMaxPresetName));
+    if (!typed)
+        return;
+    const std::optional<QString> name = presetName(*typed);
+    if (!name) {
+        QMessageBox::warning(
+            this, kPresetTitle,
+            QStringLiteral("A preset's name has 1 to %1 characters.").arg(kMaxPresetName));
+        return;
+    }
+    const auto same = std::find_if(presets.begin(), presets.end(),
+                                   [&](const NamedPreset &known) { return known.name == *name; });
+    if (same != presets.end()) {
+        if (QMessageBox::question(
+                this, kPresetTitle,
+                QStringLiteral("Replace the preset \u201c%1\u201d?").arg(*name)) !=
+            QMessageBox::Yes)
+            return;
+        same->preset = currentPreset();
+    } else if (int(presets.size()) >= kMaxPresets) {
+        QMessageBox::warning(this, kPresetTitle,
+                             QStringLiteral("There are %1 presets, as many as are kept: delete "
+                                            "one in Manage presets first.")
+                                 .arg(kMaxPresets));
+        return;
+    } else {
+        presets.push_back({*name, currentPreset()});
+    }
+    if (const QString failure = storePresets(presets); !failure.isEmpty())
+        QMessageBox::critical(this, kPresetTitle, failure);
+}
+
+void TForm1::managePresetsClick()
+{
+    const std::unique_ptr<QSettings> file = settings::open();
+    if (const QString problem = settings::problem(*file); !problem.isEmpty()) {
+        QMessageBox::critical(this, QStringLiteral("Manage presets"), problem);
+        return;
+    }
+    PresetsDialog dialog(
+        this, readPresets(*file).presets,
+        [this](const std::vector<NamedPreset> &presets) { return storePresets(presets); });
+    dialog.exec();
+}
+
+QString TForm1::storePresets(const std::vector<NamedPreset> &presets)
+{
+    const std::unique_ptr<QSettings> file = settings::open();
+    if (QString problem = settings::problem(*file); !problem.isEmpty())
+        return problem;
+    writePresets(*file, presets);
+    if (file->status() != QSettings::NoError)
+        return QStringLiteral("The presets could not be written to %1.")
+            .arg(QDir::toNativeSeparators(file->fileName()));
+    listPresets(presets);
+    return {};
+}
+
+void TForm1::listPresets(const std::vector<NamedPreset> &presets)
+{
+    ui->menuPresets->clear();
+    if (presets.empty())
+        ui->menuPresets->addAction(QStringLiteral("No presets saved"))->setEnabled(false);
+    for (const NamedPreset &named : presets) {
+        QAction *item = ui->menuPresets->addAction(named.name);
+        const Preset preset = named.preset;
+        connect(item, &QAction::triggered, this, [this, preset] {
+            guarded(this, QStringLiteral("Presets"), [&] { applyPreset(preset); });
+        });
+    }
+}
+
+void TForm1::recallSettings()
+{
+    const std::unique_ptr<QSettings> file = settings::open();
+    if (const QString problem = settings::problem(*file); !problem.isEmpty()) {
+        listPresets({});
+        showStatus(problem);
+        return;
+    }
+    const PresetList presets = readPresets(*file);
+    listPresets(presets.presets);
+    bool unreadable = false;
+    if (const auto options = readPrintOptions(*file, &unreadable))
+        m_printOptions = *options;
+    QStringList left = presets.problems;
+    if (unreadable)
+        left.append(QStringLiteral("the print preview's choices"));
+    if (!left.isEmpty())
+        showStatus(QStringLiteral("Left out of the settings file %1, which this program did "
+                                  "not write so: %2.")
+                       .arg(QDir::toNativeSeparators(file->fileName()), left.join(", ")));
 }

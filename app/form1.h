@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pagelayout.h"
+#include "presets.h"
 #include "strobedisc.h"
 
 #include <QImage>
@@ -44,6 +45,10 @@ public:
     const std::vector<double> &checkRings() const { return m_disc.selection.checkRings; }
     // Why the selection cannot be drawn under the lamp; empty while the disc can be.
     QString refusal() const { return m_refusal; }
+    // The choices a preset keeps, as the window holds them now.
+    Preset currentPreset() const;
+    // The page Print draws, as the print preview last left it.
+    const output::PrintOptions &printOptions() const { return m_printOptions; }
 
 public slots:
     // The lamp: rewrites the title's end for it (as a mains change does) and redraws.
@@ -54,6 +59,8 @@ public slots:
     // Asks for the flash rate of a fixed-rate strobe and sets that lamp. A cancelled or
     // refused rate keeps the lamp as it was and answers false.
     bool chooseFixedRateLamp();
+    // Draws the bands as bars or dots, and redraws.
+    void setPattern(strobe::Pattern pattern);
     // Draws inexact rings as exact fine rings where one exists, and redraws.
     void setFineRings(bool on);
     // Shows the strobe simulator's window, which follows the disc shown here.
@@ -63,6 +70,18 @@ public slots:
     void setCheckRings(const std::vector<double> &deviations);
     // Asks for the speed-check rings in their dialog; false when it is cancelled.
     bool chooseCheckRings();
+    // Draws one labelled ring for each speed instead of the type's own rings (none: off), the
+    // bands `ringWidth` inches wide, and redraws. Other labelled rings go.
+    void setSpeeds(const std::vector<double> &speeds, double ringWidth);
+    // Asks for several speeds in their dialog; false when it is cancelled.
+    bool chooseSpeeds();
+    // Draws lamp test rings for the type's speed instead of its own rings, and redraws. Other
+    // labelled rings go.
+    void setLampTest(bool on);
+    // Draws the library's speed `index` as a custom speed, titled with it, and redraws.
+    void setLibrarySpeed(int index);
+    // Asks for a speed of the library in its dialog; false when it is cancelled.
+    bool chooseLibrarySpeed();
     // Shows the drift meter, a tool window of its own, fed with the disc shown.
     void showDriftMeter();
     // Shows the speed and flutter meter's window.
@@ -102,6 +121,21 @@ private:
     // Shows `text` in the status bar, which is hidden while there is nothing to say.
     void showStatus(const QString &text);
 
+    // File > Save as preset…: asks for a name and keeps the window's choices under it.
+    void savePresetClick();
+    // File > Manage presets…: renames and deletes presets.
+    void managePresetsClick();
+    // Sets the window's choices to a preset's and draws its disc.
+    void applyPreset(const Preset &preset);
+    // Writes `presets` as the whole list and lists them in File > Presets; why it could not,
+    // or empty.
+    QString storePresets(const std::vector<NamedPreset> &presets);
+    // File > Presets: an item for each preset, or a note that there are none.
+    void listPresets(const std::vector<NamedPreset> &presets);
+    // Reads the presets and the print preview's choices at start; a file that does not read
+    // is left alone and named in the status bar.
+    void recallSettings();
+
     // Asks for the value of a custom type; sets the speed and title when it is accepted.
     bool CustomEntry(int type, int mainsHz);
     // Leaves the window with no type selected, no disc and the buttons disabled.
@@ -115,6 +149,8 @@ private:
     // Why the window's drawing area cannot hold the disc's speed-check rings, for
     // `deviations` in place of the present ones; empty when it can.
     QString checkRingsRefusal(const std::vector<double> &deviations) const;
+    // Why the window's drawing area cannot hold the labelled rings of `disc`; empty when it can.
+    QString labelledRingsRefusal(const strobe::DiscDescription &disc) const;
     // cbHz as the handlers leave it, and disabled while a fixed-rate lamp holds.
     void enableMains(bool enabled);
 
@@ -132,7 +168,9 @@ private:
     bool m_discCommands = false; // Save, Export, Print, Print Preview: a disc can be put out
     QString m_refusal;
     QString m_said; // what the status line says of the disc: m_refusal, a warning or a note
-    QString m_checkListText; // the list as last typed, offered again
+    QString m_checkListText;    // the list as last typed, offered again
+    QString m_speedListText;    // likewise for several speeds
+    bool m_narrowRings = false; // as the Several speeds dialog last left its box
     DriftMeter *m_driftMeter = nullptr;
     MeterWindow *m_meter = nullptr;      // made when first asked for
     QImage m_frame;                      // the drawing area's picture, kept between paints

@@ -21,13 +21,15 @@ namespace {
 
 const QString kFillPage = QStringLiteral("Fill the page");
 const QString kOtherSize = QStringLiteral("Other size\u2026");
+const QString kLargest = QStringLiteral("Largest that fits");
 const QString kSizeTitle = QStringLiteral("Disc size");
 const QString kSizePrompt = QStringLiteral("Diameter in millimetres, or in inches as 7in:");
-constexpr double kAskForSize = -1; // the item that asks for a diameter
-constexpr int kRefusalPoints = 14; // the reason a page shows instead of the disc
+constexpr double kAskForSize = -1;  // the item that asks for a diameter
+constexpr double kLargestSize = -2; // the item for the largest true size on the paper
+constexpr int kRefusalPoints = 14;  // the reason a page shows instead of the disc
 
-// The size list: filling the page, the record sizes, the diameter typed last, and the item
-// that asks for another.
+// The size list: filling the page, the record sizes, the diameter typed last, the item that
+// asks for another and the largest true size on the paper.
 class SizeList
 {
 public:
@@ -37,6 +39,7 @@ public:
         for (const strobe::RecordSize &size : strobe::kRecordSizes)
             m_combo->addItem(QString::fromLatin1(size.text), size.millimetres);
         m_combo->addItem(kOtherSize, kAskForSize);
+        m_combo->addItem(kLargest, kLargestSize);
     }
 
     // Shows `millimetres`, adding it as a typed diameter when it is none of the list's.
@@ -44,17 +47,17 @@ public:
     {
         int index = m_combo->findData(millimetres);
         if (index < 0) {
-            const int typed = m_combo->count() - 1;
-            if (m_combo->count() > int(strobe::kRecordSizes.size()) + 2)
-                m_combo->removeItem(typed - 1);
-            m_combo->insertItem(m_combo->count() - 1, strobe::diameterText(millimetres),
-                                millimetres);
-            index = m_combo->count() - 2;
+            const int other = m_combo->findData(kAskForSize);
+            if (other > int(strobe::kRecordSizes.size()) + 1)
+                m_combo->removeItem(other - 1);
+            index = m_combo->findData(kAskForSize);
+            m_combo->insertItem(index, strobe::diameterText(millimetres), millimetres);
         }
         m_combo->setCurrentIndex(index);
     }
 
     double chosen() const { return m_combo->currentData().toDouble(); }
+    bool largestChosen() const { return chosen() == kLargestSize; }
 
 private:
     QComboBox *m_combo;
@@ -115,6 +118,9 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
         checkAction(bar, QStringLiteral("Guides"), "actGuides", options.extras.guides);
     QAction *legend =
         checkAction(bar, QStringLiteral("Legend"), "actLegend", options.extras.legend);
+    QAction *tiles = checkAction(bar, QStringLiteral("Tiles"), "actTiles", options.tiles);
+    tiles->setToolTip(QStringLiteral("A true size too large for the paper on two or four sheets, "
+                                     "with marks to join them"));
     // Why nothing can be printed, whole, under the page area: the tool bar would cut it off.
     auto *refusal = new QLabel(&dialog);
     refusal->setObjectName(QStringLiteral("lbRefusal"));
@@ -125,11 +131,15 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
 
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter *page) {
         guarded(&dialog, kSizeTitle, [&] {
-            const auto place = output::placeDisc(*page, disc, options);
+            // The largest that fits follows the paper chosen in the preview's page setup.
+            if (list.largestChosen())
+                options.diameterMm =
+                    output::largestTrueSize(page->pageLayout(), page->resolution());
+            const output::PrintLayout layout = output::layOutPrint(*page, disc, options);
             // A refused disc shows its reason on the page, as Print prints nothing; a preview
             // that nothing paints on would keep showing the last page.
             QPainter painter(page);
-            if (const auto *text = std::get_if<QString>(&place)) {
+            if (const auto *text = std::get_if<QString>(&layout)) {
                 refusal->setText(*text);
                 refusal->show();
                 drawRefusal(painter, *page, *text);
@@ -137,15 +147,17 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
             }
             refusal->clear();
             refusal->hide();
-            output::drawPage(painter, std::get<output::DiscPlacement>(place), disc, options);
+            output::drawPrint(painter, *page, layout, disc, options);
         });
     });
     const auto redraw = [&] {
         options.extras = {guides->isChecked(), legend->isChecked()};
+        options.tiles = tiles->isChecked();
         preview->updatePreview();
     };
     QObject::connect(guides, &QAction::toggled, &dialog, redraw);
     QObject::connect(legend, &QAction::toggled, &dialog, redraw);
+    QObject::connect(tiles, &QAction::toggled, &dialog, redraw);
     QObject::connect(sizes, &QComboBox::activated, &dialog, [&] {
         guarded(&dialog, kSizeTitle, [&] {
             if (list.chosen() == kAskForSize) {
@@ -158,7 +170,9 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
                     QApplication::beep();
                 list.show(typed ? *typed : options.diameterMm);
             }
-            options.diameterMm = list.chosen();
+            // The largest that fits is worked out for the paper as the page is drawn.
+            if (!list.largestChosen())
+                options.diameterMm = list.chosen();
             redraw();
         });
     });

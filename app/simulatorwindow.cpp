@@ -1,5 +1,6 @@
 #include "simulatorwindow.h"
 
+#include "drift.h"
 #include "simulatorview.h"
 #include "titles.h"
 
@@ -91,12 +92,16 @@ void SimulatorWindow::buildControls()
     m_lamp->setObjectName(QStringLiteral("lampName"));
     m_mainsError = spinBox(panel, "mainsError", -kMaxMainsError, kMaxMainsError, 2, 0.01,
                            QStringLiteral(" %"));
+    // As a meter or the grid operator shows it: the mains error it makes.
+    m_mainsHz = spinBox(panel, "mainsFrequency", 49.8, 50.2, 2, 0.01, QStringLiteral(" Hz"));
+    m_mainsHz->setValue(50);
     m_ledLit = spinBox(panel, "ledLit", 5, 100, 0, 5, QStringLiteral(" % of a cycle"));
     m_ledLit->setValue(50);
     m_pulse = spinBox(panel, "pulseLength", 0.01, 100, 2, 0.1, QStringLiteral(" ms"));
     m_pulse->setValue(0.5);
     form->addRow(QStringLiteral("Lamp:"), m_lamp);
     form->addRow(QStringLiteral("&Mains error:"), m_mainsError);
+    form->addRow(QStringLiteral("Mains &frequency:"), m_mainsHz);
     form->addRow(QStringLiteral("LED &lit:"), m_ledLit);
     form->addRow(QStringLiteral("Strobe p&ulse:"), m_pulse);
 
@@ -133,8 +138,18 @@ void SimulatorWindow::buildControls()
         showSpeed();
         showDrift();
     });
-    for (QDoubleSpinBox *setting : {m_mainsError, m_ledLit, m_pulse})
+    connect(m_mainsError, &QDoubleSpinBox::valueChanged, this, [this](double percent) {
+        m_mainsErrorPercent = percent;
+        lightChanged();
+    });
+    for (QDoubleSpinBox *setting : {m_ledLit, m_pulse})
         connect(setting, &QDoubleSpinBox::valueChanged, this, &SimulatorWindow::lightChanged);
+    connect(m_mainsHz, &QDoubleSpinBox::valueChanged, this, [this](double hz) {
+        m_mainsErrorPercent = (hz / nominalMainsHz() - 1) * 100;
+        const QSignalBlocker blocker(m_mainsError);
+        m_mainsError->setValue(m_mainsErrorPercent);
+        lightChanged();
+    });
     connect(m_playPause, &QPushButton::clicked, this, [this] { isPlaying() ? pause() : play(); });
 }
 
@@ -216,7 +231,7 @@ void SimulatorWindow::showSpeed()
 simulator::Light SimulatorWindow::light() const
 {
     simulator::Light settings;
-    settings.mainsErrorPercent = m_mainsError->value();
+    settings.mainsErrorPercent = m_mainsErrorPercent;
     settings.ledLitFraction = m_ledLit->value() / 100;
     settings.pulseMs = m_pulse->value();
     if (!m_disc)
@@ -224,10 +239,26 @@ simulator::Light SimulatorWindow::light() const
     return simulator::lightFor(m_disc->selection.lamp, m_disc->selection.mainsHz, settings);
 }
 
+int SimulatorWindow::nominalMainsHz() const
+{
+    return m_disc ? m_disc->selection.mainsHz : 50;
+}
+
+void SimulatorWindow::showMainsHz()
+{
+    // A mains error beyond the grid's limits shows the nearest limit.
+    const QSignalBlocker blocker(m_mainsHz);
+    const double nominal = nominalMainsHz();
+    m_mainsHz->setRange(nominal - strobe::kMainsDeviationHz, nominal + strobe::kMainsDeviationHz);
+    m_mainsHz->setValue(nominal * (1 + m_mainsErrorPercent / 100));
+}
+
 void SimulatorWindow::lightChanged()
 {
     const strobe::LampKind kind = m_disc ? m_disc->selection.lamp.kind : strobe::LampKind::Mains;
     m_mainsError->setEnabled(kind != strobe::LampKind::FixedRate);
+    m_mainsHz->setEnabled(m_mainsError->isEnabled());
+    showMainsHz();
     m_ledLit->setEnabled(kind == strobe::LampKind::Led);
     m_pulse->setEnabled(kind == strobe::LampKind::FixedRate);
     if (!m_disc)

@@ -57,6 +57,9 @@ private:
     void showSpeed();
     void showDrift();
     void showTime();
+    // The mains frequency box, for the disc's nominal mains and the mains error.
+    void showMainsHz();
+    int nominalMainsHz() const;
     double targetRpm() const;
     simulator::Light light() const;
 
@@ -66,6 +69,7 @@ private:
     QDoubleSpinBox *m_rpm = nullptr;
     QComboBox *m_target = nullptr;
     QDoubleSpinBox *m_mainsError = nullptr;
+    QDoubleSpinBox *m_mainsHz = nullptr; // the same mains as a measured frequency
     QLabel *m_lamp = nullptr;
     QDoubleSpinBox *m_ledLit = nullptr;
     QDoubleSpinBox *m_pulse = nullptr;
@@ -78,6 +82,9 @@ private:
     strobe::DiscPlan m_plan;
     QString m_refusal;
     double m_speedError = 0;
+    // The mains' error in percent, exact when it came from a typed frequency; the error box
+    // shows it rounded.
+    double m_mainsErrorPercent = 0;
     double m_seconds = 0;
     QElapsedTimer m_clock; // since the last tick while playing
 };

@@ -24,12 +24,14 @@ QByteArray discInfo(const strobe::DiscDescription &disc, const strobe::DiscPlan 
             {"standingRpm", strobe::standingRpm(ring)},
             {"gap", !disc.selection.dualRing && ring.gapBands != 0},
         };
-        if (ring.checkDeviation) {
-            entry["deviationPercent"] = *ring.checkDeviation;
+        if (!ring.label.isEmpty()) {
             entry["gap"] = true;
-            entry["label"] = strobe::checkLabel(*ring.checkDeviation);
+            entry["label"] = ring.label;
             entry["gapPitches"] = ring.gapBands;
+            entry["flashesPerSecond"] = ring.flashes; // a lamp test ring's own rate
         }
+        if (ring.checkDeviation)
+            entry["deviationPercent"] = *ring.checkDeviation;
         rings.append(entry);
     }
     QJsonObject info{

@@ -2,6 +2,7 @@
 
 #include "checkrings.h"
 #include "customentry.h"
+#include "discgeometry.h"
 #include "discsize.h"
 #include "drift.h"
 #include "lamp.h"
@@ -116,9 +117,12 @@ struct Reading
 {
     ExportRequest request;
     QString diameter;
+    std::optional<QString> tile;
     std::optional<QString> rpm; // as typed: the custom entry has rules of its own
     std::optional<QString> bands;
     std::optional<QString> check;
+    std::optional<QString> speeds;
+    std::optional<QString> ringWidth;
     std::optional<QString> drift;
     QString ring;
     std::optional<QString> simulate;
@@ -172,6 +176,18 @@ std::optional<UsageError> readLamp(const QString &value, Reading &reading)
                 [&](const strobe::Lamp &lamp) { reading.request.selection.lamp = lamp; });
 }
 
+std::optional<UsageError> readPattern(const QString &value, Reading &reading)
+{
+    if (value == QLatin1String("bars"))
+        reading.request.selection.pattern = strobe::Pattern::Bars;
+    else if (value == QLatin1String("dots"))
+        reading.request.selection.pattern = strobe::Pattern::Dots;
+    else
+        return UsageError{
+            QStringLiteral("--pattern: %1 is not a pattern; use bars or dots").arg(quoted(value))};
+    return std::nullopt;
+}
+
 // The file's size and resolution.
 std::optional<UsageError> readSize(const QString &value, Reading &reading)
 {
@@ -207,6 +223,10 @@ bool &fineOf(ExportRequest &request)
 {
     return request.selection.fineRings;
 }
+bool &lampTestOf(ExportRequest &request)
+{
+    return request.selection.lampTest;
+}
 bool &infoOf(ExportRequest &request)
 {
     return request.info;
@@ -239,12 +259,21 @@ const std::vector<OptionRow> &optionTable()
          "Diameter of the disc in millimetres, or in inches with the unit written (7in), "
          "instead of --size: pixels = MM / 25.4 x dpi.",
          "", later<&Reading::diameter>},
+        {"tile", "PAPER",
+         "With --diameter, a PDF of PAPER sheets (A4, Letter or A3) with the disc at its true "
+         "size: on one sheet when it fits, else in two or four pieces that overlap by 20 mm, "
+         "with a cut line, alignment marks and a label on each.",
+         "", later<&Reading::tile>},
         {"dpi", "DPI", "Resolution it is drawn for, 75 to 4800 (default 600).",
          QString::number(output::kFileDpi), readDpi},
         {"lamp", "LAMP",
          "The light it is watched under: mains (2 flashes per cycle, the default), led (1 "
          "flash per cycle) or a strobe's rate, 1 to 10000 flashes a second.",
          "mains", readLamp},
+        {"pattern", "PATTERN",
+         "How the bands are drawn: bars (black wedges, the default) or dots (a round dot per "
+         "band at its middle, as wide as the band there).",
+         "bars", readPattern},
         {"fine", "", "Exact fine rings (for short-flash lamps) where a ring would be inexact.", "",
          on<fineOf>},
         {"check", "LIST",
@@ -252,6 +281,20 @@ const std::vector<OptionRow> &optionTable()
          "from -10 to +10 separated by commas, each ring labelled and standing still at the "
          "speed that far off.",
          "", later<&Reading::check>},
+        {"speeds", "LIST",
+         "Several speeds on one disc instead of the type's own: one ring per speed in LIST, "
+         "rpm from 1 to 500 separated by commas (33.3333333,45,78.26), each ring labelled "
+         "with its speed and standing still at it under the lamp.",
+         "", later<&Reading::speeds>},
+        {"lamp-test", "",
+         "Lamp test rings instead of the type's own: for its speed one ring for each of 50, "
+         "60, 100 and 120 flashes a second, each labelled with its rate and the lamps that "
+         "flash at it; the ring that stands still names the lamp's rate.",
+         "", on<lampTestOf>},
+        {"ring-width", "MM",
+         "Width of the rings' bands in millimetres, or in inches with the unit (0.125in), "
+         "from 1/8 to 1/4 in (the default): narrower rings let a disc hold more.",
+         "", later<&Reading::ringWidth>},
         {"info", "",
          "Describe the disc as one JSON object on standard output; FILE may be left out.", "",
          on<infoOf>},
@@ -276,8 +319,8 @@ const std::vector<OptionRow> &optionTable()
          "", later<&Reading::flash>},
         {"guides", "",
          "Cutting and centring guides: a centre cross, the spindle hole's line (cut along its "
-         "outer edge), the 38.2 mm hole circle, a cutting rim 0.3 mm wide and scale rulers in "
-         "the top corners.",
+         "outer edge), the 38.2 mm hole circle, a cutting rim 0.3 mm wide, scale rulers in the "
+         "top corners and one read downward in the bottom-left corner.",
          "", on<guidesOf>},
         {"legend", "",
          "A line of small text under the centre: the lamp and each ring's bands and speed.", "",
@@ -295,6 +338,29 @@ std::optional<UsageError> readDiameter(const QCommandLineParser &parser, Reading
         return UsageError{QStringLiteral("--diameter: give either --size or --diameter")};
     return keep(sideForDiameter(reading.diameter, reading.request.options.dpi),
                 [&](int side) { reading.request.options.size = side; });
+}
+
+// --tile: the paper, for a disc given by its diameter, written as a PDF.
+std::optional<UsageError> readTile(const QCommandLineParser &parser, Reading &reading)
+{
+    if (!reading.tile)
+        return std::nullopt;
+    struct Paper
+    {
+        const char *name;
+        QPageSize::PageSizeId id;
+    };
+    static constexpr Paper papers[] = {
+        {"A4", QPageSize::A4}, {"Letter", QPageSize::Letter}, {"A3", QPageSize::A3}};
+    for (const Paper &paper : papers)
+        if (reading.tile->compare(QLatin1String(paper.name), Qt::CaseInsensitive) == 0)
+            reading.request.tilePaper = paper.id;
+    if (!reading.request.tilePaper)
+        return UsageError{QStringLiteral("--tile: %1 is not a paper; use A4, Letter or A3")
+                              .arg(quoted(*reading.tile))};
+    if (!parser.isSet("diameter"))
+        return UsageError{QStringLiteral("--tile: give the disc's true size with --diameter")};
+    return std::nullopt;
 }
 
 // The custom types take the text their dialog would have received; speed-check rings are
@@ -335,7 +401,38 @@ std::optional<UsageError> readCustomAndCheck(Reading &reading)
                 QStringLiteral("--check: %1; use %2").arg(*why, strobe::checkListHint().toLower())};
         request.selection.checkRings = std::get<std::vector<double>>(list);
     }
-    request.title = strobe::withLamp(title, request.selection);
+    if (reading.speeds) {
+        if (reading.check)
+            return UsageError{QStringLiteral("--speeds: not with --check; give one list of rings")};
+        const auto list = strobe::parseSpeedList(*reading.speeds);
+        if (const auto *why = std::get_if<QString>(&list))
+            return UsageError{QStringLiteral("--speeds: %1; use %2")
+                                  .arg(*why, strobe::speedListHint().toLower())};
+        request.selection.speeds = std::get<std::vector<double>>(list);
+    }
+    if (request.selection.lampTest) {
+        if (reading.check || reading.speeds)
+            return UsageError{QStringLiteral("--lamp-test: not with --check or --speeds; give "
+                                             "one list of rings")};
+        if (!strobe::hasOneSpeed(kind))
+            return UsageError{QStringLiteral("--lamp-test: \"%1\" has two speeds; lamp test "
+                                             "rings are for a disc of one")
+                                  .arg(customName)};
+    }
+    if (reading.ringWidth) {
+        const std::optional<double> mm = strobe::parseDiameter(*reading.ringWidth);
+        const double inches = mm ? *mm / strobe::kMillimetresPerInch : 0;
+        constexpr double kSlack = 1e-9; // "0.125in" read back through millimetres
+        if (!(inches >= strobe::kNarrowestRing - kSlack && inches <= strobe::kWidestRing + kSlack))
+            return UsageError{QStringLiteral("--ring-width: %1 is not a width from %2 to %3 mm "
+                                             "(1/8 to 1/4 in)")
+                                  .arg(quoted(*reading.ringWidth))
+                                  .arg(strobe::kNarrowestRing * strobe::kMillimetresPerInch)
+                                  .arg(strobe::kWidestRing * strobe::kMillimetresPerInch)};
+        request.selection.ringWidth =
+            std::clamp(inches, strobe::kNarrowestRing, strobe::kWidestRing);
+    }
+    request.title = strobe::discTitle(title, request.selection);
     return std::nullopt;
 }
 
@@ -394,6 +491,10 @@ std::optional<UsageError> readFile(const QCommandLineParser &parser, Reading &re
     if (!output::fileKindFor(request.file))
         return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
                               .arg(quoted(request.file), output::writableExtensions())};
+    if (request.tilePaper && output::fileKindFor(request.file)->format != output::FileFormat::Pdf)
+        return UsageError{QStringLiteral("--tile: sheets are written as a PDF; name FILE .pdf, "
+                                         "not %1")
+                              .arg(quoted(request.file))};
     return std::nullopt;
 }
 
@@ -410,6 +511,9 @@ std::optional<UsageError> readFrames(Reading &reading)
     }
     if (!reading.at)
         return UsageError{QStringLiteral("--simulate: say when with --at SECONDS")};
+    if (request.tilePaper)
+        return UsageError{QStringLiteral("--simulate: frames are images, not sheets; leave out "
+                                         "--tile")};
     const strobe::Lamp &lamp = request.selection.lamp;
     if (reading.flash && lamp.kind != strobe::LampKind::FixedRate)
         return UsageError{QStringLiteral("--flash: only for a strobe, --lamp RATE")};
@@ -489,10 +593,14 @@ Examples:
   ringlume-export --type "Custom no of bands" --bands '$B4' 180-bands.png
   ringlume-export --diameter 300 --dpi 600 lp.png           a 12-inch disc
   ringlume-export --diameter 7in --guides --legend single.pdf   to cut out and punch
+  ringlume-export --diameter 300 --tile A4 lp.pdf           a 12-inch disc on four A4 sheets
   ringlume-export --lamp led --hz 60 led.png                an LED lamp on 60 Hz mains
   ringlume-export --lamp 300 --fine quartz.pdf              a 300 flashes/s strobe
   ringlume-export --fine --info                             describe the disc, write no file
   ringlume-export --check -1,-0.5,0,0.5,1 check.pdf         five rings from 1 % slow to 1 % fast
+  ringlume-export --speeds 33.3333333,45,78.26 speeds.png   one ring for each speed
+  ringlume-export --diameter 300 --ring-width 0.125in --speeds 16,33.3333333,45,78 many.pdf
+  ringlume-export --type 1 --lamp-test lamp.pdf             which rate does my lamp flash at?
   ringlume-export --dual --drift -3/12 --ring 1             133 bands drifting 3 in 12 s against
   ringlume-export --dual --simulate 0.5 --at 0,1,2 frame.png
                          the dual rings on a platter 0.5 % fast, after 0, 1 and 2 seconds
@@ -523,6 +631,8 @@ Examples:
             return *error;
     }
     if (const auto error = readDiameter(parser, reading))
+        return *error;
+    if (const auto error = readTile(parser, reading))
         return *error;
     if (const auto error = readCustomAndCheck(reading))
         return *error;

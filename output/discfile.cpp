@@ -11,6 +11,7 @@
 #include "rastersurface.h"
 #include "ruler.h"
 #include "strobedisc.h"
+#include "tiles.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -55,8 +56,13 @@ void drawWithGuides(strobe::DrawSurface &surface, const strobe::DiscDescription 
     if (!options.extras.guides || !disc.selection.hasType())
         return;
     const int points = filePoints(kRulerPoints, options.dpi);
-    for (const strobe::PlacedRuler &ruler :
-         strobe::cornerRulers(surface, options.size, options.dpi, options.dpi, points))
+    QList<strobe::PlacedRuler> rulers =
+        strobe::cornerRulers(surface, options.size, options.dpi, options.dpi, points);
+    // One down the side too, in a bottom corner: a print is checked in both directions.
+    if (const auto side =
+            strobe::cornerSideRuler(surface, options.size, options.dpi, options.dpi, points))
+        rulers.append(*side);
+    for (const strobe::PlacedRuler &ruler : rulers)
         strobe::drawRuler(surface, ruler, options.dpi, options.dpi, points);
 }
 
@@ -337,6 +343,57 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
         return false;
     }
     if (failed) {
+        *error = failure(path, describe(*failed));
+        return false;
+    }
+    return true;
+}
+
+bool writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc,
+                        const QPageSize &paper, QString *error, const DiscFileOptions &options)
+{
+    if (const std::optional<QString> problem = unwritableTarget(path)) {
+        *error = failure(path, *problem);
+        return false;
+    }
+    if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
+        *error = failure(path, refusal->words);
+        return false;
+    }
+    const QPageLayout layout(
+        paper, QPageLayout::Portrait,
+        QMarginsF(kTileSheetMarginMm, kTileSheetMarginMm, kTileSheetMarginMm, kTileSheetMarginMm),
+        QPageLayout::Millimeter);
+    const std::variant<TilePlan, QString> plan = planTiles(layout, options.dpi, options.size);
+    if (const auto *why = std::get_if<QString>(&plan)) {
+        *error = failure(path, QStringLiteral("%1 (%2 sheets)").arg(*why, paper.name()));
+        return false;
+    }
+    if (!addressSpaceFree(kPdfHeadroom)) {
+        *error = failure(path, QStringLiteral("there is not enough memory for the PDF writer"));
+        return false;
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setCreator(QStringLiteral("Ringlume"));
+        pdf.setTitle(disc.title);
+        pdf.setResolution(options.dpi);
+        pdf.setPageLayout(layout);
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            *error = failure(path, QStringLiteral("the PDF writer could not start"));
+            return false;
+        }
+        drawTiles(painter, pdf, std::get<TilePlan>(plan), disc, options.extras);
+        if (!painter.end()) {
+            *error = failure(path, QStringLiteral("the PDF writer could not finish the pages"));
+            return false;
+        }
+    }
+    buffer.close();
+    if (const std::optional<WriteFailure> failed = writeFileAtomically(path, buffer.data())) {
         *error = failure(path, describe(*failed));
         return false;
     }

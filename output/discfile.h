@@ -9,6 +9,7 @@
 #include <optional>
 
 class QIODevice;
+class QPageSize;
 
 namespace output {
 
@@ -70,5 +71,12 @@ bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescri
 // drawingRefusal refuses is not written, in any format.
 bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
                    const DiscFileOptions &options = {});
+
+// Writes the disc at its true size, `options.size` pixels across at `options.dpi`, to a PDF of
+// `paper` sheets with margins for any printer: one sheet when it fits, else the two or four
+// pieces to cut and join (tiles.h). Saved as writeDiscFile saves; on failure returns false
+// and sets `error`.
+bool writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc,
+                        const QPageSize &paper, QString *error, const DiscFileOptions &options);
 
 } // namespace output

@@ -4,6 +4,7 @@
 #include "discgeometry.h"
 #include "disclayout.h"
 #include "discsize.h"
+#include "labelledrings.h"
 #include "paintersurface.h"
 #include "ruler.h"
 #include "strobedisc.h"
@@ -56,7 +57,7 @@ QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc
 {
     return withPageSurface(printer, [&](strobe::DrawSurface &canvas) {
         if (QString unfit =
-                strobe::checkRingsRefusal(canvas, size, 0, disc, QStringLiteral("on this page"));
+                strobe::labelledRingsRefusal(canvas, size, 0, disc, QStringLiteral("on this page"));
             !unfit.isEmpty()) {
             unfit[0] = unfit[0].toLower();
             return QStringLiteral("Could not print: %1.").arg(unfit);
@@ -133,9 +134,52 @@ void drawPage(QPainter &painter, const DiscPlacement &place, const strobe::DiscD
     const int ry = canvas.PixelsPerInchY();
     const strobe::PixelBox page{0, 0, painter.device()->width(), painter.device()->height()};
     const strobe::PixelBox square{place.x, place.y, place.x + place.size, place.y + place.size};
-    for (const strobe::PlacedRuler &ruler :
-         strobe::marginRulers(canvas, page, square, rx, ry, kRulerPoints))
+    QList<strobe::PlacedRuler> rulers =
+        strobe::marginRulers(canvas, page, square, rx, ry, kRulerPoints);
+    // A ruler down the page beside them: a print is checked in both directions.
+    if (const auto side =
+            strobe::marginSideRuler(canvas, page, square, true, rulers, rx, ry, kRulerPoints))
+        rulers.append(*side);
+    for (const strobe::PlacedRuler &ruler : rulers)
         strobe::drawRuler(canvas, ruler, rx, ry, kRulerPoints);
+}
+
+PrintLayout layOutPrint(const QPrinter &printer, const strobe::DiscDescription &disc,
+                        const PrintOptions &options)
+{
+    // A disc that fits the sheet, or one refused for what it holds, is as it always was.
+    if (std::holds_alternative<DiscPlacement>(placeDisc(printer, options)) || options.fillsPage()) {
+        std::variant<DiscPlacement, QString> place = placeDisc(printer, disc, options);
+        if (const auto *one = std::get_if<DiscPlacement>(&place))
+            return *one;
+        return std::get<QString>(place);
+    }
+    const QString refusal = std::get<QString>(placeDisc(printer, options));
+    const int dpi = printer.resolution();
+    std::variant<TilePlan, QString> tiles =
+        planTiles(printer.pageLayout(), dpi, strobe::pixelsForDiameter(options.diameterMm, dpi));
+    const auto *plan = std::get_if<TilePlan>(&tiles);
+    if (!plan)
+        return refusal;
+    if (!options.tiles)
+        return plan->pieces.size() < 2
+                   ? refusal
+                   : refusal + QStringLiteral(" With Tiles in Print Preview it prints on %1 "
+                                              "sheets to cut and join.")
+                                   .arg(plan->pieces.size());
+    if (QString unfit = pageRefusal(printer, disc, plan->size, options.diameterMm);
+        !unfit.isEmpty())
+        return unfit;
+    return *plan;
+}
+
+void drawPrint(QPainter &painter, QPrinter &printer, const PrintLayout &layout,
+               const strobe::DiscDescription &disc, const PrintOptions &options)
+{
+    if (const auto *one = std::get_if<DiscPlacement>(&layout))
+        drawPage(painter, *one, disc, options);
+    else if (const auto *plan = std::get_if<TilePlan>(&layout))
+        drawTiles(painter, printer, *plan, disc, options.extras);
 }
 
 PrintResult judgeQueue(const QString &name, const QueueState &state)
@@ -165,14 +209,14 @@ PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc,
     if (!printer.isValid())
         return error(
             QStringLiteral("Could not print: %1 is not available.").arg(printerLabel(printer)));
-    const std::variant<DiscPlacement, QString> place = placeDisc(printer, disc, options);
-    if (const auto *refusal = std::get_if<QString>(&place))
+    const PrintLayout layout = layOutPrint(printer, disc, options);
+    if (const auto *refusal = std::get_if<QString>(&layout))
         return error(*refusal);
     QPainter painter;
     if (!painter.begin(&printer))
         return error(QStringLiteral("Could not print: %1 could not start the document.")
                          .arg(printerLabel(printer)));
-    drawPage(painter, std::get<DiscPlacement>(place), disc, options);
+    drawPrint(painter, printer, layout, disc, options);
     if (!painter.end())
         return error(QStringLiteral("Could not print: %1 did not take the page.")
                          .arg(printerLabel(printer)));

@@ -3,6 +3,7 @@
 #include "pagelayout.h"
 #include "printqueue.h"
 #include "selection.h"
+#include "tiles.h"
 
 #include <QString>
 #include <optional>
@@ -37,6 +38,17 @@ std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
 std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
                                                const strobe::DiscDescription &disc,
                                                const PrintOptions &options);
+
+// What a print puts on paper: one page with the disc where it goes, the pieces of a disc too
+// large for one sheet when the options ask for them, or the message saying why nothing.
+using PrintLayout = std::variant<DiscPlacement, TilePlan, QString>;
+PrintLayout layOutPrint(const QPrinter &printer, const strobe::DiscDescription &disc,
+                        const PrintOptions &options);
+
+// Draws what `layout` puts on the printer's pages with `painter`, active on it; a refusal
+// draws nothing. Print and the print preview both draw this.
+void drawPrint(QPainter &painter, QPrinter &printer, const PrintLayout &layout,
+               const strobe::DiscDescription &disc, const PrintOptions &options);
 
 // Draws the page with `painter`, active on the printer: the disc where `place` puts it and,
 // with guides, the scale rulers in the margin. Print and the print preview both draw this.

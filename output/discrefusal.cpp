@@ -2,6 +2,7 @@
 
 #include "discfit.h"
 #include "filelayout.h"
+#include "labelledrings.h"
 #include "ringplan.h"
 #include "titles.h"
 
@@ -20,8 +21,15 @@ std::optional<DiscRefusal> drawingRefusal(const strobe::DiscDescription &disc,
     if (const std::optional<strobe::RingPlan> bad =
             strobe::outOfRangeRing(disc.selection, disc.customRpm))
         return DiscRefusal{{}, strobe::outOfRangeText(*bad, disc.selection, disc.title)};
-    if (const QString unfit = discFileRefusal(disc, options); !unfit.isEmpty())
-        return DiscRefusal{QStringLiteral("check"), unfit};
+    if (const QString unfit = discFileRefusal(disc, options); !unfit.isEmpty()) {
+        // Named by the option that asked for the rings.
+        const strobe::LabelledKind kind = strobe::labelledKindOf(disc.selection);
+        const QString option = kind == strobe::LabelledKind::Speeds ? QStringLiteral("speeds")
+                               : kind == strobe::LabelledKind::LampTest
+                                   ? QStringLiteral("lamp-test")
+                                   : QStringLiteral("check");
+        return DiscRefusal{option, unfit};
+    }
     return std::nullopt;
 }
 

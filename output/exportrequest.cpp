@@ -21,5 +21,8 @@ double diameterForPixels(int pixels, int dpi)
 
 bool writeExport(const ExportRequest &request, QString *error)
 {
+    if (request.tilePaper)
+        return output::writeTiledDiscFile(request.file, request.disc(),
+                                          QPageSize(*request.tilePaper), error, request.options);
     return output::writeDiscFile(request.file, request.disc(), error, request.options);
 }

@@ -5,6 +5,7 @@
 #include "selection.h"
 
 #include <QList>
+#include <QPageSize>
 #include <QString>
 #include <optional>
 
@@ -31,6 +32,9 @@ struct ExportRequest
     int driftRing = 1;
     output::DiscFileOptions options;
     std::optional<SimulateRequest> simulate; // the exporter's --simulate
+    // The exporter's --tile: a PDF of sheets of this paper, the disc on two or four when it
+    // does not fit one.
+    std::optional<QPageSize::PageSizeId> tilePaper;
 
     strobe::DiscDescription disc() const { return {selection, customRpm, title}; }
 };

@@ -29,7 +29,7 @@ template<typename Work> auto withFileSurface(Work work)
 QString discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     return withFileSurface([&](strobe::DrawSurface &canvas) {
-        return strobe::checkRingsRefusal(
+        return strobe::labelledRingsRefusal(
             canvas, options.size, options.dpi, disc,
             QStringLiteral("on a disc of %1 pixels at %2 dpi").arg(options.size).arg(options.dpi));
     });
@@ -45,10 +45,11 @@ bool discFileLegendFits(const strobe::DiscDescription &disc, const DiscFileOptio
 strobe::DiscPlan discFilePlan(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     strobe::DiscPlan plan = strobe::planDisc(disc.selection, disc.customRpm);
-    if (strobe::checkRingsOf(disc.selection).empty())
+    if (strobe::labelledKindOf(disc.selection) == strobe::LabelledKind::None)
         return plan; // nothing there depends on the file's text
     withFileSurface([&](strobe::DrawSurface &canvas) {
-        strobe::layOutCheckRings(canvas, options.size, options.dpi, plan);
+        strobe::layOutLabelledRings(canvas, options.size, options.dpi, plan,
+                                    disc.selection.ringWidth);
         return 0;
     });
     return plan;

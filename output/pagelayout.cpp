@@ -38,13 +38,8 @@ QString millimetres(double value)
 
 } // namespace
 
-std::variant<DiscPlacement, QString> placeTrueSize(const QPageLayout &layout, int dpi,
-                                                   double diameterMm)
+double largestTrueSize(const QPageLayout &layout, int dpi)
 {
-    const DiscPlacement place = centred(layout, dpi, strobe::pixelsForDiameter(diameterMm, dpi));
-    if (fits(layout, dpi, place))
-        return place;
-
     // The largest whole tenth of a millimetre that fits, centred as the disc would be.
     const QRectF printable = layout.paintRect(QPageLayout::Millimeter);
     const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
@@ -55,6 +50,17 @@ std::variant<DiscPlacement, QString> placeTrueSize(const QPageLayout &layout, in
     while (largest > 0 &&
            !fits(layout, dpi, centred(layout, dpi, strobe::pixelsForDiameter(largest, dpi))))
         largest -= 0.1;
+    return std::max(0.0, std::floor(largest * 10 + 0.5) / 10);
+}
+
+std::variant<DiscPlacement, QString> placeTrueSize(const QPageLayout &layout, int dpi,
+                                                   double diameterMm)
+{
+    const DiscPlacement place = centred(layout, dpi, strobe::pixelsForDiameter(diameterMm, dpi));
+    if (fits(layout, dpi, place))
+        return place;
+
+    const QRectF printable = layout.paintRect(QPageLayout::Millimeter);
     const QString name = layout.pageSize().name();
     const QString page =
         name.isEmpty() ? QStringLiteral("this page") : QStringLiteral("this %1 page").arg(name);
@@ -62,8 +68,7 @@ std::variant<DiscPlacement, QString> placeTrueSize(const QPageLayout &layout, in
                           "printable area is %3 \u00d7 %4 mm; the largest that fits is %5. "
                           "Choose larger paper or a smaller disc.")
         .arg(strobe::diameterText(diameterMm), page, millimetres(printable.width()),
-             millimetres(printable.height()),
-             strobe::diameterText(std::max(0.0, std::floor(largest * 10 + 0.5) / 10)));
+             millimetres(printable.height()), strobe::diameterText(largestTrueSize(layout, dpi)));
 }
 
 } // namespace output

@@ -16,6 +16,8 @@ struct PrintOptions
     // top-left corner. Otherwise the disc's true diameter in millimetres, centred on the sheet.
     double diameterMm = 0;
     strobe::DiscExtras extras{}; // with guides, scale rulers go in the margin where they fit
+    // A true size larger than the printable area is printed on two or four sheets to join.
+    bool tiles = false;
 
     bool fillsPage() const { return diameterMm <= 0; }
     friend bool operator==(const PrintOptions &, const PrintOptions &) = default;
@@ -29,6 +31,10 @@ struct DiscPlacement
     int y = 0;
     int size = 0;
 };
+
+// The largest true-size diameter, in whole tenths of a millimetre, that fits centred on a page
+// of `layout` printed at `dpi`; 0 when none does.
+double largestTrueSize(const QPageLayout &layout, int dpi);
 
 // The place of a true-size disc on a page of `layout` printed at `dpi`, or, when it does not
 // fit inside the printable area, the message saying so and naming the largest that fits.

@@ -10,7 +10,7 @@ namespace strobe {
 inline constexpr int kUnitsPerInch = 8;
 inline constexpr int kFirstInset = 1;                // outer edge of ring 0, in units
 inline constexpr int kBandWidth = 2;                 // width of a ring's bands, in units
-inline constexpr long double kRingPitch = 2.5L;      // from one ring's outer edge to the next one's
+inline constexpr long double kRingSpacing = 0.5L;    // white between one ring and the next
 inline constexpr long double kSpindleInch = 0.2815L; // the spindle circle across (7.15 mm)
 
 // Text: the title and the speeds line stand this many text heights above and below the

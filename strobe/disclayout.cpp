@@ -47,10 +47,11 @@ DiscPlan DiscLayout::plan() const
     return plan;
 }
 
-RingLayout layOutRing(int size, int rx, int ry, const RingPlan &plan)
+RingLayout layOutRing(int size, int rx, int ry, const RingPlan &plan, double ringWidth)
 {
-    const RingInsets x = ringInsets(plan.ring, rx / kUnitsPerInch);
-    const RingInsets y = ringInsets(plan.ring, ry / kUnitsPerInch);
+    const long double units = ringWidth * kUnitsPerInch;
+    const RingInsets x = ringInsets(plan.ring, rx / kUnitsPerInch, units);
+    const RingInsets y = ringInsets(plan.ring, ry / kUnitsPerInch, units);
     return {plan,
             {x.outer, y.outer, size - x.outer, size - y.outer},
             {x.inner, y.inner, size - x.inner, size - y.inner}};
@@ -80,9 +81,10 @@ DiscLayout layOutDisc(DrawSurface &surface, int size, int dpi, const DiscDescrip
         return layout;
 
     DiscPlan plan = planDisc(disc.selection, disc.customRpm);
-    layout.labels = layOutCheckRings(surface, size, dpi, plan);
+    const double width = disc.selection.ringWidth;
+    layout.labels = layOutLabelledRings(surface, size, dpi, plan, width);
     for (const RingPlan &ring : plan.rings)
-        layout.rings.push_back(layOutRing(size, layout.rx, layout.ry, ring));
+        layout.rings.push_back(layOutRing(size, layout.rx, layout.ry, ring, width));
     layout.ringSpeeds = ringSpeedsText(plan);
     const Box &centre = layout.rings.back().centre;
     const int middle = size / 2;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "checkrings.h"
 #include "guides.h"
+#include "labelledrings.h"
 #include "ringplan.h"
 #include "selection.h"
 
@@ -54,7 +54,7 @@ struct DiscLayout
     int titlePoints = 0;           // the title's font size
     TextCell title;
     std::optional<TextCell> speeds; // the speeds line, with the dual option
-    std::vector<CheckLabel> labels; // speed-check rings' labels
+    std::vector<CheckLabel> labels; // labelled rings' labels
     QString ringSpeeds;             // the speeds of the rings, joined by ", "
     // Pixels from the middle to the innermost ring's bands, across and down.
     int clearX = 0;
@@ -65,8 +65,10 @@ struct DiscLayout
     DiscPlan plan() const;
 };
 
-// The boxes of ring `plan.ring` and of the spindle circle on a disc of `size` at rx, ry.
-RingLayout layOutRing(int size, int rx, int ry, const RingPlan &plan);
+// The boxes of ring `plan.ring` and of the spindle circle on a disc of `size` at rx, ry, its
+// bands `ringWidth` inches wide.
+RingLayout layOutRing(int size, int rx, int ry, const RingPlan &plan,
+                      double ringWidth = kWidestRing);
 Box spindleCircle(int size, int rx, int ry);
 // The spindle circle as guides draw it, the one line to cut the hole along: its box as far
 // from every edge of the square as from the opposite one, so that it lies on the rings'

@@ -43,6 +43,38 @@ double visibleDriftLimit(const RingPlan &ring)
     return ring.flashes / 2;
 }
 
+std::optional<double> parseMainsFrequency(QStringView text, int nominalHz)
+{
+    const std::optional<double> hz = parseReal(text.trimmed());
+    // A hair of slack, so that "49.80" typed is inside however it rounds.
+    if (!hz || !(std::abs(*hz - nominalHz) <= kMainsDeviationHz + 1e-9))
+        return std::nullopt;
+    return hz;
+}
+
+RingPlan underMains(const RingPlan &ring, double measuredHz, int nominalHz)
+{
+    RingPlan flashing = ring;
+    flashing.flashes = static_cast<double>(Real(ring.flashes) * measuredHz / nominalHz);
+    return flashing;
+}
+
+ReadingUncertainty readingUncertainty(const RingPlan &ring, double drift, double seconds,
+                                      std::optional<double> driftError, bool mainsGiven)
+{
+    const Real passing = Real(std::max(1, ring.pitches)) * ring.flashes; // k x F
+    ReadingUncertainty spread;
+    if (seconds > 0)
+        spread.countingPercent = static_cast<double>(100 / (passing * seconds));
+    // S' = standing x (1 + D / (k F)) = 60 (k F + D) / n, so an error in D moves S' by
+    // dD / (k F + D) of itself.
+    if (driftError && passing + drift > 0)
+        spread.fitPercent = static_cast<double>(100 * Real(*driftError) / (passing + drift));
+    if (!mainsGiven)
+        spread.mainsPercent = kMainsUncertaintyPercent;
+    return spread;
+}
+
 QString speedAdvice(double errorPercent)
 {
     if (!(std::abs(errorPercent) >= kOnSpeedPercent))

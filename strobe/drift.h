@@ -34,6 +34,35 @@ double visibleDriftLimit(const RingPlan &ring);
 // error is shown, in the locale's decimal separator.
 QString speedAdvice(double errorPercent);
 
+// How far a measured mains frequency may lie from its nominal 50 or 60 Hz, in hertz: the
+// grid's own limits, and a little more than a lamp-lit disc can tell apart.
+inline constexpr double kMainsDeviationHz = 0.2;
+// The mains frequency's usual wander when nobody measured it, in percent of the reading.
+inline constexpr double kMainsUncertaintyPercent = 0.1;
+
+// A typed mains frequency in hertz ("49.93"), read as parseReal reads it; nothing unless it
+// lies within kMainsDeviationHz of `nominalHz`.
+std::optional<double> parseMainsFrequency(QStringView text, int nominalHz);
+
+// The ring as it flashes on mains of `measuredHz` instead of its nominal `nominalHz`: a lamp
+// on the mains flashes faster or slower by the same ratio, so the speed its bands stand
+// still at moves with it, while the speed it was drawn for stays.
+RingPlan underMains(const RingPlan &ring, double measuredHz, int nominalHz);
+
+// What a reading may be off by, in percent of the speed: the counting resolution
+// 1 / (k x F x T) of a drift watched over T seconds, the tap fit's standard error, and the
+// mains' wander when its frequency was not given.
+struct ReadingUncertainty
+{
+    std::optional<double> countingPercent;
+    std::optional<double> fitPercent;
+    std::optional<double> mainsPercent;
+};
+// For `ring` (as it flashes, see underMains) read drifting `drift` bands a second over
+// `seconds`, with the drift's standard error if the taps gave one.
+ReadingUncertainty readingUncertainty(const RingPlan &ring, double drift, double seconds,
+                                      std::optional<double> driftError, bool mainsGiven);
+
 // The drift rate of taps at a mark, one tap a band: the reciprocal of the least-squares slope
 // of the tap times (seconds) against the tap numbers, from two taps on; its standard error
 // from three taps on, out of the fit's residuals.

@@ -1,6 +1,6 @@
 #include "ringplan.h"
 
-#include "checkrings.h"
+#include "labelledrings.h"
 #include "lamp.h"
 #include "strobedisc.h"
 
@@ -102,9 +102,8 @@ DiscPlan planDisc(const Selection &selection, double customRpm)
     if (!selection.hasType())
         return disc;
     auto &rings = disc.rings;
-    // Speed-check rings stand in for the speed's own rings.
-    for (const double deviation : checkRingsOf(selection))
-        rings.push_back(planCheckRing(selection, customRpm, int(rings.size()), deviation));
+    // Labelled rings stand in for the speed's own rings.
+    rings = planLabelledRings(selection, customRpm);
     if (!rings.empty())
         return disc;
     const auto add = [&](bool extra) {
@@ -125,7 +124,8 @@ DiscPlan planDisc(const Selection &selection, double customRpm)
 
 std::optional<RingPlan> outOfRangeRing(const Selection &selection, double customRpm)
 {
-    if (selection.lamp.kind == LampKind::Mains)
+    // Labelled rings are drawn at their exact counts under every lamp.
+    if (selection.lamp.kind == LampKind::Mains && labelledKindOf(selection) == LabelledKind::None)
         return std::nullopt;
     for (const RingPlan &ring : planDisc(selection, customRpm).rings)
         if (!(ring.exactBands >= kMinRingBands && ring.exactBands <= kMaxRingBands))
@@ -142,7 +142,7 @@ double standingRpm(const RingPlan &plan)
 {
     // A ring without a gap is drawn with whole bands, also where its exact count is only
     // within the thousandths of a whole one: it stands still at that whole count's speed.
-    const bool whole = plan.gapBands == 0 && !plan.checkDeviation;
+    const bool whole = plan.gapBands == 0 && plan.label.isEmpty(); // labelled rings are exact
     return standingRpm(whole ? static_cast<double>(truncInt(plan.bands + 0.5L)) : plan.bands,
                        plan.flashes, plan.pitches);
 }

@@ -32,6 +32,8 @@ struct RingPlan
     // band count, stands still at rpm x (1 + deviation / 100), as achievedRpm says, and its
     // gap, where its label goes, depends on the target it is drawn on.
     std::optional<double> checkDeviation{};
+    // A labelled ring's label, written in its gap; empty for the speed's own rings.
+    QString label{};
     std::int64_t firstWedge = 1; // the wedges drawn are firstWedge to firstWedge + wedges - 1
 
     friend bool operator==(const RingPlan &, const RingPlan &) = default;

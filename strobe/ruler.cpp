@@ -104,6 +104,17 @@ double distance(double dx, double dy)
 
 PixelBox rulerBox(DrawSurface &surface, const Ruler &ruler, int rx, int ry, int points)
 {
+    if (ruler.down)
+        return atPoints(surface, points, [&] {
+            const int t = lineWidth(ry);
+            const int end = tickOffset(ruler, tickCount(ruler), ry);
+            int widest = 0;
+            for (int k = 0; k <= tickCount(ruler); k += ticksPerNumber(ruler))
+                widest = std::max(widest, surface.TextWidth(numberAt(ruler, k)));
+            const int half = surface.TextHeight(numberAt(ruler, 0)) / 2;
+            return PixelBox{0, std::min(-t / 2, -half), numberTop(rx) + widest,
+                            std::max(end - t / 2 + t, end + half + 1)};
+        });
     return atPoints(surface, points, [&] {
         const int t = lineWidth(rx);
         const int last = tickCount(ruler);
@@ -120,8 +131,47 @@ PixelBox rulerBox(DrawSurface &surface, const Ruler &ruler, int rx, int ry, int 
     });
 }
 
+namespace {
+
+// A ruler read downward: its ticks go right from the base line, its numbers beside them.
+void drawDownward(DrawSurface &surface, const PlacedRuler &placed, int rx, int ry, int points)
+{
+    const Ruler &ruler = placed.ruler;
+    const int x = placed.x;
+    const int y = placed.y;
+    const int t = lineWidth(ry);
+    const int last = tickCount(ruler);
+
+    surface.SetPenColour(Colour::Black);
+    surface.SetBrushColour(Colour::Black);
+    surface.FillRect(x, y - t / 2, x + lineWidth(rx), y + tickOffset(ruler, last, ry) - t / 2 + t);
+    for (int k = 0; k <= last; ++k) {
+        const int top = y + tickOffset(ruler, k, ry) - t / 2;
+        surface.FillRect(x, top, x + pixelsNearest(tickMm(ruler, k), rx), top + t);
+    }
+
+    surface.SetBrushColour(Colour::White);
+    atPoints(surface, points, [&] {
+        const int left = x + numberTop(rx);
+        const auto beside = [&](const QString &text, int offset) {
+            surface.TextOut(left, y + offset - surface.TextHeight(text) / 2, text);
+        };
+        const int step = ticksPerNumber(ruler);
+        for (int k = 0; k <= last; k += step)
+            beside(numberAt(ruler, k), tickOffset(ruler, k, ry));
+        beside(unitName(ruler), tickOffset(ruler, step / 2, ry));
+        return 0;
+    });
+}
+
+} // namespace
+
 void drawRuler(DrawSurface &surface, const PlacedRuler &placed, int rx, int ry, int points)
 {
+    if (placed.ruler.down) {
+        drawDownward(surface, placed, rx, ry, points);
+        return;
+    }
     const Ruler &ruler = placed.ruler;
     const int x = placed.x;
     const int y = placed.y;
@@ -219,6 +269,92 @@ QList<PlacedRuler> marginRulers(DrawSurface &surface, const PixelBox &page, cons
         }
     }
     return placed;
+}
+
+namespace {
+
+constexpr int kSideLengthsMm[] = {100, 50, 20};
+
+bool overlaps(const PixelBox &a, const PixelBox &b, int gapX, int gapY)
+{
+    return a.left < b.right + gapX && b.left < a.right + gapX && a.top < b.bottom + gapY &&
+           b.top < a.bottom + gapY;
+}
+
+// The distance from (cx, cy) to the nearest point of `box`.
+double distanceTo(const PixelBox &box, double cx, double cy)
+{
+    const double dx = std::max({box.left - cx, 0.0, cx - box.right});
+    const double dy = std::max({box.top - cy, 0.0, cy - box.bottom});
+    return distance(dx, dy);
+}
+
+} // namespace
+
+std::optional<PlacedRuler> cornerSideRuler(DrawSurface &surface, int size, int rx, int ry,
+                                           int points)
+{
+    const double c = size / 2.0;
+    const double clear = c + std::max(pixelsNearest(kRimClearMm, rx), 1);
+    const int insetX = pixelsNearest(kEdgeInsetMm, rx);
+    const int insetY = pixelsNearest(kEdgeInsetMm, ry);
+    for (const int length : kSideLengthsMm) {
+        const Ruler ruler{RulerUnit::Millimetre, length, true};
+        const PixelBox box = rulerBox(surface, ruler, rx, ry, points);
+        const int x = insetX - box.left;
+        const int y = size - insetY - box.bottom;
+        const PixelBox at = shifted(box, x, y);
+        if (at.top > c && at.right < c && distance(at.right - c, at.top - c) >= clear)
+            return PlacedRuler{ruler, x, y};
+    }
+    return std::nullopt;
+}
+
+std::optional<PlacedRuler> marginSideRuler(DrawSurface &surface, const PixelBox &page,
+                                           const PixelBox &disc, bool round,
+                                           const QList<PlacedRuler> &taken, int rx, int ry,
+                                           int points)
+{
+    const int gapX = pixelsNearest(kMarginGapMm, rx);
+    const int gapY = pixelsNearest(kMarginGapMm, ry);
+    QList<PixelBox> held;
+    for (const PlacedRuler &other : taken)
+        held.append(shifted(rulerBox(surface, other.ruler, rx, ry, points), other.x, other.y));
+    const double cx = (disc.left + disc.right) / 2.0;
+    const double cy = (disc.top + disc.bottom) / 2.0;
+    const double radius = disc.width() / 2.0 + std::max(gapX, gapY);
+    const auto clearOfDisc = [&](const PixelBox &at) {
+        return !overlaps(at, disc, gapX, gapY) || (round && distanceTo(at, cx, cy) >= radius);
+    };
+    const int insetX = pixelsNearest(kEdgeInsetMm, rx);
+    const int step = std::max(1, pixelsNearest(1, ry)); // places tried a millimetre apart
+    // First in the columns of a round disc's square, beside its rim where it curves away, so
+    // that nothing is drawn wider than the disc; then along the page's edges.
+    for (const bool inSquare : {true, false}) {
+        if (inSquare && !round)
+            continue;
+        for (const int length : kSideLengthsMm) {
+            const Ruler ruler{RulerUnit::Millimetre, length, true};
+            const PixelBox box = rulerBox(surface, ruler, rx, ry, points);
+            const QList<int> columns =
+                inSquare
+                    ? QList<int>{disc.left + insetX - box.left, disc.right - insetX - box.right}
+                    : QList<int>{page.left - box.left, page.right - box.right};
+            for (const int x : columns)
+                for (int y = page.top - box.top; y + box.bottom <= page.bottom; y += step) {
+                    const PixelBox at = shifted(box, x, y);
+                    if (at.left < page.left || at.right > page.right)
+                        break;
+                    const bool free =
+                        std::none_of(held.begin(), held.end(), [&](const PixelBox &h) {
+                            return overlaps(at, h, gapX, gapY);
+                        });
+                    if (free && clearOfDisc(at))
+                        return PlacedRuler{ruler, x, y};
+                }
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace strobe

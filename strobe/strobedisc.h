@@ -1,5 +1,6 @@
 #pragma once
 
+#include "discgeometry.h"
 #include "guides.h"
 #include "ringplan.h"
 #include "selection.h"
@@ -60,12 +61,13 @@ double presetRpm(int type, int ring);
 QString ringSpeedsText(const DiscPlan &plan);
 
 // Insets from the disc's edge, in pixels, of the outer and inner edges of ring `ring`'s
-// bands for a unit (an eighth of an inch) of `unit` pixels.
+// bands for a unit (an eighth of an inch) of `unit` pixels, with bands `width` units wide and
+// half a unit between rings.
 struct RingInsets
 {
     int outer;
     int inner;
 };
-RingInsets ringInsets(int ring, int unit);
+RingInsets ringInsets(int ring, int unit, long double width = kBandWidth);
 
 } // namespace strobe

@@ -1,6 +1,7 @@
 #include "titles.h"
 
 #include "checkrings.h"
+#include "labelledrings.h"
 #include "lamp.h"
 #include "ringplan.h"
 
@@ -20,6 +21,8 @@ QString keptPart(const QString &title)
 // The speed a ring is for, as the list or the custom title names it.
 QString ringSpeedName(const RingPlan &ring, const Selection &selection, const QString &title)
 {
+    if (labelledKindOf(selection) == LabelledKind::Speeds)
+        return speedLabel(ring.rpm);
     if (selection.type == Rpm33And45)
         return QString::fromLatin1(
             kStrobeTypes[ring.rpm == kStrobeTypes[Rpm45].ring0Rpm ? Rpm45 : Rpm33].text);
@@ -95,6 +98,20 @@ QString lampText(const Selection &selection)
 QString withLamp(const QString &title, const Selection &selection)
 {
     return title + QStringLiteral(" @ ") + lampText(selection);
+}
+
+QString discTitle(const QString &typeTitle, const Selection &selection)
+{
+    switch (labelledKindOf(selection)) {
+    case LabelledKind::Speeds:
+        return withLamp(QStringLiteral("Several speeds"), selection);
+    case LabelledKind::LampTest:
+        return typeTitle + QStringLiteral(" lamp test");
+    case LabelledKind::Check:
+    case LabelledKind::None:
+        break;
+    }
+    return withLamp(typeTitle, selection);
 }
 
 QString titleForLamp(const QString &title, const Selection &selection)

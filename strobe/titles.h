@@ -35,6 +35,11 @@ QString lampText(const Selection &selection);
 QString withLamp(const QString &title, const Selection &selection);
 QString titleForLamp(const QString &title, const Selection &selection);
 
+// The disc's title for what its type names: "Several speeds" with the lamp for several
+// speeds, "33.3 rpm lamp test" for lamp test rings, which are for every lamp, else the type's
+// title with the lamp.
+QString discTitle(const QString &typeTitle, const Selection &selection);
+
 // Why a ring cannot be drawn under its lamp: "16.66 rpm at 300 flashes/s needs 1080 bands;
 // at most 1000 can be drawn". `title` names a custom speed.
 QString outOfRangeText(const RingPlan &ring, const Selection &selection, const QString &title);

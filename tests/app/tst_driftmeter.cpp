@@ -58,6 +58,9 @@ private slots:
     void listsTheRingsShown();
     void countedDrift_data();
     void countedDrift();
+    void measuredMains_data();
+    void measuredMains();
+    void strobeIgnoresTheMains();
     void taps();
     void escapeCloses();
 
@@ -201,6 +204,94 @@ void TestDriftMeter::countedDrift()
              shown);
     QVERIFY2(meter->sizeHint().width() < 1000,
              qPrintable(QString::number(meter->sizeHint().width())));
+}
+
+void TestDriftMeter::measuredMains_data()
+{
+    QTest::addColumn<bool>("fine");
+    QTest::addColumn<QString>("bands"); // against the rotation
+    QTest::addColumn<QString>("seconds");
+    QTest::addColumn<QString>("mains");
+    QTest::addColumn<QStringList>("shown"); // speed, the start of the error, uncertainty
+
+    // 45 rpm on 50 Hz, the 133-band dual ring, 10 bands in 40 s against the rotation. On
+    // 50 Hz it reads 60 x (100 - 0.25) / 133 = 45.000 rpm; counting resolves 1 / (100 x 40),
+    // 0.025 %, and the mains, not given, may be 0.1 % off.
+    QTest::newRow("nominal") << false << "10"
+                             << "40"
+                             << ""
+                             << QStringList{"Real speed: 45.000 rpm", "Error: 0.00 %",
+                                            "Uncertainty: \u00b1 0.025 % counting, \u00b1 0.1 % "
+                                            "mains, not measured"};
+    // On 49.90 Hz the lamp flashes 99.8 times a second: 60 x (99.8 - 0.25) / 133 =
+    // 44.910 rpm, (44.9098 / 45 - 1) = -0.20 %; 1 / (99.8 x 40) = 0.025 %.
+    QTest::newRow("49.90 Hz") << false << "10"
+                              << "40"
+                              << "49.90"
+                              << QStringList{"Real speed: 44.910 rpm", "Error: -0.20 %",
+                                             "Uncertainty: \u00b1 0.025 % counting"};
+    // The fine ring of 400 bands moves 3 pitches a flash. Standing still on 50.10 Hz:
+    // 3 x 60 x 100.2 / 400 = 45.090 rpm, +0.20 %; 1 / (3 x 100.2 x 30) = 0.011 %.
+    QTest::newRow("fine ring, 50.10 Hz") << true << "0"
+                                         << "30"
+                                         << "50.10"
+                                         << QStringList{"Real speed: 45.090 rpm", "Error: +0.20 %",
+                                                        "Uncertainty: \u00b1 0.011 % counting"};
+    for (const char *typed : {"50.21", "49.79", "60", "50,1"})
+        QTest::addRow("%s refused", typed)
+            << false << "10"
+            << "40" << typed
+            << QStringList{"Type the mains frequency as read, 49.80 to 50.20 Hz, or leave it "
+                           "empty for 50 Hz.",
+                           "", ""};
+    // The grid's limits themselves are taken: 60 x (99.6 - 0.25) / 133 = 44.820 rpm.
+    QTest::newRow("49.80 Hz") << false << "10"
+                              << "40"
+                              << "49.80"
+                              << QStringList{"Real speed: 44.820 rpm", "Error: -0.40 %",
+                                             "Uncertainty: \u00b1 0.025 % counting"};
+}
+
+void TestDriftMeter::measuredMains()
+{
+    QFETCH(bool, fine);
+    QFETCH(QString, bands);
+    QFETCH(QString, seconds);
+    QFETCH(QString, mains);
+    QFETCH(QStringList, shown);
+    if (fine)
+        form->setFineRings(true);
+    else
+        clickDualRing();
+    DriftMeter *meter = openMeter();
+    QVERIFY(meter);
+    QVERIFY(chooseItem(part<QComboBox>(meter, "ring"), 0));
+    clickRadio(part<QRadioButton>(meter, "againstRotation"));
+    typeInto(part<QLineEdit>(meter, "bands"), bands);
+    typeInto(part<QLineEdit>(meter, "seconds"), seconds);
+    typeInto(part<QLineEdit>(meter, "mainsFrequency"), mains);
+    QCOMPARE(text(meter, "speed"), shown[0]);
+    if (shown[1].isEmpty()) // refused: no error to show
+        QVERIFY(text(meter, "error").isEmpty());
+    else
+        QVERIFY2(text(meter, "error").startsWith(shown[1]), qPrintable(text(meter, "error")));
+    QCOMPARE(text(meter, "uncertainty"), shown[2]);
+}
+
+// A strobe at its own rate does not follow the mains: nothing to type, nothing to add.
+void TestDriftMeter::strobeIgnoresTheMains()
+{
+    form->setLamp({strobe::LampKind::FixedRate, 100});
+    DriftMeter *meter = openMeter();
+    QVERIFY(meter);
+    QVERIFY(!part<QLineEdit>(meter, "mainsFrequency")->isEnabled());
+    typeInto(part<QLineEdit>(meter, "bands"), QStringLiteral("10"));
+    typeInto(part<QLineEdit>(meter, "seconds"), QStringLiteral("40"));
+    QCOMPARE(text(meter, "uncertainty"), QStringLiteral("Uncertainty: \u00b1 0.025 % counting"));
+    form->setLamp({});
+    QVERIFY(part<QLineEdit>(meter, "mainsFrequency")->isEnabled());
+    QCOMPARE(text(meter, "uncertainty"), QStringLiteral("Uncertainty: \u00b1 0.025 % counting, "
+                                                        "\u00b1 0.1 % mains, not measured"));
 }
 
 // Esc closes the tool window from any of its fields, and leaves the main window as it was.

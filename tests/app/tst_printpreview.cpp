@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -121,6 +122,7 @@ private slots:
     void refusedSizes_data();
     void refusedSizes();
     void closingPrintsNothing();
+    void largestThatFitsAndTiles();
 
 private:
     // Chooses File > Print Preview... with the mouse.
@@ -377,6 +379,58 @@ void TestPrintPreview::closingPrintsNothing()
                             .arg(disc.left())
                             .arg(disc.top())
                             .arg(disc.width())));
+}
+
+// "Largest that fits" draws the largest true size the paper holds centred; a 12-inch disc,
+// refused on that paper with an offer of tiles, is drawn on four sheets once Tiles is on.
+void TestPrintPreview::largestThatFitsAndTiles()
+{
+    double across = 0;
+    double room = 0;
+    double offMiddle = 0; // millimetres from the sheet's middle
+    QString refused;
+    int sheets = 0;
+    bool refusalGone = false;
+    ModalScript script;
+    script.then<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
+        auto *sizes = dialog->findChild<QComboBox *>(QStringLiteral("cbDiscSize"));
+        QVERIFY(chooseItem(sizes, sizes->findText(QStringLiteral("Largest that fits"))));
+        const QImage page = previewPage(dialog);
+        QVERIFY(!page.isNull());
+        const QRect disc = ringprobe::darkBounds(page);
+        across = 25.4 * disc.width() / kCompareDpi;
+        offMiddle = 25.4 *
+                    std::max(std::abs(disc.center().x() - page.width() / 2.0),
+                             std::abs(disc.center().y() - page.height() / 2.0)) /
+                    kCompareDpi;
+        // Twice the shortest way from the sheet's middle to the printable area's edge.
+        const QPageLayout layout = dialog->printer()->pageLayout();
+        const QRectF paper = layout.fullRect(QPageLayout::Millimeter);
+        const QRectF printable = layout.paintRect(QPageLayout::Millimeter);
+        room = 2 * std::min({paper.center().x() - printable.left(),
+                             printable.right() - paper.center().x(),
+                             paper.center().y() - printable.top(),
+                             printable.bottom() - paper.center().y()});
+
+        QVERIFY(chooseItem(sizes, sizes->findText(QStringLiteral("300 mm (12-inch LP)"))));
+        refused = dialog->findChild<QLabel *>(QStringLiteral("lbRefusal"))->text();
+        clickTool(dialog, dialog->findChild<QAction *>(QStringLiteral("actTiles")));
+        auto *view = dialog->findChild<QGraphicsView *>();
+        for (QGraphicsItem *item : view->scene()->items())
+            sheets += item->type() >= QGraphicsItem::UserType;
+        refusalGone = dialog->findChild<QLabel *>(QStringLiteral("lbRefusal"))->isHidden();
+        dialog->close();
+    });
+    openPreview();
+    QVERIFY(script.ranAsPlanned("the largest size and the tiles"));
+    // The rim within a pixel at 300 dpi and the tenth the size is cut down to.
+    QVERIFY2(across <= room + 0.1 && across >= room - 0.3,
+             qPrintable(QStringLiteral("%1 mm across, %2 mm of room").arg(across).arg(room)));
+    QVERIFY2(offMiddle <= 0.5, qPrintable(QString::number(offMiddle)));
+    QVERIFY2(refused.contains(QStringLiteral("With Tiles in Print Preview it prints on 4 sheets")),
+             qPrintable(refused));
+    QCOMPARE(sheets, 4);
+    QVERIFY(refusalGone);
 }
 
 QTEST_MAIN(TestPrintPreview)

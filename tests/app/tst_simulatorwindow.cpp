@@ -37,6 +37,8 @@ private slots:
     void followsEveryFieldOfTheDisc();
     void pictureHoldsTheDisc();
     void lampSettings();
+    void measuredMains_data();
+    void measuredMains();
     void playAndPause();
     void closesLeavingTheMainWindowWorking();
 
@@ -219,7 +221,7 @@ void TestSimulatorWindow::followsTheMainWindow()
     QVERIFY(drift().startsWith(QStringLiteral("Ring 1, 133 bands")));
 }
 
-enum class Change { Type, Mains, Dual, LedLamp, FixedRate, FineRings, CheckRings, CustomRpm };
+enum class Change { Type, Mains, Dual, LedLamp, FixedRate, FineRings, CheckRings, CustomRpm, Dots };
 
 void TestSimulatorWindow::followsEveryFieldOfTheDisc_data()
 {
@@ -232,6 +234,7 @@ void TestSimulatorWindow::followsEveryFieldOfTheDisc_data()
     QTest::newRow("fine rings") << Change::FineRings;
     QTest::newRow("check rings") << Change::CheckRings;
     QTest::newRow("custom rpm") << Change::CustomRpm;
+    QTest::newRow("dots") << Change::Dots;
 }
 
 // Each change of the main window's disc shows on the simulator's picture: it is the picture
@@ -264,6 +267,9 @@ void TestSimulatorWindow::followsEveryFieldOfTheDisc()
         break;
     case Change::FixedRate:
         form->setLamp({strobe::LampKind::FixedRate, 300});
+        break;
+    case Change::Dots:
+        form->setPattern(strobe::Pattern::Dots);
         break;
     case Change::FineRings:
         form->setLamp({strobe::LampKind::FixedRate, 300});
@@ -336,6 +342,41 @@ void TestSimulatorWindow::lampSettings()
     form->setLedLamp();
     QCOMPARE(control<QLabel>("lampName")->text(), QStringLiteral("LED lamp (1 flash per cycle)"));
     QVERIFY(control<QDoubleSpinBox>("ledLit")->isEnabled());
+}
+
+void TestSimulatorWindow::measuredMains_data()
+{
+    QTest::addColumn<int>("mainsIndex");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("mainsError");
+    QTest::addColumn<QString>("drift");
+
+    // 45 rpm on a platter at 45: the bands pass a mark 133.333 x 45 / 60 = 100 times a
+    // second; on 49.90 Hz the lamp shows 99.8 of them, so the ring drifts 0.2 a second
+    // with the rotation.
+    QTest::newRow("49.90 Hz") << 0 << "49.9" << -0.2
+                              << "Ring 1, 133.333 bands: 0.200 bands/s with the rotation, "
+                                 "5.0 s a band";
+    // 160 bands on 60 Hz pass 120 times a second; 60.10 Hz flashes 120.2 times.
+    QTest::newRow("60.10 Hz") << 1 << "60.1" << (60.1 / 60 - 1) * 100
+                              << "Ring 1, 160 bands: 0.200 bands/s against the rotation, "
+                                 "5.0 s a band";
+}
+
+// The grid frequency as the user reads it sets the mains error, and the drift follows it.
+void TestSimulatorWindow::measuredMains()
+{
+    QFETCH(int, mainsIndex);
+    QFETCH(QString, typed);
+    QFETCH(double, mainsError);
+    QFETCH(QString, drift);
+    if (mainsIndex != 0)
+        QVERIFY(chooseItem(child<QComboBox>("cbHz"), mainsIndex));
+    auto *hz = control<QDoubleSpinBox>("mainsFrequency");
+    QCOMPARE(hz->value(), mainsIndex == 0 ? 50.0 : 60.0); // the nominal, until typed
+    typeInto("mainsFrequency", typed);
+    QCOMPARE(control<QDoubleSpinBox>("mainsError")->value(), std::round(mainsError * 100) / 100);
+    QCOMPARE(this->drift(), drift);
 }
 
 void TestSimulatorWindow::playAndPause()

@@ -70,6 +70,8 @@ class TestFileGuides : public QObject
 private slots:
     void guidesAndLegendInEveryFormat_data();
     void guidesAndLegendInEveryFormat();
+    void downwardRulerInEveryFormat_data() { guidesAndLegendInEveryFormat_data(); }
+    void downwardRulerInEveryFormat();
 };
 
 void TestFileGuides::guidesAndLegendInEveryFormat_data()
@@ -142,6 +144,30 @@ void TestFileGuides::guidesAndLegendInEveryFormat()
     QVERIFY(!darkBetween(unlabelled, top, bottom, half));
     // The rings are where they were: 131 wedges along ring 0.
     QCOMPARE(ringprobe::darkRuns(image, {kMiddle, kMiddle}, kMiddle - 150).size(), 131);
+}
+
+// The ruler read downward in the bottom-left corner: 50 mm, its 51 ticks measured from the
+// decoded file to a tenth of a millimetre; the top rulers stay where they were.
+void TestFileGuides::downwardRulerInEveryFormat()
+{
+    QFETCH(QString, extension);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("guided." + extension);
+    QCOMPARE(written(file, {kSize, kDpi, {true, false}}), QString());
+    const QImage image = decode(file, dir.filePath("guided"));
+    QVERIFY(!image.isNull());
+    // The lowest 55 mm of the left edge's first 2 mm: ticks only, below where the disc's
+    // rim comes nearest the edge (16.7 mm either side of the middle row at 1.6 mm in).
+    const int rows = int(55 * kPixelsPerMm);
+    const QImage corner = image.copy(0, kSize - rows, int(2 * kPixelsPerMm), rows);
+    const std::optional<double> length =
+        pageprobe::downwardRulerLength(corner, 0, corner.width(), 51);
+    QVERIFY(length);
+    qInfo("downward ruler %.3f mm", *length / kPixelsPerMm);
+    QVERIFY2(std::abs(*length / kPixelsPerMm - 50) <= 0.1, qPrintable(QString::number(*length)));
+    // Nothing of a ruler is left in the bottom-right corner.
+    QVERIFY(!ringprobe::darkInRow(image, kSize - int(2 * kPixelsPerMm),
+                                  kSize - int(40 * kPixelsPerMm), kSize - int(2 * kPixelsPerMm)));
 }
 
 QTEST_MAIN(TestFileGuides)

@@ -65,6 +65,8 @@ private slots:
     void tooLargeIsRefused_data();
     void tooLargeIsRefused();
     void defaultPageIsTheFilledPage();
+    void downwardRulerIsMeasured_data();
+    void downwardRulerIsMeasured();
 
 private:
     std::unique_ptr<QTemporaryDir> dir;
@@ -222,6 +224,54 @@ void TestPrintLayout::defaultPageIsTheFilledPage()
                             .arg(bounds.width())
                             .arg(printable.left())
                             .arg(printable.top())));
+}
+
+void TestPrintLayout::downwardRulerIsMeasured_data()
+{
+    QTest::addColumn<QPageSize::PageSizeId>("paper");
+    QTest::addColumn<QPageLayout::Orientation>("orientation");
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<int>("length"); // millimetres
+
+    // The ruler stands in the square's left columns, from the printable area's top down
+    // beside the rim, 3 mm clear of it. On A4 the disc's top is 51 mm below the printable
+    // area's: a 100 mm ruler (101.6 mm with its numbers, 5.5 mm wide) would reach 50.6 mm
+    // down the square, where its corner is 89.5 mm from the middle, under 87.5 + 3.
+    QTest::newRow("175 mm on A4") << QPageSize::A4 << QPageLayout::Portrait << 175.0 << 50;
+    QTest::newRow("175 mm on Letter") << QPageSize::Letter << QPageLayout::Portrait << 175.0 << 50;
+    QTest::newRow("175 mm on A4 landscape")
+        << QPageSize::A4 << QPageLayout::Landscape << 175.0 << 50;
+    // 75 mm above the disc: the ruler's corner 26.6 mm down the square, 154 mm from the middle.
+    QTest::newRow("250 mm on A3") << QPageSize::A3 << QPageLayout::Portrait << 250.0 << 100;
+}
+
+// With guides, a ruler read downward in the margin, beside the disc and no wider than it,
+// its ticks a tenth of a millimetre from where they belong, read back at 600 dpi.
+void TestPrintLayout::downwardRulerIsMeasured()
+{
+    QFETCH(QPageSize::PageSizeId, paper);
+    QFETCH(QPageLayout::Orientation, orientation);
+    QFETCH(double, diameter);
+    QFETCH(int, length);
+
+    QPrinter printer(QPrinter::HighResolution);
+    setUpPrinter(printer, dir->filePath("page.pdf"), paper, orientation, QMarginsF(10, 10, 10, 10));
+    QCOMPARE(output::printDisc(printer, discFor(kSingle45), {diameter, {true, false}}).text,
+             QString());
+    const QImage page = readBack(dir->filePath("page.pdf"), dir->filePath("page"));
+    QVERIFY(!page.isNull());
+    const std::optional<QRectF> square = pageprobe::discSquare(page);
+    QVERIFY(square);
+    // The square's first 2 mm of columns cross only its ticks down to 30 mm above the disc's
+    // middle; the rim comes up to them 18.7 mm above it.
+    const QImage corner = page.copy(int(square->left()) + 2, 0, int(2 / kMmPerPixel),
+                                    int(square->center().y() - 30 / kMmPerPixel));
+    const std::optional<double> measured =
+        pageprobe::downwardRulerLength(corner, 0, corner.width(), length + 1);
+    QVERIFY(measured);
+    qInfo("downward ruler %.3f mm", *measured * kMmPerPixel);
+    QVERIFY2(std::abs(*measured * kMmPerPixel - length) <= 0.1,
+             qPrintable(QString::number(*measured * kMmPerPixel)));
 }
 
 QTEST_MAIN(TestPrintLayout)

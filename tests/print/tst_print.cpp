@@ -5,6 +5,7 @@
 #include "pageprobe.h"
 #include "ringprobe.h"
 #include "runtool.h"
+#include "tileprobe.h"
 #include "titles.h"
 
 #include <QDateTime>
@@ -59,6 +60,7 @@ private slots:
 
     void printsOnePageAtTheQueuesResolution();
     void trueSizeWithGuides();
+    void tilesThroughTheQueue();
     void stoppedQueueIsReported();
     void rejectingQueueIsReported();
     void cancelPrintsNothing();
@@ -223,6 +225,49 @@ void TestPrint::trueSizeWithGuides()
              qPrintable(QString::number(*metric * mmPerPixel)));
     QVERIFY2(std::abs(*inches * mmPerPixel - 101.6) <= 0.1,
              qPrintable(QString::number(*inches * mmPerPixel)));
+}
+
+// A 12-inch disc on the queue's own paper, which holds a quarter of it: four pages that
+// cups-pdf writes, read back at 600 dpi and laid together by their crosses.
+void TestPrint::tilesThroughTheQueue()
+{
+    // The PDF is the one cups-pdf adds: an earlier test's may be less than a second old.
+    const QDir folder(cupsPdfFolder());
+    const QStringList before = folder.entryList({"*.pdf"}, QDir::Files);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPrinterName(kReady);
+    const strobe::Selection selection{strobe::Rpm33, 50, false};
+    const strobe::DiscDescription disc{selection, 0,
+                                       strobe::withLamp(QStringLiteral("33.3 rpm"), selection)};
+    QCOMPARE(output::printDisc(printer, disc, {300, {}, true}).text, QString());
+    QString pdf;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     if (!queueEmpty(kReady))
+                         return false;
+                     for (const QString &name : folder.entryList({"*.pdf"}, QDir::Files))
+                         if (!before.contains(name))
+                             pdf = folder.filePath(name);
+                     return !pdf.isEmpty();
+                 },
+                 90000),
+             qPrintable("no new PDF in " + cupsPdfFolder()));
+
+    QTemporaryDir dir;
+    constexpr double pixelsPerMm = 600 / 25.4;
+    const QList<QImage> pages = tileprobe::renderPages(PDFTOPPM, pdf, dir.filePath("p"), 600);
+    QCOMPARE(pages.size(), 4);
+    const tileprobe::Assembly joined = tileprobe::assemble(pages, 2, pixelsPerMm, 4);
+    QVERIFY2(joined.failure.isEmpty(), qPrintable(joined.failure));
+    const QString measured = QStringLiteral("%1 x %2 mm, crosses %3 mm apart, overlap %4 mm")
+                                 .arg(joined.across, 0, 'f', 3)
+                                 .arg(joined.down, 0, 'f', 3)
+                                 .arg(joined.markOff, 0, 'f', 3)
+                                 .arg(joined.overlap, 0, 'f', 2);
+    qInfo("%s", qPrintable(measured));
+    QVERIFY2(std::abs(joined.across - 300) <= 0.2 && std::abs(joined.down - 300) <= 0.2,
+             qPrintable(measured));
+    QVERIFY2(joined.markOff <= 0.2 && joined.overlap >= 10, qPrintable(measured));
 }
 
 void TestPrint::stoppedQueueIsReported()

@@ -277,7 +277,7 @@ void TestCheckRings::gapHoldsTheLabel()
     strobe::DiscPlan plan = strobe::planDisc(checking(type, 50, deviations), 0);
     RecordingSurface surface;
     const std::vector<strobe::CheckLabel> labels =
-        strobe::layOutCheckRings(surface, size, dpi, plan);
+        strobe::layOutLabelledRings(surface, size, dpi, plan);
     QCOMPARE(labels.size(), deviations.size());
     const strobe::RingPlan &laid = plan.rings.back();
     QCOMPARE(laid.gapBands, gap);
@@ -297,7 +297,7 @@ void TestCheckRings::labelFitsTheBand()
     strobe::DiscPlan plan = strobe::planDisc(checking(strobe::Rpm45, 50, {-1}), 0);
     const int band = 24; // two units of 12 pixels
     const std::vector<strobe::CheckLabel> labels =
-        strobe::layOutCheckRings(*image.canvas, 472, 0, plan);
+        strobe::layOutLabelledRings(*image.canvas, 472, 0, plan);
     QCOMPARE(labels.size(), std::size_t(1));
     const int points = labels.front().points;
     QVERIFY(points < 30);
@@ -320,7 +320,7 @@ void TestCheckRings::drawnDisc()
 
     strobe::DiscPlan plan = strobe::planDisc(selection, 0);
     RecordingSurface measure;
-    strobe::layOutCheckRings(measure, 472, 0, plan);
+    strobe::layOutLabelledRings(measure, 472, 0, plan);
     qsizetype wedges = 0;
     for (const strobe::RingPlan &ring : plan.rings)
         wedges += ring.wedges;
@@ -378,11 +378,11 @@ void TestCheckRings::ringsThatFit()
                                  title};
     for (std::size_t i = 0; i < disc.selection.checkRings.size(); ++i)
         disc.selection.checkRings[i] = double(i);
-    QCOMPARE(strobe::checkRingsThatFit(surface, size, dpi, disc), fit);
+    QCOMPARE(strobe::labelledRingsThatFit(surface, size, dpi, disc), fit);
     QCOMPARE(surface.FontSize(), 8);
-    QCOMPARE(strobe::checkRingsRefusal(surface, size, dpi, disc, "here"), QString());
+    QCOMPARE(strobe::labelledRingsRefusal(surface, size, dpi, disc, "here"), QString());
     disc.selection.checkRings.push_back(-5);
-    const QString refusal = strobe::checkRingsRefusal(surface, size, dpi, disc, "here");
+    const QString refusal = strobe::labelledRingsRefusal(surface, size, dpi, disc, "here");
     QCOMPARE(refusal, fit == 0 ? QStringLiteral("No speed-check ring fits here with the title "
                                                 "\u201c%1\u201d")
                                      .arg(title)
@@ -421,9 +421,9 @@ void TestCheckRings::speedsLineMustFitToo()
     strobe::DiscDescription disc{checking(strobe::Rpm45, 50, deviations), 0, "45 rpm @ 50 Hz"};
     disc.selection.dualRing = dual;
     const auto asked = int(deviations.size());
-    QCOMPARE(strobe::checkRingsThatFit(surface, 472, 0, disc), fit);
+    QCOMPARE(strobe::labelledRingsThatFit(surface, 472, 0, disc), fit);
     QCOMPARE(surface.FontSize(), 8);
-    const QString refusal = strobe::checkRingsRefusal(surface, 472, 0, disc, "here");
+    const QString refusal = strobe::labelledRingsRefusal(surface, 472, 0, disc, "here");
     if (fit >= asked)
         QCOMPARE(refusal, QString());
     else
@@ -440,7 +440,7 @@ void TestCheckRings::fitWithTheRealFont()
     ImageSurface window(96);
     const strobe::DiscDescription shown{checking(strobe::Rpm45, 50, {-1, -0.5, 0, 0.5, 1}), 0,
                                         "45 rpm @ 50 Hz"};
-    QCOMPARE(strobe::checkRingsThatFit(*window.canvas, 472, 0, shown), 5);
+    QCOMPARE(strobe::labelledRingsThatFit(*window.canvas, 472, 0, shown), 5);
 
     strobe::DiscDescription disc{checking(strobe::Rpm45, 50, {-3, -2, -1, 0, 1, 2, 3}), 0,
                                  "45 rpm @ 50 Hz"};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "form1.h"
+#include "privatesettings.h"
 
 #include <QCheckBox>
 #include <QPointF>
@@ -15,14 +16,25 @@ inline constexpr double kRing0Radius = 212;
 class FormTest
 {
 protected:
-    // Shows a new window; false when it never became visible.
+    // Shows a new window, with settings of its own that nothing has written; false when it
+    // never became visible.
     bool openForm()
     {
-        form = std::make_unique<TForm1>();
-        form->show();
-        return QTest::qWaitForWindowExposed(form.get());
+        form.reset();
+        settings = std::make_unique<PrivateSettings>();
+        return showForm();
     }
-    void closeForm() { form.reset(); }
+    // Closes the window and shows a new one with the same settings, as the next run would.
+    bool reopenForm()
+    {
+        form.reset();
+        return showForm();
+    }
+    void closeForm()
+    {
+        form.reset();
+        settings.reset();
+    }
 
     template<typename T> T *child(const char *name) const
     {
@@ -39,5 +51,14 @@ protected:
         QTest::mouseClick(dual, Qt::LeftButton, {}, QPoint(8, dual->height() / 2));
     }
 
+    std::unique_ptr<PrivateSettings> settings; // before the window, which outlives none of it
     std::unique_ptr<TForm1> form;
+
+private:
+    bool showForm()
+    {
+        form = std::make_unique<TForm1>();
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get());
+    }
 };

@@ -48,4 +48,24 @@ std::optional<double> rulerLength(const QImage &page, int fromY, int toY, int ti
     return std::nullopt;
 }
 
+std::optional<double> downwardRulerLength(const QImage &page, int fromX, int toX, int ticks)
+{
+    for (int x = std::max(0, fromX); x < std::min(toX, page.width()); ++x) {
+        QList<double> middles;
+        int start = -1;
+        for (int y = 0; y <= page.height(); ++y) {
+            const bool dark = y < page.height() && ringprobe::isDark(page.pixel(x, y));
+            if (dark && start < 0)
+                start = y;
+            if (!dark && start >= 0) {
+                middles.append((start + y) / 2.0);
+                start = -1;
+            }
+        }
+        if (middles.size() == ticks)
+            return middles.last() - middles.first();
+    }
+    return std::nullopt;
+}
+
 } // namespace pageprobe

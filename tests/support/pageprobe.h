@@ -19,4 +19,9 @@ std::optional<QRectF> discSquare(const QImage &page);
 // of its first tick to the middle of its last; nothing when no row crosses that many ticks.
 std::optional<double> rulerLength(const QImage &page, int fromY, int toY, int ticks);
 
+// The length of the first ruler read downward with `ticks` ticks in columns `fromX` to `toX`,
+// from the middle of its first tick to the middle of its last; nothing when no column crosses
+// that many ticks.
+std::optional<double> downwardRulerLength(const QImage &page, int fromX, int toX, int ticks);
+
 } // namespace pageprobe

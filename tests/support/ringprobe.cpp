@@ -134,7 +134,8 @@ RingReading readRing(const QImage &image, QPointF centre, double radius, double 
         const double from = run.from > 180 ? run.from - 360 : run.from;
         if (std::abs(from) < 3)
             reading.label = true;
-        if (run.from > skip && run.to < 360 - skip)
+        // A run that straddles the bottom (from > to) lies in the skipped part.
+        if (run.from > skip && run.to < 360 - skip && run.from <= run.to)
             middles.append((run.from + run.to) / 2);
     }
     std::sort(middles.begin(), middles.end());
