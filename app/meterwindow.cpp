@@ -9,6 +9,7 @@
 #include "plots/spectrumplot.h"
 #include "plots/stripchart.h"
 #include "report.h"
+#include "settingsfile.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -277,6 +278,7 @@ void MeterWindow::buildControls()
     m_saveDialog->setDefaultSuffix(QStringLiteral("png"));
 
     fillInputs();
+    restoreChoices();
     connect(m_start, &QPushButton::clicked, this, [this] {
         guarded(this, kTitle,
                 [this] { m_live && m_start->text() == tr("&Stop") ? stop() : startLive(); });
@@ -294,8 +296,71 @@ void MeterWindow::buildControls()
     connect(m_speed, &QComboBox::currentIndexChanged, this, &MeterWindow::nominalEdited);
     connect(m_otherTone, &QDoubleSpinBox::editingFinished, this, &MeterWindow::nominalEdited);
     connect(m_otherSpeed, &QDoubleSpinBox::editingFinished, this, &MeterWindow::nominalEdited);
-    connect(m_span, &QComboBox::currentIndexChanged, this,
-            [this] { m_strip->setSeconds(m_span->currentData().toInt()); });
+    connect(m_span, &QComboBox::currentIndexChanged, this, [this] {
+        m_strip->setSeconds(m_span->currentData().toInt());
+        rememberChoices();
+    });
+    connect(m_inputs, &QComboBox::currentIndexChanged, this, &MeterWindow::rememberChoices);
+}
+
+namespace {
+const QString kToneKey = QStringLiteral("meter/tone");
+const QString kOtherToneKey = QStringLiteral("meter/otherToneHz");
+const QString kPlatterKey = QStringLiteral("meter/platter");
+const QString kOtherRpmKey = QStringLiteral("meter/otherRpm");
+const QString kChartKey = QStringLiteral("meter/chartSeconds");
+const QString kInputKey = QStringLiteral("meter/input");
+
+// A remembered list position, or -1 when the file holds something the window never wrote.
+int storedIndex(const QSettings &file, const QString &key, int count)
+{
+    bool ok = false;
+    const int index = file.value(key).toInt(&ok);
+    return ok && index >= 0 && index < count ? index : -1;
+}
+
+void restoreValue(const QSettings &file, const QString &key, QDoubleSpinBox *box)
+{
+    bool ok = false;
+    const double value = file.value(key).toDouble(&ok);
+    if (ok && value >= box->minimum() && value <= box->maximum())
+        box->setValue(value);
+}
+} // namespace
+
+void MeterWindow::restoreChoices()
+{
+    const std::unique_ptr<QSettings> file = settings::open();
+    if (!settings::problem(*file).isEmpty())
+        return; // the main window says what is wrong with the file
+    if (const int tone = storedIndex(*file, kToneKey, m_tone->count()); tone >= 0)
+        m_tone->setCurrentIndex(tone);
+    if (const int speed = storedIndex(*file, kPlatterKey, m_speed->count()); speed >= 0)
+        m_speed->setCurrentIndex(speed);
+    restoreValue(*file, kOtherToneKey, m_otherTone);
+    restoreValue(*file, kOtherRpmKey, m_otherSpeed);
+    if (const int span = m_span->findData(file->value(kChartKey).toInt()); span >= 0) {
+        m_span->setCurrentIndex(span);
+        m_strip->setSeconds(m_span->currentData().toInt());
+    }
+    if (const int input = m_inputs->findData(file->value(kInputKey).toString()); input >= 0)
+        m_inputs->setCurrentIndex(input);
+    m_otherTone->setEnabled(kTones[std::size_t(m_tone->currentIndex())].value == 0);
+    m_otherSpeed->setEnabled(kSpeeds[std::size_t(m_speed->currentIndex())].value == 0);
+}
+
+void MeterWindow::rememberChoices() const
+{
+    const std::unique_ptr<QSettings> file = settings::open();
+    if (!settings::problem(*file).isEmpty())
+        return; // a file that does not read as ours is left as it is
+    file->setValue(kToneKey, m_tone->currentIndex());
+    file->setValue(kOtherToneKey, m_otherTone->value());
+    file->setValue(kPlatterKey, m_speed->currentIndex());
+    file->setValue(kOtherRpmKey, m_otherSpeed->value());
+    file->setValue(kChartKey, m_span->currentData().toInt());
+    if (m_inputs->currentIndex() >= 0)
+        file->setValue(kInputKey, m_inputs->currentData().toString());
 }
 
 void MeterWindow::fillInputs()
@@ -328,6 +393,7 @@ void MeterWindow::nominalEdited()
 {
     m_otherTone->setEnabled(kTones[std::size_t(m_tone->currentIndex())].value == 0);
     m_otherSpeed->setEnabled(kSpeeds[std::size_t(m_speed->currentIndex())].value == 0);
+    rememberChoices();
     if (m_live || m_sourceName.isEmpty())
         emit nominalChanged(toneHz(), rpm());
     else // a recording is read again for the new tone or speed

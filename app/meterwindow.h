@@ -64,6 +64,9 @@ private:
     void chooseRecording();
     void saveReport();
     void nominalEdited();
+    // The nominal tone and speed, the chart's span and the input, kept between runs.
+    void restoreChoices();
+    void rememberChoices() const;
     void showMeasurement(const meter::Measurement &measurement);
     void showLevel(double peak, bool clipped);
     void showReadings();

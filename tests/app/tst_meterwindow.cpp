@@ -3,6 +3,7 @@
 #include "meterwindow.h"
 #include "modalscript.h"
 #include "plots/plotframe.h"
+#include "privatesettings.h"
 #include "runtool.h"
 #include "testtone.h"
 
@@ -53,6 +54,8 @@ private slots:
     void savesTheReport_data();
     void savesTheReport();
     void refusesAReportOfUnknownKind();
+    void remembersItsChoices();
+    void leavesAForeignSettingsFileAlone();
 
 private:
     template<typename T> T *child(const char *name)
@@ -68,6 +71,7 @@ private:
     bool openThroughTheDialog(const QString &path);
 
     QTemporaryDir dir;
+    std::unique_ptr<PrivateSettings> settings;
     std::unique_ptr<MeterWindow> window;
     int files = 0;
 };
@@ -79,6 +83,8 @@ void TestMeterWindow::initTestCase()
 
 void TestMeterWindow::init()
 {
+    settings =
+        std::make_unique<PrivateSettings>(); // no choice remembered by one test reaches the next
     window = std::make_unique<MeterWindow>();
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
@@ -87,6 +93,7 @@ void TestMeterWindow::init()
 void TestMeterWindow::cleanup()
 {
     window.reset();
+    settings.reset();
 }
 
 QString TestMeterWindow::writeTone(const testtone::Tone &tone, double seconds, int rate)
@@ -378,6 +385,49 @@ void TestMeterWindow::refusesAReportOfUnknownKind()
                                   "kind is told by the name's ending."));
     QVERIFY(!QFile::exists(path));
     QVERIFY(window->isVisible());
+}
+
+// The nominal tone and speed and the chart's span come back at the next opening.
+void TestMeterWindow::remembersItsChoices()
+{
+    QVERIFY(chooseItem(child<QComboBox>("tone"), 1));         // 3000 Hz
+    QVERIFY(chooseItem(child<QComboBox>("platterSpeed"), 3)); // other
+    auto *other = child<QDoubleSpinBox>("otherSpeed");
+    other->selectAll();
+    QTest::keyClicks(other, QStringLiteral("22.5"));
+    QTest::keyClick(other, Qt::Key_Enter);
+    QVERIFY(chooseItem(child<QComboBox>("span"), 3)); // last 60 s
+    window.reset();
+
+    window = std::make_unique<MeterWindow>();
+    QCOMPARE(window->toneHz(), 3000.0);
+    QCOMPARE(window->rpm(), 22.5);
+    QVERIFY(child<QDoubleSpinBox>("otherSpeed")->isEnabled());
+    QCOMPARE(child<QComboBox>("span")->currentData().toInt(), 60);
+}
+
+// A settings file that is not one of ours gives the usual start and is never written over.
+void TestMeterWindow::leavesAForeignSettingsFileAlone()
+{
+    window.reset();
+    QDir().mkpath(QFileInfo(settings->file()).path());
+    static const char bytes[] = "\x89PNG\r\n\x1a\n\0\0\0binary";
+    const QByteArray foreign(bytes, sizeof bytes - 1);
+    {
+        QFile file(settings->file());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(foreign);
+    }
+    window = std::make_unique<MeterWindow>();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->toneHz(), 3150.0);
+    QCOMPARE(window->rpm(), 100.0 / 3);
+    QVERIFY(chooseItem(child<QComboBox>("tone"), 1));
+    window.reset();
+    QFile file(settings->file());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), foreign);
 }
 
 QTEST_MAIN(TestMeterWindow)
