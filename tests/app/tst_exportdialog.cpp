@@ -504,6 +504,7 @@ void TestExportDialog::refusalsAreTheExportersWords()
         disc.customRpm = entered.rpm;
         disc.title = entered.title;
     }
+    disc.typeTitle = disc.title;
     disc.title = strobe::withLamp(disc.title, disc.selection);
     if (dual)
         arguments << "--dual";
