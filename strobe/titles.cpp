@@ -116,8 +116,8 @@ QString discTitle(const QString &typeTitle, const Selection &selection)
 
 DiscDescription describe(const Selection &selection, double customRpm, const QString &typeTitle)
 {
-    return {selection, customRpm,
-            selection.hasType() ? discTitle(typeTitle, selection) : typeTitle, typeTitle};
+    return {selection, customRpm, selection.hasType() ? discTitle(typeTitle, selection) : typeTitle,
+            typeTitle};
 }
 
 QString titleForLamp(const QString &title, const Selection &selection)
