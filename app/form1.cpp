@@ -241,6 +241,13 @@ void TForm1::setFineRings(bool on)
     redrawDisc();
 }
 
+void TForm1::setPattern(strobe::Pattern pattern)
+{
+    m_disc.selection.pattern = pattern;
+    (pattern == strobe::Pattern::Dots ? ui->actionDots : ui->actionBars)->setChecked(true);
+    redrawDisc();
+}
+
 void TForm1::setCheckRings(const std::vector<double> &deviations)
 {
     strobe::Selection &chosen = m_disc.selection;
@@ -484,6 +491,15 @@ void TForm1::setUpMenus()
             [this] { guarded(this, kRateCaption, [this] { chooseFixedRateLamp(); }); });
     connect(this, &TForm1::lampChanged, this,
             [lamps](const strobe::Lamp &lamp) { lamps[std::size_t(lamp.kind)]->setChecked(true); });
+    // Disc > Pattern: bars, as the disc has always been drawn, or dots.
+    auto *patterns = new QActionGroup(this);
+    for (QAction *pattern : {ui->actionBars, ui->actionDots})
+        patterns->addAction(pattern);
+    ui->actionBars->setChecked(true);
+    connect(ui->actionBars, &QAction::triggered, this,
+            [this] { setPattern(strobe::Pattern::Bars); });
+    connect(ui->actionDots, &QAction::triggered, this,
+            [this] { setPattern(strobe::Pattern::Dots); });
     ui->actionFineRings->setText(strobe::fineRingsText());
     ui->actionFineRings->setChecked(fineRings());
     connect(ui->actionFineRings, &QAction::triggered, this, &TForm1::setFineRings);

@@ -58,6 +58,8 @@ public slots:
     // Asks for the flash rate of a fixed-rate strobe and sets that lamp. A cancelled or
     // refused rate keeps the lamp as it was and answers false.
     bool chooseFixedRateLamp();
+    // Draws the bands as bars or dots, and redraws.
+    void setPattern(strobe::Pattern pattern);
     // Draws inexact rings as exact fine rings where one exists, and redraws.
     void setFineRings(bool on);
     // Shows the strobe simulator's window, which follows the disc shown here.

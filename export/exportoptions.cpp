@@ -176,6 +176,18 @@ std::optional<UsageError> readLamp(const QString &value, Reading &reading)
                 [&](const strobe::Lamp &lamp) { reading.request.selection.lamp = lamp; });
 }
 
+std::optional<UsageError> readPattern(const QString &value, Reading &reading)
+{
+    if (value == QLatin1String("bars"))
+        reading.request.selection.pattern = strobe::Pattern::Bars;
+    else if (value == QLatin1String("dots"))
+        reading.request.selection.pattern = strobe::Pattern::Dots;
+    else
+        return UsageError{
+            QStringLiteral("--pattern: %1 is not a pattern; use bars or dots").arg(quoted(value))};
+    return std::nullopt;
+}
+
 // The file's size and resolution.
 std::optional<UsageError> readSize(const QString &value, Reading &reading)
 {
@@ -258,6 +270,10 @@ const std::vector<OptionRow> &optionTable()
          "The light it is watched under: mains (2 flashes per cycle, the default), led (1 "
          "flash per cycle) or a strobe's rate, 1 to 10000 flashes a second.",
          "mains", readLamp},
+        {"pattern", "PATTERN",
+         "How the bands are drawn: bars (black wedges, the default) or dots (a round dot per "
+         "band at its middle, as wide as the band there).",
+         "bars", readPattern},
         {"fine", "", "Exact fine rings (for short-flash lamps) where a ring would be inexact.", "",
          on<fineOf>},
         {"check", "LIST",

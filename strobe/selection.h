@@ -63,6 +63,12 @@ struct Lamp
     friend bool operator==(const Lamp &, const Lamp &) = default;
 };
 
+// How a ring's bands are drawn.
+enum class Pattern {
+    Bars, // a black wedge per band, as the disc has always been drawn
+    Dots, // a round black dot per band at the band's middle, as wide as the band there
+};
+
 // What the user has chosen, as plain values read from the window's controls.
 struct Selection
 {
@@ -81,6 +87,7 @@ struct Selection
     bool lampTest = false;
     // Width of the rings' bands in inches: a quarter, or down to an eighth to hold more rings.
     double ringWidth = 0.25;
+    Pattern pattern = Pattern::Bars;
 
     bool hasType() const { return type >= 0; }
 

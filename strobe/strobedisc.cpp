@@ -35,8 +35,32 @@ int inset(Real unitsFromEdge, int unit)
 // One ring as laid out; ring 0 first paints a white disc with a black rim over whatever was
 // drawn before, and then, when asked, the wide cutting rim. Leaves the surface with a black
 // pen and a white brush.
+// Band i of the ring as a round dot: centred on the band's middle angle halfway across the
+// ring, its diameter the band's width along that middle circle but at most the ring's width,
+// each axis by its own resolution. Drawn with the surface's pen and brush.
+void paintDot(DrawSurface &surface, int c, const RingLayout &ring, Real from, Real to)
+{
+    const auto radius = [](int a, int b) { return Real(b - a) / 2; };
+    const Real middle = (from + to) / 2;
+    const auto axis = [&](int outer1, int outer2, int inner1, int inner2, auto direction) {
+        const Real outer = radius(outer1, outer2);
+        const Real inner = radius(inner1, inner2);
+        const Real along = (outer + inner) / 2;
+        const Real across = std::min(along * (to - from), outer - inner);
+        const Real centre = c + direction(middle) * along;
+        return std::pair{static_cast<int>(truncInt(centre - across / 2)),
+                         static_cast<int>(truncInt(centre + across / 2))};
+    };
+    const auto sine = [](Real t) { return std::sin(t); };
+    const auto cosine = [](Real t) { return std::cos(t); };
+    const auto [x1, x2] = axis(ring.bands.x1, ring.bands.x2, ring.centre.x1, ring.centre.x2, sine);
+    const auto [y1, y2] =
+        axis(ring.bands.y1, ring.bands.y2, ring.centre.y1, ring.centre.y2, cosine);
+    surface.Ellipse(x1, y1, x2, y2);
+}
+
 void paintRing(DrawSurface &surface, int size, int rx, int ry, const RingLayout &ring,
-               const Box &spindle, bool cuttingRim = false)
+               const Box &spindle, bool cuttingRim = false, Pattern pattern = Pattern::Bars)
 {
     const RingPlan &plan = ring.plan;
     if (plan.ring == 0) {
@@ -52,15 +76,21 @@ void paintRing(DrawSurface &surface, int size, int rx, int ry, const RingLayout 
     const auto dirX = [&](Real t) { return c + static_cast<int>(truncInt(std::sin(t) * size)); };
     const auto dirY = [&](Real t) { return c + static_cast<int>(truncInt(std::cos(t) * size)); };
     const Box &bands = ring.bands;
+    if (pattern == Pattern::Dots)
+        surface.SetPenColour(Colour::Black); // a dot is black to its edge
     for (std::int64_t i = plan.firstWedge; i < plan.firstWedge + plan.wedges; ++i) {
         const Real j = 2 * static_cast<Real>(i);
         const Real from = kPi * j / plan.bands;
         const Real to = kPi * (j + 1) / plan.bands;
-        surface.Pie(bands.x1, bands.y1, bands.x2, bands.y2, dirX(from), dirY(from), dirX(to),
-                    dirY(to));
+        if (pattern == Pattern::Dots)
+            paintDot(surface, c, ring, from, to);
+        else
+            surface.Pie(bands.x1, bands.y1, bands.x2, bands.y2, dirX(from), dirY(from), dirX(to),
+                        dirY(to));
     }
 
     // Blank the inner part of the wedges, leaving a band two units wide.
+    surface.SetPenColour(Colour::White);
     surface.SetBrushColour(Colour::White);
     surface.Ellipse(ring.centre.x1, ring.centre.y1, ring.centre.x2, ring.centre.y2);
 
@@ -73,7 +103,8 @@ void paintDisc(DrawSurface &surface, const DiscLayout &layout, const Selection &
 {
     const int size = layout.size;
     for (const RingLayout &ring : layout.rings)
-        paintRing(surface, size, layout.rx, layout.ry, ring, layout.spindle, extras.guides);
+        paintRing(surface, size, layout.rx, layout.ry, ring, layout.spindle, extras.guides,
+                  selection.pattern);
     if (extras.guides)
         drawCentreGuides(surface, size, layout.rx, layout.ry, layout.clearX, layout.clearY);
 
@@ -140,7 +171,7 @@ void StrobeDisc::DrawRing(DrawSurface &surface, int size, int dpi, const Selecti
     const int rx = dpi != 0 ? dpi : surface.PixelsPerInchX();
     const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
     paintRing(surface, size, rx, ry, layOutRing(size, rx, ry, plan, selection.ringWidth),
-              spindleCircle(size, rx, ry));
+              spindleCircle(size, rx, ry), false, selection.pattern);
     const QString shown = speedText(plan.achievedRpm);
     sRingSpeeds = sRingSpeeds.isEmpty() ? shown : sRingSpeeds + QStringLiteral(", ") + shown;
 }
