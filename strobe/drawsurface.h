@@ -21,6 +21,9 @@ public:
     // A wedge of that ellipse from the centre toward (x3, y3), counter-clockwise on the
     // screen to the direction of (x4, y4).
     virtual void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) = 0;
+    // A round dot inscribed in the box, as Ellipse draws it; a vector surface keeps it a true
+    // ellipse instead of the polygon its Ellipse traces, so that a file holds it as one.
+    virtual void Dot(int x1, int y1, int x2, int y2) { Ellipse(x1, y1, x2, y2); }
     // Fills (left, top)-(right, bottom) with the brush colour, without outline.
     virtual void FillRect(int left, int top, int right, int bottom) = 0;
     // Writes text with the top-left corner of its text cell at (x, y).

@@ -48,15 +48,18 @@ void paintDot(DrawSurface &surface, int c, const RingLayout &ring, Real from, Re
         const Real along = (outer + inner) / 2;
         const Real across = std::min(along * (to - from), outer - inner);
         const Real centre = c + direction(middle) * along;
-        return std::pair{static_cast<int>(truncInt(centre - across / 2)),
-                         static_cast<int>(truncInt(centre + across / 2))};
+        // One whole diameter for both edges, so that a dot is as wide as it is high.
+        const auto diameter = static_cast<int>(truncInt(across));
+        // Placed to the nearest pixel: truncated, every dot would sit off toward the top left.
+        const auto first = static_cast<int>(std::floor(centre - Real(diameter) / 2 + Real(0.5)));
+        return std::pair{first, first + diameter};
     };
     const auto sine = [](Real t) { return std::sin(t); };
     const auto cosine = [](Real t) { return std::cos(t); };
     const auto [x1, x2] = axis(ring.bands.x1, ring.bands.x2, ring.centre.x1, ring.centre.x2, sine);
     const auto [y1, y2] =
         axis(ring.bands.y1, ring.bands.y2, ring.centre.y1, ring.centre.y2, cosine);
-    surface.Ellipse(x1, y1, x2, y2);
+    surface.Dot(x1, y1, x2, y2);
 }
 
 void paintRing(DrawSurface &surface, int size, int rx, int ry, const RingLayout &ring,

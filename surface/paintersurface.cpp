@@ -90,6 +90,11 @@ void PainterSurface::Ellipse(int x1, int y1, int x2, int y2)
     m_painter.drawPolygon(ring);
 }
 
+void PainterSurface::Dot(int x1, int y1, int x2, int y2)
+{
+    m_painter.drawEllipse(shapeRect(x1, y1, x2, y2));
+}
+
 void PainterSurface::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
     const QRectF rect = shapeRect(x1, y1, x2, y2);

@@ -23,6 +23,7 @@ public:
     explicit PainterSurface(QPainter &painter, double pointScale = 1.0);
 
     void Ellipse(int x1, int y1, int x2, int y2) override;
+    void Dot(int x1, int y1, int x2, int y2) override;
     void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4) override;
     void FillRect(int left, int top, int right, int bottom) override;
     void TextOut(int x, int y, const QString &text) override;

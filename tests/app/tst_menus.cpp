@@ -52,6 +52,7 @@ private slots:
     void refusedRateGoesWithTheNextLamp();
     void fineRingsFromTheMenu_data();
     void fineRingsFromTheMenu();
+    void patternFromTheMenu();
 
 private:
     QMenu *menu(const char *name) const { return child<QMenu>(name); }
@@ -142,8 +143,10 @@ void TestMenus::menuItems_data()
                                          "-",
                                          "Se&veral speeds\u2026",
                                          "&Lamp test rings",
-                                         "Speed &library\u2026"}
-                          << QList<QKeySequence>{{}, {}, {}, {}, {}, {}};
+                                         "Speed &library\u2026",
+                                         "-",
+                                         "&Pattern"}
+                          << QList<QKeySequence>{{}, {}, {}, {}, {}, {}, {}, {}};
     QTest::newRow("Tools") << "&Tools"
                            << QStringList{"&Strobe simulator\u2026", "Speed from &drift\u2026"}
                            << QList<QKeySequence>{{}, {}};
@@ -465,6 +468,33 @@ void TestMenus::fineRingsFromTheMenu()
     choose("menuDisc", "actionFineRings", route);
     QTRY_VERIFY(!action("actionFineRings")->isChecked());
     QCOMPARE(form->disc().iGapBands, 2);
+}
+
+// Disc > Pattern: bars at start, dots chosen with the mouse through the submenu, and back;
+// the window shows the pattern chosen.
+void TestMenus::patternFromTheMenu()
+{
+    QVERIFY(action("actionBars")->isChecked());
+    QCOMPARE(form->selection().pattern, strobe::Pattern::Bars);
+    const QImage bars = paintBox();
+    for (const char *item : {"actionDots", "actionBars"}) {
+        QMenu *disc = menu("menuDisc");
+        QMenu *pattern = menu("menuPattern");
+        QMenuBar *bar = form->menuBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(disc->menuAction()).center());
+        QVERIFY(QTest::qWaitFor([disc] { return disc->isVisible(); }));
+        QTest::mouseClick(disc, Qt::LeftButton, {},
+                          disc->actionGeometry(pattern->menuAction()).center());
+        QVERIFY(QTest::qWaitFor([pattern] { return pattern->isVisible(); }));
+        QTest::mouseClick(pattern, Qt::LeftButton, {},
+                          pattern->actionGeometry(action(item)).center());
+        QTRY_VERIFY(action(item)->isChecked());
+        const bool dots = QLatin1String(item) == QLatin1String("actionDots");
+        QCOMPARE(form->selection().pattern, dots ? strobe::Pattern::Dots : strobe::Pattern::Bars);
+        QCOMPARE(paintBox() == bars, !dots);
+        QCOMPARE(form->disc().sTitle, QStringLiteral("45 rpm @ 50 Hz"));
+    }
 }
 
 QTEST_MAIN(TestMenus)

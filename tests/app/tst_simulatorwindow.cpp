@@ -221,7 +221,7 @@ void TestSimulatorWindow::followsTheMainWindow()
     QVERIFY(drift().startsWith(QStringLiteral("Ring 1, 133 bands")));
 }
 
-enum class Change { Type, Mains, Dual, LedLamp, FixedRate, FineRings, CheckRings, CustomRpm };
+enum class Change { Type, Mains, Dual, LedLamp, FixedRate, FineRings, CheckRings, CustomRpm, Dots };
 
 void TestSimulatorWindow::followsEveryFieldOfTheDisc_data()
 {
@@ -234,6 +234,7 @@ void TestSimulatorWindow::followsEveryFieldOfTheDisc_data()
     QTest::newRow("fine rings") << Change::FineRings;
     QTest::newRow("check rings") << Change::CheckRings;
     QTest::newRow("custom rpm") << Change::CustomRpm;
+    QTest::newRow("dots") << Change::Dots;
 }
 
 // Each change of the main window's disc shows on the simulator's picture: it is the picture
@@ -266,6 +267,9 @@ void TestSimulatorWindow::followsEveryFieldOfTheDisc()
         break;
     case Change::FixedRate:
         form->setLamp({strobe::LampKind::FixedRate, 300});
+        break;
+    case Change::Dots:
+        form->setPattern(strobe::Pattern::Dots);
         break;
     case Change::FineRings:
         form->setLamp({strobe::LampKind::FixedRate, 300});

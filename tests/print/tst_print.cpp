@@ -231,15 +231,27 @@ void TestPrint::trueSizeWithGuides()
 // cups-pdf writes, read back at 600 dpi and laid together by their crosses.
 void TestPrint::tilesThroughTheQueue()
 {
-    const QDateTime start = QDateTime::currentDateTime().addSecs(-1);
+    // The PDF is the one cups-pdf adds: an earlier test's may be less than a second old.
+    const QDir folder(cupsPdfFolder());
+    const QStringList before = folder.entryList({"*.pdf"}, QDir::Files);
     QPrinter printer(QPrinter::HighResolution);
     printer.setPrinterName(kReady);
     const strobe::Selection selection{strobe::Rpm33, 50, false};
     const strobe::DiscDescription disc{selection, 0,
                                        strobe::withLamp(QStringLiteral("33.3 rpm"), selection)};
     QCOMPARE(output::printDisc(printer, disc, {300, {}, true}).text, QString());
-    const QString pdf = pdfSince(start);
-    QVERIFY2(!pdf.isEmpty(), qPrintable("no new PDF in " + cupsPdfFolder()));
+    QString pdf;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     if (!queueEmpty(kReady))
+                         return false;
+                     for (const QString &name : folder.entryList({"*.pdf"}, QDir::Files))
+                         if (!before.contains(name))
+                             pdf = folder.filePath(name);
+                     return !pdf.isEmpty();
+                 },
+                 90000),
+             qPrintable("no new PDF in " + cupsPdfFolder()));
 
     QTemporaryDir dir;
     constexpr double pixelsPerMm = 600 / 25.4;
