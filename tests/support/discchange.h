@@ -7,7 +7,17 @@
 #include <QTest>
 
 // One change of each field of the main window's disc, for the windows that follow it.
-enum class DiscChange { Type, Mains, Dual, LedLamp, FixedRate, FineRings, CheckRings, CustomRpm };
+enum class DiscChange {
+    Type,
+    Mains,
+    Dual,
+    LedLamp,
+    FixedRate,
+    FineRings,
+    CheckRings,
+    CustomRpm,
+    Dots
+};
 
 inline void addDiscChangeRows()
 {
@@ -20,6 +30,7 @@ inline void addDiscChangeRows()
     QTest::newRow("fine rings") << DiscChange::FineRings;
     QTest::newRow("check rings") << DiscChange::CheckRings;
     QTest::newRow("custom rpm") << DiscChange::CustomRpm;
+    QTest::newRow("dots") << DiscChange::Dots;
 }
 
 // Makes the change through the window's own handlers, as its controls and menus run them,
@@ -57,6 +68,9 @@ inline void makeDiscChange(TForm1 &form, DiscChange change)
         break;
     case DiscChange::CustomRpm:
         form.setLibrarySpeed(0);
+        break;
+    case DiscChange::Dots:
+        form.setPattern(strobe::Pattern::Dots);
         break;
     }
 }
