@@ -218,12 +218,18 @@ ExportDialog::ExportDialog(QWidget *parent)
 
 void ExportDialog::setDisc(const strobe::DiscDescription &disc)
 {
-    m_disc = disc;
+    // The lamp and fine-ring fields are the dialog's own: a choice made in them stays, also
+    // from one opening to the next, until the window's own choice of that field changes.
+    const strobe::Selection &was = m_disc.selection;
     const strobe::Lamp &lamp = disc.selection.lamp;
-    cbLamp->setCurrentIndex(int(lamp.kind));
-    if (lamp.kind == strobe::LampKind::FixedRate)
-        edRate->setText(QString::number(lamp.rate, 'g', 17));
-    cbFine->setChecked(disc.selection.fineRings);
+    if (lamp != was.lamp) {
+        cbLamp->setCurrentIndex(int(lamp.kind));
+        if (lamp.kind == strobe::LampKind::FixedRate)
+            edRate->setText(QString::number(lamp.rate, 'g', 17));
+    }
+    if (disc.selection.fineRings != was.fineRings)
+        cbFine->setChecked(disc.selection.fineRings);
+    m_disc = disc;
     // The window's rings go into the file as they are: say so, as no field changes them.
     const std::vector<double> &rings = strobe::checkRingsOf(disc.selection);
     lbCheckRings->setText(
@@ -267,8 +273,8 @@ std::optional<ExportRequest> ExportDialog::request() const
     }
     request.selection.fineRings = cbFine->isChecked();
     request.customRpm = m_disc.customRpm;
-    // Another lamp rewrites the title's end as choosing it in the window would.
-    request.title = strobe::titleForLamp(m_disc.title, request.selection);
+    // Titled as the window would title the disc under the lamp chosen here.
+    request.title = strobe::describe(request.selection, m_disc.customRpm, m_disc.typeTitle).title;
     request.file = targetPath();
     request.options.size = sizeInPixels();
     request.options.dpi = seDpi->value();

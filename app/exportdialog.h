@@ -25,7 +25,9 @@ class ExportDialog : public QDialog
 public:
     explicit ExportDialog(QWidget *parent = nullptr);
 
-    // The disc to write; the file settings stay as the user left them.
+    // The disc to write, the window's, followed while the dialog is open; the file settings
+    // stay as the user left them, and so do the lamp and fine-ring fields while the window's
+    // lamp and fine-ring choices stay as they were.
     void setDisc(const strobe::DiscDescription &disc);
     // The request the fields make now; nothing while the typed flash rate is not one.
     std::optional<ExportRequest> request() const;

@@ -138,7 +138,7 @@ void TForm1::cbTypeChange()
 {
     const int f = mainsHz();
     const int type = ui->cbType->currentIndex();
-    m_typeTitle = ui->cbType->currentText();
+    m_disc.typeTitle = ui->cbType->currentText();
     enableMains(type >= 0);
     m_discCommands = true;
     updateCommands();
@@ -164,7 +164,7 @@ bool TForm1::CustomEntry(int type, int f)
     const strobe::CustomResult result = strobe::customEntry(type, text, f, lamp());
     if (const auto *custom = std::get_if<strobe::CustomDisc>(&result)) {
         m_disc.customRpm = custom->rpm;
-        m_typeTitle = custom->title;
+        m_disc.typeTitle = custom->title;
         return true;
     }
     rejectEntry();
@@ -281,7 +281,7 @@ bool TForm1::chooseSpeeds()
         disc.selection.lampTest = false;
         disc.selection.speeds = speeds;
         disc.selection.ringWidth = narrow ? strobe::kNarrowestRing : strobe::kWidestRing;
-        disc.title = strobe::discTitle(m_typeTitle, disc.selection);
+        disc = strobe::describe(disc.selection, disc.customRpm, disc.typeTitle);
         if (const std::optional<strobe::RingPlan> bad =
                 strobe::outOfRangeRing(disc.selection, disc.customRpm))
             return strobe::outOfRangeText(*bad, disc.selection, disc.title);
@@ -313,7 +313,7 @@ void TForm1::setLibrarySpeed(int index)
 {
     const strobe::LibrarySpeed &speed = strobe::speedLibrary().at(std::size_t(index));
     ui->cbType->setCurrentIndex(strobe::CustomRpm);
-    m_typeTitle = speed.name + QStringLiteral(" rpm");
+    m_disc.typeTitle = speed.name + QStringLiteral(" rpm");
     m_disc.customRpm = speed.rpm;
     // The speed is the disc's own: several speeds would hide it.
     m_disc.selection.speeds.clear();
@@ -341,7 +341,7 @@ QString TForm1::checkRingsRefusal(const std::vector<double> &deviations) const
         disc.selection.lampTest = false;
         disc.selection.ringWidth = strobe::kWidestRing;
     }
-    disc.title = strobe::discTitle(m_typeTitle, disc.selection);
+    disc = strobe::describe(disc.selection, disc.customRpm, disc.typeTitle);
     return labelledRingsRefusal(disc);
 }
 
@@ -423,12 +423,17 @@ void TForm1::printPreviewClick()
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(m_disc.title);
         const output::PrintOptions before = m_printOptions;
-        showPrintPreview(this, printer, description(), m_printOptions,
-                         [this](QPrinter &chosen, QWidget *over) {
-                             bool printed = false;
-                             guarded(over, kPrintTitle, [&] { printed = printWith(chosen, over); });
-                             return printed;
-                         });
+        showPrintPreview(
+            this, printer, description(), m_printOptions,
+            [this](QPrinter &chosen, QWidget *over) {
+                bool printed = false;
+                guarded(over, kPrintTitle, [&] { printed = printWith(chosen, over); });
+                return printed;
+            },
+            [this](const std::function<void(const strobe::DiscDescription &)> &take) {
+                return connect(this, &TForm1::discChanged, this,
+                               [this, take] { take(description()); });
+            });
         if (m_printOptions == before)
             return;
         // Remembered for the next run; a file that does not read is left as it is.
@@ -532,8 +537,11 @@ void TForm1::setUpMenus()
 void TForm1::exportClick()
 {
     guarded(this, kExportTitle, [this] {
-        if (!m_export)
+        if (!m_export) {
             m_export = new ExportDialog(this);
+            connect(this, &TForm1::discChanged, m_export,
+                    [this] { m_export->setDisc(description()); });
+        }
         m_export->setDisc(description());
         m_export->exec();
     });
@@ -557,7 +565,7 @@ void TForm1::redrawDisc()
     chosen.type = ui->cbType->currentIndex();
     chosen.mainsHz = mainsHz();
     chosen.dualRing = ui->cbDoubleRing->isChecked();
-    m_disc.title = chosen.hasType() ? strobe::discTitle(m_typeTitle, chosen) : m_typeTitle;
+    m_disc = strobe::describe(chosen, m_disc.customRpm, m_disc.typeTitle);
 
     const std::optional<strobe::RingPlan> bad =
         chosen.hasType() ? strobe::outOfRangeRing(chosen, m_disc.customRpm) : std::nullopt;
@@ -646,7 +654,7 @@ Preset TForm1::currentPreset() const
     preset.selection.checkRings = chosen.checkRings;
     if (strobe::isCustom(chosen.type)) {
         preset.customRpm = m_disc.customRpm;
-        preset.typeTitle = m_typeTitle;
+        preset.typeTitle = m_disc.typeTitle;
     }
     preset.print = m_printOptions;
     return preset;
@@ -666,7 +674,7 @@ void TForm1::applyPreset(const Preset &preset)
         m_checkListText = strobe::checkListText(chosen.checkRings);
     const bool custom = strobe::isCustom(chosen.type);
     m_disc.customRpm = custom ? preset.customRpm : 0;
-    m_typeTitle = custom ? preset.typeTitle : ui->cbType->currentText();
+    m_disc.typeTitle = custom ? preset.typeTitle : ui->cbType->currentText();
     m_printOptions = preset.print;
     ui->actionFineRings->setChecked(chosen.fineRings);
     m_discCommands = true;

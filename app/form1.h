@@ -161,9 +161,6 @@ private:
     SimulatorWindow *m_simulator = nullptr; // made when first asked for
     // The disc shown: the one value the handlers update and every target reads.
     strobe::DiscDescription m_disc;
-    // What the strobe type names, the list text or the custom entry's title: the disc's title
-    // is this with the lamp after " @ " while a type is selected.
-    QString m_typeTitle;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     bool m_discCommands = false; // Save, Export, Print, Print Preview: a disc can be put out
     QString m_refusal;

@@ -14,6 +14,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <stdexcept>
 
@@ -98,8 +99,10 @@ void drawRefusal(QPainter &painter, const QPrinter &page, const QString &text)
 
 void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDescription &disc,
                       output::PrintOptions &options,
-                      const std::function<bool(QPrinter &, QWidget *)> &print)
+                      const std::function<bool(QPrinter &, QWidget *)> &print,
+                      const DiscFollower &follow)
 {
+    strobe::DiscDescription shown = disc;
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setObjectName(QStringLiteral("ppMain"));
     auto *bar = dialog.findChild<QToolBar *>();
@@ -135,7 +138,7 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
             if (list.largestChosen())
                 options.diameterMm =
                     output::largestTrueSize(page->pageLayout(), page->resolution());
-            const output::PrintLayout layout = output::layOutPrint(*page, disc, options);
+            const output::PrintLayout layout = output::layOutPrint(*page, shown, options);
             // A refused disc shows its reason on the page, as Print prints nothing; a preview
             // that nothing paints on would keep showing the last page.
             QPainter painter(page);
@@ -147,7 +150,7 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
             }
             refusal->clear();
             refusal->hide();
-            output::drawPrint(painter, *page, layout, disc, options);
+            output::drawPrint(painter, *page, layout, shown, options);
         });
     });
     const auto redraw = [&] {
@@ -186,5 +189,14 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
                 dialog.accept();
         });
     }
+    // A new disc, whatever field of it changed, is drawn anew; the same one is not.
+    const QMetaObject::Connection following = follow([&](const strobe::DiscDescription &now) {
+        if (now == shown)
+            return;
+        shown = now;
+        printer.setDocName(shown.title);
+        preview->updatePreview();
+    });
+    const auto stop = qScopeGuard([&] { QObject::disconnect(following); });
     dialog.exec();
 }

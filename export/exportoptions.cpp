@@ -432,7 +432,7 @@ std::optional<UsageError> readCustomAndCheck(Reading &reading)
         request.selection.ringWidth =
             std::clamp(inches, strobe::kNarrowestRing, strobe::kWidestRing);
     }
-    request.title = strobe::discTitle(title, request.selection);
+    request.title = strobe::describe(request.selection, request.customRpm, title).title;
     return std::nullopt;
 }
 

@@ -101,6 +101,9 @@ struct DiscDescription
     Selection selection;
     double customRpm = 0; // the speed of a custom type, as its entry gave it
     QString title;        // with its lamp suffix, as the window shows it
+    // What the type names (the list text or the custom entry's title): describe() makes the
+    // title from it, so that a disc under another lamp is titled as the window would title it.
+    QString typeTitle{};
 
     friend bool operator==(const DiscDescription &, const DiscDescription &) = default;
 };

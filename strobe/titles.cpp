@@ -114,6 +114,12 @@ QString discTitle(const QString &typeTitle, const Selection &selection)
     return withLamp(typeTitle, selection);
 }
 
+DiscDescription describe(const Selection &selection, double customRpm, const QString &typeTitle)
+{
+    return {selection, customRpm, selection.hasType() ? discTitle(typeTitle, selection) : typeTitle,
+            typeTitle};
+}
+
 QString titleForLamp(const QString &title, const Selection &selection)
 {
     return keptPart(title) + QLatin1Char(' ') + lampText(selection);

@@ -40,6 +40,10 @@ QString titleForLamp(const QString &title, const Selection &selection);
 // title with the lamp.
 QString discTitle(const QString &typeTitle, const Selection &selection);
 
+// The disc of a selection whose type names `typeTitle`, titled by discTitle; with no type
+// selected the title is `typeTitle` alone.
+DiscDescription describe(const Selection &selection, double customRpm, const QString &typeTitle);
+
 // Why a ring cannot be drawn under its lamp: "16.66 rpm at 300 flashes/s needs 1080 bands;
 // at most 1000 can be drawn". `title` names a custom speed.
 QString outOfRangeText(const RingPlan &ring, const Selection &selection, const QString &title);

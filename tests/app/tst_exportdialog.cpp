@@ -2,6 +2,7 @@
 #include "customentry.h"
 #include "dialogdriver.h"
 #include "dialogfields.h"
+#include "discchange.h"
 #include "exportdialog.h"
 #include "formtest.h"
 #include "modalscript.h"
@@ -93,6 +94,9 @@ private slots:
     void refusalKeepsTheDialogOpen();
     void refusalsAreTheExportersWords_data();
     void refusalsAreTheExportersWords();
+    void followsEveryFieldOfTheDisc_data() { addDiscChangeRows(); }
+    void followsEveryFieldOfTheDisc();
+    void keepsItsLampUntilTheWindowsChanges();
 
 private:
     void openExport() const { QTest::keySequence(form.get(), QKeySequence(Qt::CTRL | Qt::Key_E)); }
@@ -504,6 +508,7 @@ void TestExportDialog::refusalsAreTheExportersWords()
         disc.customRpm = entered.rpm;
         disc.title = entered.title;
     }
+    disc.typeTitle = disc.title;
     disc.title = strobe::withLamp(disc.title, disc.selection);
     if (dual)
         arguments << "--dual";
@@ -548,6 +553,62 @@ void TestExportDialog::refusalsAreTheExportersWords()
     QCOMPARE(message, said + u'.');
     QVERIFY(dialog.isVisible());
     QVERIFY(QDir(dir->path()).isEmpty());
+}
+
+// A change of the window's disc while the dialog is open reaches the file it writes: the
+// request its untouched fields make is the window's new disc.
+void TestExportDialog::followsEveryFieldOfTheDisc()
+{
+    QFETCH(DiscChange, change);
+    ModalScript script;
+    script.then<ExportDialog>([&](ExportDialog *dialog) {
+        const std::optional<ExportRequest> before = dialog->request();
+        QVERIFY(before);
+        makeDiscChange(*form, change);
+        QVERIFY(form->refusal().isEmpty());
+        const std::optional<ExportRequest> after = dialog->request();
+        QVERIFY(after);
+        const strobe::DiscDescription &shown = form->description();
+        QVERIFY(after->disc() != before->disc());
+        QVERIFY(after->selection == shown.selection);
+        QCOMPARE(after->customRpm, shown.customRpm);
+        QCOMPARE(after->title, shown.title);
+        QCOMPARE(field<QLabel>(dialog, "lbCheckRings")->text(),
+                 change == DiscChange::CheckRings ? QStringLiteral("-1, 0, +1 %, as in the window")
+                                                  : QStringLiteral("none, as in the window"));
+        dialog->reject();
+    });
+    openExport();
+    QVERIFY(script.ranAsPlanned("the Export dialog"));
+}
+
+// The lamp chosen in the dialog stays while the window's disc changes otherwise, and gives
+// way to a lamp chosen in the window; the title is the window's for the lamp in use.
+void TestExportDialog::keepsItsLampUntilTheWindowsChanges()
+{
+    const auto lampOf = [](ExportDialog *dialog) {
+        auto *lamps = field<QComboBox>(dialog, "cbLamp");
+        return std::make_pair(lamps->currentIndex(), field<QLineEdit>(dialog, "edRate")->text());
+    };
+    ModalScript script;
+    script.then<ExportDialog>([&](ExportDialog *dialog) {
+        auto *lamps = field<QComboBox>(dialog, "cbLamp");
+        lamps->setFocus();
+        QTest::keyClick(lamps, Qt::Key_Home);
+        QTest::keyClick(lamps, Qt::Key_Down); // the LED lamp
+        makeDiscChange(*form, DiscChange::Mains);
+        QCOMPARE(lampOf(dialog).first, int(strobe::LampKind::Led));
+        QCOMPARE(dialog->request()->title, QStringLiteral("45 rpm @ 60 flashes/s"));
+        QCOMPARE(dialog->request()->selection.mainsHz, 60);
+
+        form->setLamp({strobe::LampKind::FixedRate, 300});
+        QCOMPARE(lampOf(dialog), std::make_pair(int(strobe::LampKind::FixedRate), QString("300")));
+        QCOMPARE(dialog->request()->title, QStringLiteral("45 rpm @ 300 flashes/s"));
+        QCOMPARE(dialog->request()->title, form->description().title);
+        dialog->reject();
+    });
+    openExport();
+    QVERIFY(script.ranAsPlanned("the Export dialog"));
 }
 
 QTEST_MAIN(TestExportDialog)

@@ -1,5 +1,6 @@
 #include "comboclick.h"
 #include "dialogdriver.h"
+#include "discchange.h"
 #include "formtest.h"
 #include "modalscript.h"
 #include "ringprobe.h"
@@ -123,6 +124,8 @@ private slots:
     void refusedSizes();
     void closingPrintsNothing();
     void largestThatFitsAndTiles();
+    void followsEveryFieldOfTheDisc_data() { addDiscChangeRows(); }
+    void followsEveryFieldOfTheDisc();
 
 private:
     // Chooses File > Print Preview... with the mouse.
@@ -431,6 +434,43 @@ void TestPrintPreview::largestThatFitsAndTiles()
              qPrintable(refused));
     QCOMPARE(sheets, 4);
     QVERIFY(refusalGone);
+}
+
+// A change of the window's disc while the preview is open shows on its page: the page a
+// preview opened on the new disc shows.
+void TestPrintPreview::followsEveryFieldOfTheDisc()
+{
+    QFETCH(DiscChange, change);
+    QImage before;
+    QImage followed;
+    {
+        ModalScript script;
+        script.then<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
+            before = previewPage(dialog);
+            makeDiscChange(*form, change);
+            QVERIFY(form->refusal().isEmpty());
+            QTRY_VERIFY(previewPage(dialog) != before);
+            followed = previewPage(dialog);
+            dialog->reject();
+        });
+        openPreview();
+        QVERIFY(script.ranAsPlanned("the preview"));
+    }
+    form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form.get()));
+    QImage fresh;
+    {
+        ModalScript script;
+        script.then<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
+            fresh = previewPage(dialog);
+            dialog->reject();
+        });
+        openPreview();
+        QVERIFY(script.ranAsPlanned("the preview opened again"));
+    }
+    QVERIFY(!before.isNull() && !fresh.isNull());
+    QVERIFY(followed != before);
+    QCOMPARE(followed, fresh);
 }
 
 QTEST_MAIN(TestPrintPreview)
