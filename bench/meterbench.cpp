@@ -61,7 +61,6 @@ bool benchMeter(const std::string &folder)
         const ProcessRun m = runProcess({MEASURE, thirty}, true);
         measure.push_back(m.ms);
         measureCpu.push_back(m.cpuMs);
-        measureRss = std::max(measureRss, m.maxRssKiB);
         ok = ok && m.ok;
         if (haveSox) {
             const ProcessRun s = runProcess({SOX, thirty, "-n", "stats"}, true);
@@ -87,17 +86,20 @@ bool benchMeter(const std::string &folder)
     } else {
         std::printf("  sox: not installed (tools/deps.sh bench installs it)\n");
     }
+    measureRss = peakMemoryKiB({MEASURE, thirty});
     std::printf("  %-46s %9.2f MiB\n", "  peak memory, 30 s", measureRss / 1024.0);
     std::vector<double> long10;
     long longRss = 0;
     for (int i = 0; i < 3; ++i) {
         const ProcessRun m = runProcess({MEASURE, ten}, true);
         long10.push_back(m.ms);
-        longRss = std::max(longRss, m.maxRssKiB);
         ok = ok && m.ok;
     }
+    longRss = peakMemoryKiB({MEASURE, ten});
+    ok = ok && longRss > 0;
     std::printf("  %-46s %9.2f ms\n", "ringlume-measure on a ten-minute file", median(long10));
-    std::snprintf(target, sizeof target, "<= 40 MiB: %s", verdict(longRss / 1024.0 <= 40));
+    std::snprintf(target, sizeof target, "<= 40 MiB: %s",
+                  verdict(longRss > 0 && longRss / 1024.0 <= 40));
     std::printf("  %-46s %9.2f MiB  %s\n", "  peak memory, ten minutes", longRss / 1024.0, target);
 
     // The choice of demodulator, on the speed and noise targets.

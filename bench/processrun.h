@@ -13,6 +13,9 @@ struct ProcessRun
 {
     double ms = 0;
     double cpuMs = 0; // user and system time
+    // Peak resident memory as the kernel reports it for the child. Linux carries the forked
+    // copy's high-water mark across exec, so this is never less than this benchmark's own size
+    // at the fork: use peakMemoryKiB for a small program run late in the benchmark.
     long maxRssKiB = 0;
     bool ok = false;
 };
@@ -44,4 +47,26 @@ inline ProcessRun runProcess(const std::vector<std::string> &argv, bool quiet = 
     return {std::chrono::duration<double, std::milli>(elapsed).count(),
             ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss,
             WIFEXITED(status) && WEXITSTATUS(status) == 0};
+}
+
+// The peak resident memory of the program alone, in KiB, or -1: run under GNU time, which is
+// small when it forks the program, so the figure is the program's and not this process's.
+inline long peakMemoryKiB(const std::vector<std::string> &argv)
+{
+    char path[] = "/tmp/ringlume-bench-rss-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return -1;
+    close(fd);
+    std::vector<std::string> timed = {"/usr/bin/time", "-f", "%M", "-o", path};
+    timed.insert(timed.end(), argv.begin(), argv.end());
+    const ProcessRun run = runProcess(timed, true);
+    long kib = -1;
+    if (std::FILE *file = std::fopen(path, "r")) {
+        if (!run.ok || std::fscanf(file, "%ld", &kib) != 1)
+            kib = -1;
+        std::fclose(file);
+    }
+    unlink(path);
+    return kib;
 }
