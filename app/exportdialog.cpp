@@ -278,6 +278,9 @@ std::optional<ExportRequest> ExportDialog::request() const
     request.file = targetPath();
     request.options.size = sizeInPixels();
     request.options.dpi = seDpi->value();
+    // A vector file is drawn at the diameter itself, not at the side's rounding of it.
+    if (rbDiameter->isChecked() && pixelsForDiameter(seDiameter->value(), seDpi->value()))
+        request.options.diameterMm = seDiameter->value();
     request.options.extras = {cbGuides->isChecked(), cbLegend->isChecked()};
     return request;
 }

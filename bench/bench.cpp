@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImageWriter>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -103,15 +104,21 @@ int main(int argc, char *argv[])
     char target[80];
     std::snprintf(target, sizeof target, "<= 1 ms: %s", verdict(redraw <= 1));
     row("DrawDisc into the 472-pixel paint box", redraw, "ms", target);
-    // Five speed-check rings: their gaps and labels are laid out on every draw.
+    // Five speed-check rings: their gaps and labels are laid out on every draw. They take the
+    // dual ring's place: with both, the paint box is too small and draws nothing.
+    auto *dual = form.findChild<QCheckBox *>("cbDoubleRing");
+    dual->click();
     const std::vector<double> checkRings{-1, -0.5, 0, 0.5, 1};
     form.setCheckRings(checkRings);
+    if (const auto *status = form.findChild<QLabel *>("lblStatus"); status && status->isVisible())
+        std::printf("  (the paint box refuses the five rings: %s)\n", qPrintable(status->text()));
     row("  the same with five speed-check rings", timeMs(200, [box] { box->repaint(); }), "ms");
     form.setCheckRings({});
     strobe::DiscDescription checkDisc = form.description();
     checkDisc.selection.checkRings = checkRings;
     row("  4096-pixel image of those five rings",
         timeMs(runs, [&checkDisc] { (void)output::discImage(checkDisc); }), "ms");
+    dual->click();
 
     // The 4096-pixel, 600-dpi disc: drawing, encoding and writing apart, per format.
     QTemporaryDir dir;

@@ -336,8 +336,11 @@ std::optional<UsageError> readDiameter(const QCommandLineParser &parser, Reading
         return std::nullopt;
     if (parser.isSet("size"))
         return UsageError{QStringLiteral("--diameter: give either --size or --diameter")};
-    return keep(sideForDiameter(reading.diameter, reading.request.options.dpi),
-                [&](int side) { reading.request.options.size = side; });
+    return keep(sideForDiameter(reading.diameter, reading.request.options.dpi), [&](int side) {
+        reading.request.options.size = side;
+        // A vector file is drawn at the diameter itself, not at the side's rounding of it.
+        reading.request.options.diameterMm = strobe::parseDiameter(reading.diameter).value_or(0);
+    });
 }
 
 // --tile: the paper, for a disc given by its diameter, written as a PDF.

@@ -143,8 +143,15 @@ int run(int argc, char *argv[])
                           strobe::readDrift(watched, *request.drift).value()};
     }
     if (request.info) {
-        const double diameter =
-            std::round(diameterForPixels(request.options.size, request.options.dpi) * 1000) / 1000;
+        // A vector file holds the diameter asked for; a bitmap, its side at its resolution.
+        const std::optional<output::FileKind> kind = output::fileKindFor(request.file);
+        const bool vector =
+            request.tilePaper || (kind && (kind->format == output::FileFormat::Pdf ||
+                                           kind->format == output::FileFormat::Svg));
+        const double drawn = vector && request.options.diameterMm > 0
+                                 ? request.options.diameterMm
+                                 : diameterForPixels(request.options.size, request.options.dpi);
+        const double diameter = std::round(drawn * 1000) / 1000;
         if (!printed(QString::fromUtf8(discInfo(request.disc(), plan, diameter, drift)) + u'\n'))
             return outputFailed();
     } else if (drift && !printed(strobe::readingLine(drift->reading) + u'\n')) {

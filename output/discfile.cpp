@@ -12,6 +12,7 @@
 #include "ruler.h"
 #include "strobedisc.h"
 #include "tiles.h"
+#include "vectorgrid.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -48,32 +49,30 @@ QString failure(const QString &path, const QString &reason)
 }
 
 // The disc and, with guides, the scale rulers in the square's top corners: what every
-// file holds.
-void drawWithGuides(strobe::DrawSurface &surface, const strobe::DiscDescription &disc,
-                    const DiscFileOptions &options)
+// file holds, on a square of `size` pixels at `dpi`, the rulers numbered in `rulerPoints`.
+void drawWithGuides(strobe::DrawSurface &surface, const strobe::DiscDescription &disc, int size,
+                    int dpi, const strobe::DiscExtras &extras, int rulerPoints)
 {
-    strobe::drawDisc(surface, options.size, options.dpi, disc, options.extras);
-    if (!options.extras.guides || !disc.selection.hasType())
+    strobe::drawDisc(surface, size, dpi, disc, extras);
+    if (!extras.guides || !disc.selection.hasType())
         return;
-    const int points = filePoints(kRulerPoints, options.dpi);
-    QList<strobe::PlacedRuler> rulers =
-        strobe::cornerRulers(surface, options.size, options.dpi, options.dpi, points);
+    QList<strobe::PlacedRuler> rulers = strobe::cornerRulers(surface, size, dpi, dpi, rulerPoints);
     // One down the side too, in a bottom corner: a print is checked in both directions.
-    if (const auto side =
-            strobe::cornerSideRuler(surface, options.size, options.dpi, options.dpi, points))
+    if (const auto side = strobe::cornerSideRuler(surface, size, dpi, dpi, rulerPoints))
         rulers.append(*side);
     for (const strobe::PlacedRuler &ruler : rulers)
-        strobe::drawRuler(surface, ruler, options.dpi, options.dpi, points);
+        strobe::drawRuler(surface, ruler, dpi, dpi, rulerPoints);
 }
 
-// Draws the disc on a white square of `size` through the one drawing path.
-void drawDisc(QPainter &painter, const strobe::DiscDescription &disc,
-              const DiscFileOptions &options, double pointScale)
+// Draws the disc on a white square through the one drawing path, on the vector grid.
+void drawVectorDisc(QPainter &painter, const strobe::DiscDescription &disc,
+                    const DiscFileOptions &options, const VectorGrid &grid)
 {
     painter.setFont(surface::discFont());
-    surface::PainterSurface canvas(painter, pointScale);
-    canvas.FillRect(0, 0, options.size, options.size);
-    drawWithGuides(canvas, disc, options);
+    surface::PainterSurface canvas(painter, grid.pointScale, grid.lineWidth, grid.chordError);
+    canvas.FillRect(0, 0, grid.size, grid.size);
+    drawWithGuides(canvas, disc, grid.size, grid.dpi, options.extras,
+                   grid.points(filePoints(kRulerPoints, options.dpi)));
 }
 
 // An image plug-in can fail to load, as when memory is short: that is a failure to write,
@@ -108,8 +107,8 @@ namespace {
 // it may take is proven free before it starts: about 40 MiB at 16384 pixels.
 constexpr std::size_t kPdfHeadroom = std::size_t(48) << 20;
 
-// A vector page the physical size of the image; its text matches the image's, which is
-// drawn at kTextDpi.
+// A vector page the disc's physical size; its text matches the image's, which is drawn at
+// kTextDpi.
 bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
               QString *reason)
 {
@@ -117,13 +116,14 @@ bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
         *reason = QStringLiteral("there is not enough memory for the PDF writer");
         return false;
     }
+    const VectorGrid grid = vectorGrid(options);
     QPdfWriter pdf(&file);
     pdf.setCreator(QStringLiteral("Ringlume"));
     pdf.setTitle(disc.title);
-    pdf.setResolution(options.dpi);
+    pdf.setResolution(grid.dpi);
     // Qt's PDF pages measure whole points: round the page up and keep the disc at its
     // true size in the top-left corner.
-    const double points = std::ceil(double(options.size) / options.dpi * kPointsPerInch);
+    const double points = std::ceil(double(grid.size) / grid.dpi * kPointsPerInch);
     pdf.setPageSize(QPageSize(QSizeF(points, points), QPageSize::Point));
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
@@ -131,7 +131,7 @@ bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
         *reason = QStringLiteral("the PDF writer could not start");
         return false;
     }
-    drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
+    drawVectorDisc(painter, disc, options, grid);
     if (!painter.end()) {
         *reason = QStringLiteral("the PDF writer could not finish the page");
         return false;
@@ -139,26 +139,49 @@ bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
     return true;
 }
 
+// Qt's generator gives the drawing's size as its grid's pixels at its resolution, to six
+// digits: a disc asked for by its diameter says that diameter instead, so that the whole
+// drawing is scaled to it exactly.
+void sizeSvgTo(QByteArray &svg, double millimetres)
+{
+    const QByteArray head = QByteArrayLiteral("<svg width=\"");
+    const qsizetype at = svg.indexOf(head);
+    const qsizetype end = at < 0 ? -1 : svg.indexOf('\n', at);
+    if (end < 0)
+        return;
+    const QByteArray mm = QByteArray::number(millimetres, 'g', 12) + "mm\"";
+    svg.replace(at, end - at, head + mm + " height=\"" + mm);
+}
+
 bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
               QString *reason)
 {
+    const VectorGrid grid = vectorGrid(options);
+    QBuffer drawing;
+    drawing.open(QIODevice::WriteOnly);
     QSvgGenerator svg;
-    svg.setOutputDevice(&file);
+    svg.setOutputDevice(&drawing);
     svg.setTitle(disc.title);
-    svg.setResolution(options.dpi);
-    svg.setSize(QSize(options.size, options.size));
-    svg.setViewBox(QRect(0, 0, options.size, options.size));
+    svg.setResolution(grid.dpi);
+    svg.setSize(QSize(grid.size, grid.size));
+    svg.setViewBox(QRect(0, 0, grid.size, grid.size));
     QPainter painter;
     if (!painter.begin(&svg)) {
         *reason = QStringLiteral("the SVG writer could not start");
         return false;
     }
-    drawDisc(painter, disc, options, double(kTextDpi) / options.dpi);
+    drawVectorDisc(painter, disc, options, grid);
     if (!painter.end()) {
         *reason = QStringLiteral("the SVG writer could not finish the drawing");
         return false;
     }
-    return true;
+    QByteArray bytes = drawing.data();
+    if (options.diameterMm > 0)
+        sizeSvgTo(bytes, options.diameterMm);
+    if (file.write(bytes) == bytes.size())
+        return true;
+    *reason = file.errorString();
+    return false;
 }
 
 } // namespace
@@ -213,7 +236,8 @@ namespace {
 void drawOnImage(QImage &image, const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     surface::RasterSurface canvas(image, surface::discFont());
-    drawWithGuides(canvas, disc, options);
+    drawWithGuides(canvas, disc, options.size, options.dpi, options.extras,
+                   filePoints(kRulerPoints, options.dpi));
 }
 
 // A 1-bit file drawn straight into its own memory, with no image beside it. Throws
@@ -364,7 +388,9 @@ bool writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc
         paper, QPageLayout::Portrait,
         QMarginsF(kTileSheetMarginMm, kTileSheetMarginMm, kTileSheetMarginMm, kTileSheetMarginMm),
         QPageLayout::Millimeter);
-    const std::variant<TilePlan, QString> plan = planTiles(layout, options.dpi, options.size);
+    // Drawn on the vector grid, as a single-page PDF is, with outlines of the file's own width.
+    const VectorGrid grid = vectorGrid(options);
+    const std::variant<TilePlan, QString> plan = planTiles(layout, grid.dpi, grid.size);
     if (const auto *why = std::get_if<QString>(&plan)) {
         *error = failure(path, QStringLiteral("%1 (%2 sheets)").arg(*why, paper.name()));
         return false;
@@ -379,14 +405,15 @@ bool writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc
         QPdfWriter pdf(&buffer);
         pdf.setCreator(QStringLiteral("Ringlume"));
         pdf.setTitle(disc.title);
-        pdf.setResolution(options.dpi);
+        pdf.setResolution(grid.dpi);
         pdf.setPageLayout(layout);
         QPainter painter;
         if (!painter.begin(&pdf)) {
             *error = failure(path, QStringLiteral("the PDF writer could not start"));
             return false;
         }
-        drawTiles(painter, pdf, std::get<TilePlan>(plan), disc, options.extras);
+        drawTiles(painter, pdf, std::get<TilePlan>(plan), disc, options.extras, grid.lineWidth,
+                  grid.chordError);
         if (!painter.end()) {
             *error = failure(path, QStringLiteral("the PDF writer could not finish the pages"));
             return false;

@@ -30,6 +30,9 @@ struct DiscFileOptions
     int dpi = kFileDpi;   // resolution the rings and the text are drawn for
     // Guides (with scale rulers in the top corners) and a legend; all off by default.
     strobe::DiscExtras extras{};
+    // The diameter asked for, in millimetres, when the side came from it: a vector file is
+    // drawn at exactly this size. 0: the side at the resolution is the disc's size.
+    double diameterMm = 0;
 };
 
 enum class FileFormat {

@@ -168,10 +168,11 @@ void drawTileMarks(strobe::DrawSurface &surface, const TilePlan &plan, const Til
 }
 
 void drawTiles(QPainter &painter, QPagedPaintDevice &device, const TilePlan &plan,
-               const strobe::DiscDescription &disc, const strobe::DiscExtras &extras)
+               const strobe::DiscDescription &disc, const strobe::DiscExtras &extras,
+               double lineWidth, double chordError)
 {
     painter.setFont(surface::discFont());
-    surface::PainterSurface canvas(painter);
+    surface::PainterSurface canvas(painter, 1.0, lineWidth, chordError);
     const strobe::DiscLayout layout = strobe::layOutDisc(canvas, plan.size, 0, disc);
     const QList<QPoint> marks = tileMarks(plan, layout.clearX, layout.clearY);
     const int rx = canvas.PixelsPerInchX();

@@ -71,8 +71,10 @@ void drawTileMarks(strobe::DrawSurface &surface, const TilePlan &plan, const Til
 
 // Draws the pieces on `device`, one sheet each, with `painter` active on it: the disc at its
 // true size clipped to each window, the marks, cut lines and labels and, with guides, the
-// rulers in each sheet's margin. Drawn at the device's own resolution.
+// rulers in each sheet's margin. Drawn at the device's own resolution, outlines `lineWidth` of
+// its pixels wide and curves to within `chordError` of them.
 void drawTiles(QPainter &painter, QPagedPaintDevice &device, const TilePlan &plan,
-               const strobe::DiscDescription &disc, const strobe::DiscExtras &extras);
+               const strobe::DiscDescription &disc, const strobe::DiscExtras &extras,
+               double lineWidth = 1.0, double chordError = 0.05);
 
 } // namespace output

@@ -12,18 +12,17 @@ namespace surface {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kMaxChordError = 0.05; // pixels between a chord and its arc
 
 QColor toQColor(strobe::Colour colour)
 {
     return QColor::fromRgb(static_cast<QRgb>(colour));
 }
 
-int segmentsFor(double radius, double span)
+int segmentsFor(double radius, double span, double chordError)
 {
-    if (radius <= kMaxChordError)
+    if (radius <= chordError)
         return 1;
-    const double step = 2 * std::acos(1 - kMaxChordError / radius);
+    const double step = 2 * std::acos(1 - chordError / radius);
     return std::max(1, static_cast<int>(std::ceil(span / step)));
 }
 
@@ -36,21 +35,21 @@ QFont discFont()
     return font;
 }
 
-QRectF shapeRect(int x1, int y1, int x2, int y2)
+QRectF shapeRect(int x1, int y1, int x2, int y2, double lineWidth)
 {
     const auto [left, right] = std::minmax(x1, x2);
     const auto [top, bottom] = std::minmax(y1, y2);
-    const double width = std::max(0, right - left - 1);
-    const double height = std::max(0, bottom - top - 1);
-    return {left + 0.5, top + 0.5, width, height};
+    const double width = std::max(0.0, right - left - lineWidth);
+    const double height = std::max(0.0, bottom - top - lineWidth);
+    return {left + lineWidth / 2, top + lineWidth / 2, width, height};
 }
 
-QPolygonF arcPoints(const QRectF &rect, double from, double span)
+QPolygonF arcPoints(const QRectF &rect, double from, double span, double chordError)
 {
     const QPointF centre = rect.center();
     const double rx = rect.width() / 2;
     const double ry = rect.height() / 2;
-    const int segments = segmentsFor(std::max(rx, ry), span);
+    const int segments = segmentsFor(std::max(rx, ry), span, chordError);
     QPolygonF points;
     points.reserve(segments + 1);
     for (int i = 0; i <= segments; ++i) {
@@ -60,8 +59,9 @@ QPolygonF arcPoints(const QRectF &rect, double from, double span)
     return points;
 }
 
-PainterSurface::PainterSurface(QPainter &painter, double pointScale)
-    : m_painter(painter), m_pointScale(pointScale)
+PainterSurface::PainterSurface(QPainter &painter, double pointScale, double lineWidth,
+                               double chordError)
+    : m_painter(painter), m_pointScale(pointScale), m_lineWidth(lineWidth), m_chordError(chordError)
 {
     // Aliased shapes keep a picture black and white and fast to draw; text keeps its
     // antialiasing for legibility.
@@ -77,27 +77,29 @@ PainterSurface::PainterSurface(QPainter &painter, double pointScale)
 
 void PainterSurface::applyPenAndBrush()
 {
-    QPen pen(m_pen, 1);
-    pen.setCosmetic(true);
+    // An outline of the device's own pixel stays one under any transform; a wider one is a
+    // width in the drawing's own units, which a vector file scales with the drawing.
+    QPen pen(m_pen, m_lineWidth);
+    pen.setCosmetic(m_lineWidth == 1.0);
     m_painter.setPen(pen);
     m_painter.setBrush(m_brush);
 }
 
 void PainterSurface::Ellipse(int x1, int y1, int x2, int y2)
 {
-    QPolygonF ring = arcPoints(shapeRect(x1, y1, x2, y2), 0, kTwoPi);
+    QPolygonF ring = arcPoints(shapeRect(x1, y1, x2, y2, m_lineWidth), 0, kTwoPi, m_chordError);
     ring.removeLast(); // the last point repeats the first
     m_painter.drawPolygon(ring);
 }
 
 void PainterSurface::Dot(int x1, int y1, int x2, int y2)
 {
-    m_painter.drawEllipse(shapeRect(x1, y1, x2, y2));
+    m_painter.drawEllipse(shapeRect(x1, y1, x2, y2, m_lineWidth));
 }
 
 void PainterSurface::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
 {
-    const QRectF rect = shapeRect(x1, y1, x2, y2);
+    const QRectF rect = shapeRect(x1, y1, x2, y2, m_lineWidth);
     const QPointF centre = rect.center();
     // The direction points give true directions on the box's ellipse, so scale them by
     // its radii before taking their angles.
@@ -109,7 +111,7 @@ void PainterSurface::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4,
     if (span <= 0)
         span += kTwoPi;
 
-    QPolygonF wedge = arcPoints(rect, from, span);
+    QPolygonF wedge = arcPoints(rect, from, span, m_chordError);
     wedge.prepend(centre);
     m_painter.drawPolygon(wedge);
 }

@@ -19,8 +19,14 @@ class PainterSurface final : public strobe::DrawSurface
 public:
     // The painter must be active; its font is the surface's starting font. Point sizes are
     // multiplied by `pointScale` on their way to the painter's font: a device that turns
-    // points into more pixels than the disc's own resolution assumes uses it.
-    explicit PainterSurface(QPainter &painter, double pointScale = 1.0);
+    // points into more pixels than the disc's own resolution assumes uses it. `lineWidth` is
+    // the width of an outline in the device's pixels: a device finer than the disc's own
+    // resolution draws the outline one pixel of that resolution wide. No chord of a curve
+    // strays more than `chordError` of the device's pixels from its arc.
+    explicit PainterSurface(QPainter &painter, double pointScale = 1.0, double lineWidth = 1.0,
+                            double chordError = kChordError);
+
+    static constexpr double kChordError = 0.05;
 
     void Ellipse(int x1, int y1, int x2, int y2) override;
     void Dot(int x1, int y1, int x2, int y2) override;
@@ -41,6 +47,8 @@ private:
 
     QPainter &m_painter;
     double m_pointScale;
+    double m_lineWidth;
+    double m_chordError;
     QColor m_pen = Qt::black;
     QColor m_brush = Qt::white;
 };
@@ -51,11 +59,13 @@ private:
 QFont discFont();
 
 // The area a box (x1, y1)-(x2, y2) covers when its right and bottom edges are excluded,
-// in QPainter coordinates: the outline then runs through the centres of the edge pixels.
-QRectF shapeRect(int x1, int y1, int x2, int y2);
+// in QPainter coordinates, for an outline `lineWidth` pixels wide: the outline then runs
+// half its width inside the box's edges, so that its outer edge is the box's.
+QRectF shapeRect(int x1, int y1, int x2, int y2, double lineWidth = 1.0);
 // Points on the ellipse inscribed in `rect`, counter-clockwise on the screen from angle
 // `from` over `span` radians (y grows downward), close enough that no chord strays more
-// than 0.05 pixel from the arc.
-QPolygonF arcPoints(const QRectF &rect, double from, double span);
+// than `chordError` pixels from the arc.
+QPolygonF arcPoints(const QRectF &rect, double from, double span,
+                    double chordError = PainterSurface::kChordError);
 
 } // namespace surface

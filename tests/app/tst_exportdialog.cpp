@@ -22,7 +22,6 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QSpinBox>
-#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -61,11 +60,19 @@ QPushButton *exportButton(QWidget *dialog)
 }
 
 // The side of a written disc in pixels: the image's, or the SVG drawing's view box.
-QSize sideOf(const QString &path)
+// A bitmap's side in pixels; a vector file's, its size on paper in pixels of `dpi`.
+QSize sideOf(const QString &path, int dpi)
 {
-    if (path.endsWith(QLatin1String(".svg")))
-        return QSvgRenderer(path).viewBox().size();
-    return QImageReader(path).size();
+    if (!path.endsWith(QLatin1String(".svg")))
+        return QImageReader(path).size();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QRegularExpressionMatch size =
+        QRegularExpression(QStringLiteral("<svg width=\"([0-9.]+)mm\" height=\"([0-9.]+)mm\""))
+            .match(QString::fromUtf8(file.read(4096)));
+    const auto pixels = [&](int i) { return qRound(size.captured(i).toDouble() / 25.4 * dpi); };
+    return size.hasMatch() ? QSize(pixels(1), pixels(2)) : QSize();
 }
 
 QByteArray contents(const QString &path)
@@ -255,7 +262,7 @@ void TestExportDialog::writesWhatTheExporterWrites()
 
     QCOMPARE(shownPixels, side);
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"window." + suffix});
-    QCOMPARE(sideOf(target), QSize(side, side));
+    QCOMPARE(sideOf(target, dpi.toInt()), QSize(side, side));
     const QString cli = dir->filePath("cli." + suffix);
     const ToolRun run = runTool(QStringLiteral(EXPORTER), exporter + QStringList{cli});
     QVERIFY2(run, qPrintable(run.err));

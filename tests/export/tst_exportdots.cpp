@@ -126,8 +126,9 @@ void TestExportDots::sameBandsAsBars()
 
 void TestExportDots::circlesInVectorFiles()
 {
-    // 131 wedges of the 45 rpm ring with its gap, each a dot 1898 x pi / 133.33 = 44.7
-    // pixels across at the middle of ring 0: a circle of radius 22 in the SVG.
+    // 131 wedges of the 45 rpm ring with its gap, each a dot 3.1633 in x pi / 133.33 = 0.0745 in
+    // across at the middle of ring 0: 715 pixels of the SVG's 9600-dpi grid, a circle of radius
+    // 349.5 to the middle of its outline, one 600-dpi pixel (16 of the grid's) wide.
     QCOMPARE(exporter({"--pattern", "dots", "dots.svg"}).exitCode, 0);
     QFile svg(QStringLiteral("dots.svg"));
     QVERIFY(svg.open(QIODevice::ReadOnly));
@@ -136,7 +137,8 @@ void TestExportDots::circlesInVectorFiles()
     int count = 0;
     for (const QRegularExpressionMatch &match : circle.globalMatch(text)) {
         ++count;
-        QVERIFY2(std::abs(match.captured(1).toDouble() - 22) <= 0.5, qPrintable(match.captured(0)));
+        QVERIFY2(std::abs(match.captured(1).toDouble() - 349.5) <= 0.5,
+                 qPrintable(match.captured(0)));
     }
     QCOMPARE(count, 131);
     QVERIFY(!text.contains(QLatin1String("<ellipse")));

@@ -2,6 +2,7 @@
 #include "liveinput.h"
 #include "meterwindow.h"
 #include "modalscript.h"
+#include "privatesettings.h"
 #include "soundserver.h"
 #include "testtone.h"
 
@@ -63,6 +64,8 @@ private:
     }
 
     QTemporaryDir dir;
+    // The window starts from its own defaults, whatever an earlier run left remembered.
+    PrivateSettings settings;
     std::unique_ptr<MeterWindow> window;
     std::unique_ptr<QProcess> player;
 };
