@@ -282,6 +282,7 @@ std::optional<ExportRequest> ExportDialog::request() const
     if (rbDiameter->isChecked() && pixelsForDiameter(seDiameter->value(), seDpi->value()))
         request.options.diameterMm = seDiameter->value();
     request.options.extras = {cbGuides->isChecked(), cbLegend->isChecked()};
+    request.options.vector = output::isVectorFile(request.file);
     return request;
 }
 

@@ -639,6 +639,10 @@ Examples:
         return *error;
     if (const auto error = readCustomAndCheck(reading))
         return *error;
+    // A vector file's fit rules are worked out on the grid it is drawn on.
+    const QStringList files = parser.positionalArguments();
+    reading.request.options.vector =
+        reading.request.tilePaper || (files.size() == 1 && output::isVectorFile(files.first()));
     // Only discs that can be written are described, read or written.
     if (const std::optional<output::DiscRefusal> refusal =
             output::discRefusal(reading.request.disc(), reading.request.options))

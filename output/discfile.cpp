@@ -219,6 +219,12 @@ std::optional<FileKind> fileKindFor(const QString &path)
     return std::nullopt;
 }
 
+bool isVectorFile(const QString &path)
+{
+    const std::optional<FileKind> kind = fileKindFor(path);
+    return kind && (kind->format == FileFormat::Pdf || kind->format == FileFormat::Svg);
+}
+
 QString writableExtensions()
 {
     QStringList extensions;
@@ -314,9 +320,21 @@ bool encodeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescr
 
 } // namespace
 
-bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
-               QString *reason, const DiscFileOptions &options)
+namespace {
+
+// The options as a file of this kind is drawn with them.
+DiscFileOptions drawnAs(const FileKind &kind, DiscFileOptions options)
 {
+    options.vector = kind.format == FileFormat::Pdf || kind.format == FileFormat::Svg;
+    return options;
+}
+
+} // namespace
+
+bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
+               QString *reason, const DiscFileOptions &asked)
+{
+    const DiscFileOptions options = drawnAs(kind, asked);
     if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
         *reason = refusal->words;
         return false;
@@ -325,7 +343,7 @@ bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescri
 }
 
 bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
-                   const DiscFileOptions &options)
+                   const DiscFileOptions &asked)
 {
     const std::optional<FileKind> kind = fileKindFor(path);
     if (!kind) {
@@ -338,6 +356,7 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
         *error = failure(path, *problem);
         return false;
     }
+    const DiscFileOptions options = drawnAs(*kind, asked);
     // Every format, the 1-bit ones drawn straight into their file too, refuses alike.
     if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
         *error = failure(path, refusal->words);
@@ -374,8 +393,10 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
 }
 
 bool writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc,
-                        const QPageSize &paper, QString *error, const DiscFileOptions &options)
+                        const QPageSize &paper, QString *error, const DiscFileOptions &asked)
 {
+    DiscFileOptions options = asked;
+    options.vector = true;
     if (const std::optional<QString> problem = unwritableTarget(path)) {
         *error = failure(path, *problem);
         return false;

@@ -33,6 +33,9 @@ struct DiscFileOptions
     // The diameter asked for, in millimetres, when the side came from it: a vector file is
     // drawn at exactly this size. 0: the side at the resolution is the disc's size.
     double diameterMm = 0;
+    // For a vector file (PDF, SVG, tiles): drawn on the vector grid (vectorgrid.h), where every
+    // fit rule is worked out too.
+    bool vector = false;
 };
 
 enum class FileFormat {
@@ -55,6 +58,8 @@ struct FileKind
 std::optional<FileKind> fileKindFor(const QString &path);
 // The extensions that can be written, for messages: ".bmp, .png, .pdf, .svg, …".
 QString writableExtensions();
+// Whether a file of this name is a vector drawing (PDF or SVG).
+bool isVectorFile(const QString &path);
 
 // The disc as a black and white image that records its resolution.
 QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options = {});

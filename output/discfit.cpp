@@ -3,6 +3,7 @@
 #include "discgeometry.h"
 #include "disclayout.h"
 #include "paintersurface.h"
+#include "vectorgrid.h"
 
 #include <QImage>
 #include <QPainter>
@@ -11,7 +12,13 @@ namespace output {
 
 bool discHolds(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
-    // Text is measured as a file draws it: at the logical resolution of its image.
+    if (options.vector) {
+        const VectorGrid grid = vectorGrid(options);
+        return withGridSurface(grid, [&](strobe::DrawSurface &metrics) {
+            return strobe::centreHolds(strobe::layOutDisc(metrics, grid.size, grid.dpi, disc));
+        });
+    }
+    // Text is measured as a bitmap draws it: at the logical resolution of its image.
     QImage device(1, 1, QImage::Format_RGB32);
     device.setDotsPerMeterX(strobe::dotsPerMetre(strobe::kTextDpi));
     device.setDotsPerMeterY(strobe::dotsPerMetre(strobe::kTextDpi));
@@ -21,10 +28,15 @@ bool discHolds(const strobe::DiscDescription &disc, const DiscFileOptions &optio
     return strobe::centreHolds(strobe::layOutDisc(metrics, options.size, options.dpi, disc));
 }
 
-std::optional<int> smallestHoldingSize(const strobe::DiscDescription &disc, int dpi, int minSize,
-                                       int maxSize)
+std::optional<int> smallestHoldingSize(const strobe::DiscDescription &disc,
+                                       const DiscFileOptions &options, int minSize, int maxSize)
 {
-    const auto holds = [&](int size) { return discHolds(disc, {size, dpi}); };
+    const auto holds = [&](int size) {
+        DiscFileOptions sized = options;
+        sized.size = size;
+        sized.diameterMm = 0; // the side in pixels is what is searched for
+        return discHolds(disc, sized);
+    };
     if (!holds(maxSize))
         return std::nullopt;
     if (holds(minSize))

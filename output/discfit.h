@@ -12,9 +12,9 @@ namespace output {
 // small a disc for its resolution draws rings past the centre.
 bool discHolds(const strobe::DiscDescription &disc, const DiscFileOptions &options);
 
-// The smallest side from `minSize` to `maxSize` pixels that holds the disc at `dpi`;
-// nothing when none does.
-std::optional<int> smallestHoldingSize(const strobe::DiscDescription &disc, int dpi, int minSize,
-                                       int maxSize);
+// The smallest side from `minSize` to `maxSize` pixels that holds the disc drawn with
+// `options` at their resolution, as a vector file when they say so; nothing when none does.
+std::optional<int> smallestHoldingSize(const strobe::DiscDescription &disc,
+                                       const DiscFileOptions &options, int minSize, int maxSize);
 
 } // namespace output

@@ -45,7 +45,7 @@ std::optional<DiscRefusal> discRefusal(const strobe::DiscDescription &disc,
                                 .arg(options.size)
                                 .arg(options.dpi);
     const std::optional<int> smallest =
-        smallestHoldingSize(disc, options.dpi, kMinExportSize, kMaxExportSize);
+        smallestHoldingSize(disc, options, kMinExportSize, kMaxExportSize);
     return DiscRefusal{
         QStringLiteral("size"),
         smallest ? problem + QStringLiteral("; use --size %1 or more at this dpi").arg(*smallest)

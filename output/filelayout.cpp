@@ -5,6 +5,7 @@
 #include "disclayout.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
+#include "vectorgrid.h"
 
 #include <QImage>
 
@@ -24,21 +25,34 @@ template<typename Work> auto withFileSurface(Work work)
     return work(canvas);
 }
 
+// Runs `work` with a surface that measures text as a file of `options` draws it, and the
+// side and resolution the file lays the disc out at.
+template<typename Work> auto onFileSurface(const DiscFileOptions &options, Work work)
+{
+    if (options.vector) {
+        const VectorGrid grid = vectorGrid(options);
+        return withGridSurface(
+            grid, [&](strobe::DrawSurface &canvas) { return work(canvas, grid.size, grid.dpi); });
+    }
+    return withFileSurface(
+        [&](strobe::DrawSurface &canvas) { return work(canvas, options.size, options.dpi); });
+}
+
 } // namespace
 
 QString discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
-    return withFileSurface([&](strobe::DrawSurface &canvas) {
+    return onFileSurface(options, [&](strobe::DrawSurface &canvas, int size, int dpi) {
         return strobe::labelledRingsRefusal(
-            canvas, options.size, options.dpi, disc,
+            canvas, size, dpi, disc,
             QStringLiteral("on a disc of %1 pixels at %2 dpi").arg(options.size).arg(options.dpi));
     });
 }
 
 bool discFileLegendFits(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
-    return withFileSurface([&](strobe::DrawSurface &canvas) {
-        return strobe::legendFits(canvas, options.size, options.dpi, disc);
+    return onFileSurface(options, [&](strobe::DrawSurface &canvas, int size, int dpi) {
+        return strobe::legendFits(canvas, size, dpi, disc);
     });
 }
 
@@ -47,9 +61,8 @@ strobe::DiscPlan discFilePlan(const strobe::DiscDescription &disc, const DiscFil
     strobe::DiscPlan plan = strobe::planDisc(disc.selection, disc.customRpm);
     if (strobe::labelledKindOf(disc.selection) == strobe::LabelledKind::None)
         return plan; // nothing there depends on the file's text
-    withFileSurface([&](strobe::DrawSurface &canvas) {
-        strobe::layOutLabelledRings(canvas, options.size, options.dpi, plan,
-                                    disc.selection.ringWidth);
+    onFileSurface(options, [&](strobe::DrawSurface &canvas, int size, int dpi) {
+        strobe::layOutLabelledRings(canvas, size, dpi, plan, disc.selection.ringWidth);
         return 0;
     });
     return plan;

@@ -24,11 +24,6 @@ int VectorGrid::points(int filePoints) const
     return std::max(1, static_cast<int>(std::lround(paper / pointScale)));
 }
 
-double VectorGrid::millimetres() const
-{
-    return size * strobe::kMillimetresPerInch / dpi;
-}
-
 VectorGrid vectorGrid(const DiscFileOptions &options)
 {
     VectorGrid grid;

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "discfile.h"
+#include "discgeometry.h"
+#include "paintersurface.h"
+
+#include <QImage>
+#include <QPainter>
 
 namespace output {
 
@@ -21,14 +26,24 @@ struct VectorGrid
     // The most a chord of a curve strays from its arc, in pixels of the grid: the twentieth of
     // a pixel at 600 dpi that a bitmap of that resolution is drawn to, 2 micrometres.
     double chordError = kVectorDpi / 12000.0;
-    // The grid's points for `points` of a layout at the file's resolution.
+    // The grid's points for `filePoints` of a layout at the file's resolution.
     int points(int filePoints) const;
-    // The disc's diameter in millimetres, as drawn.
-    double millimetres() const;
 };
 
 // The grid a vector file of these options is drawn on: its side is the diameter asked for
 // or, without one, the side in pixels at the file's resolution.
 VectorGrid vectorGrid(const DiscFileOptions &options);
+
+// Runs `work` on a surface that measures text as a vector file on `grid` draws it.
+template<typename Work> auto withGridSurface(const VectorGrid &grid, Work work)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    probe.setDotsPerMeterX(strobe::dotsPerMetre(grid.dpi));
+    probe.setDotsPerMeterY(strobe::dotsPerMetre(grid.dpi));
+    QPainter painter(&probe);
+    painter.setFont(surface::discFont());
+    surface::PainterSurface canvas(painter, grid.pointScale, grid.lineWidth, grid.chordError);
+    return work(canvas);
+}
 
 } // namespace output

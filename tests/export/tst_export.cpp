@@ -95,6 +95,8 @@ private slots:
     void namesThatAreNotUtf8();
     void smallestSizeIsTheEdge_data();
     void smallestSizeIsTheEdge();
+    void vectorDiscsFitAsDrawn_data();
+    void vectorDiscsFitAsDrawn();
     void oddArgumentsNeverCrash();
     void helpToAFullDevice_data();
     void helpToAFullDevice();
@@ -456,6 +458,43 @@ void TestExport::smallestSizeIsTheEdge()
     const int spindle = ringprobe::firstDark(image, int(c), innerEdge + 2, 1);
     QVERIFY2(std::abs(spindle - (c - dpi * 0.2815 / 2)) <= 2,
              qPrintable(QStringLiteral("spindle circle at %1").arg(spindle)));
+}
+
+// A vector disc's rings lie an exact eighth of an inch apart, where a bitmap's unit is whole
+// pixels: at a low resolution its white centre is smaller, and the sizes it takes are its own.
+// The bitmap's smallest size would draw the speeds line over the rings.
+void TestExport::vectorDiscsFitAsDrawn_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("dual ring PDF at 75 dpi")
+        << QStringList{"--dual", "--dpi", "75"} << QStringLiteral("disc.pdf");
+    QTest::newRow("78 rpm SVG at 150 dpi")
+        << QStringList{"--type", "3", "--dpi", "150"} << QStringLiteral("disc.svg");
+}
+
+void TestExport::vectorDiscsFitAsDrawn()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    const auto smallestFor = [&](const QString &name) {
+        const Run refused = exporter(arguments + QStringList{"--size", "64", dir->filePath(name)});
+        const QRegularExpressionMatch match =
+            QRegularExpression("use --size (\\d+) or more at this dpi\\n$").match(refused.err);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    const int vector = smallestFor(file);
+    const int bitmap = smallestFor(QStringLiteral("disc.png"));
+    QVERIFY(vector > 0 && bitmap > 0);
+    QVERIFY2(bitmap < vector, qPrintable(QStringLiteral("%1 and %2").arg(bitmap).arg(vector)));
+    const auto exitFor = [&](const QString &name, int size) {
+        return exporter(arguments +
+                        QStringList{"--size", QString::number(size), dir->filePath(name)})
+            .exitCode;
+    };
+    QCOMPARE(exitFor(file, vector - 1), 2);
+    QCOMPARE(exitFor(file, vector), 0);
+    QCOMPARE(exitFor(QStringLiteral("disc.png"), vector - 1), 0);
 }
 
 void TestExport::oddArgumentsNeverCrash()
