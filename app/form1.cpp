@@ -651,6 +651,7 @@ Preset TForm1::currentPreset() const
     preset.selection.dualRing = chosen.dualRing;
     preset.selection.lamp = chosen.lamp;
     preset.selection.fineRings = chosen.fineRings;
+    preset.selection.pattern = chosen.pattern;
     preset.selection.checkRings = chosen.checkRings;
     if (strobe::isCustom(chosen.type)) {
         preset.customRpm = m_disc.customRpm;
@@ -669,6 +670,8 @@ void TForm1::applyPreset(const Preset &preset)
     // The controls' own fields are taken from them as the disc is drawn.
     m_disc.selection.lamp = chosen.lamp;
     m_disc.selection.fineRings = chosen.fineRings;
+    m_disc.selection.pattern = chosen.pattern;
+    (chosen.pattern == strobe::Pattern::Dots ? ui->actionDots : ui->actionBars)->setChecked(true);
     m_disc.selection.checkRings = chosen.checkRings;
     if (!chosen.checkRings.empty())
         m_checkListText = strobe::checkListText(chosen.checkRings);

@@ -77,6 +77,14 @@ std::optional<Preset> presetFrom(const QSettings &file)
     chosen.dualRing = *dual;
     chosen.fineRings = *fine;
 
+    // Presets written before the dot pattern have no pattern: bars, as they were drawn.
+    const QString pattern =
+        file.value(QStringLiteral("pattern"), QStringLiteral("bars")).toString();
+    if (pattern != QLatin1String("bars") && pattern != QLatin1String("dots"))
+        return std::nullopt;
+    chosen.pattern =
+        pattern == QLatin1String("dots") ? strobe::Pattern::Dots : strobe::Pattern::Bars;
+
     const QString lamp = file.value(QStringLiteral("lamp")).toString();
     const auto kind = std::find_if(std::begin(kLampNames), std::end(kLampNames),
                                    [&](const char *name) { return lamp == QLatin1String(name); });
@@ -127,6 +135,9 @@ void writePreset(QSettings &file, const NamedPreset &named)
     if (chosen.lamp.kind == strobe::LampKind::FixedRate)
         file.setValue(QStringLiteral("flashRate"), chosen.lamp.rate);
     file.setValue(QStringLiteral("fineRings"), chosen.fineRings);
+    file.setValue(QStringLiteral("pattern"), chosen.pattern == strobe::Pattern::Dots
+                                                 ? QStringLiteral("dots")
+                                                 : QStringLiteral("bars"));
     file.setValue(QStringLiteral("checkRings"), strobe::checkListText(chosen.checkRings));
     if (strobe::isCustom(chosen.type)) {
         file.setValue(QStringLiteral("customRpm"), preset.customRpm);

@@ -33,6 +33,7 @@ struct Deck
     bool dual = false;
     strobe::Lamp lamp{};
     bool fine = false;
+    strobe::Pattern pattern = strobe::Pattern::Bars;
     std::vector<double> checks;
     double diameterMm = 0;
     bool guides = false;
@@ -84,6 +85,7 @@ void TestPresets::setDeck(const Deck &deck)
         clickDualRing();
     form->setLamp(deck.lamp);
     form->setFineRings(deck.fine);
+    form->setPattern(deck.pattern);
     form->setCheckRings(deck.checks);
     setPrintChoices(deck.diameterMm, deck.guides, deck.legend);
 }
@@ -159,9 +161,10 @@ void TestPresets::everyChoiceComesBack_data()
     sixty.dual = true;
     sixty.lamp = {strobe::LampKind::Led, 0};
     sixty.checks = {-1, 0, 1};
+    sixty.pattern = strobe::Pattern::Dots;
     sixty.diameterMm = 300;
     sixty.guides = true;
-    QTest::newRow("33.3 on 60 Hz, LED, check rings, 300 mm with guides")
+    QTest::newRow("33.3 on 60 Hz, LED, check rings, dots, 300 mm with guides")
         << sixty << "33.3 rpm @ 60 flashes/s";
 
     Deck strobeLamp;
@@ -204,6 +207,7 @@ void TestPresets::everyChoiceComesBack()
              deck.lamp.kind == strobe::LampKind::FixedRate ? 0 : deck.mainsIndex);
     QCOMPARE(child<QCheckBox>("cbDoubleRing")->isChecked(), deck.dual);
     QCOMPARE(child<QAction>("actionFineRings")->isChecked(), deck.fine);
+    QCOMPARE(child<QAction>("actionDots")->isChecked(), deck.pattern == strobe::Pattern::Dots);
     const char *lampItems[] = {"actionMainsLamp", "actionLedLamp", "actionFixedRateLamp"};
     QVERIFY(child<QAction>(lampItems[int(deck.lamp.kind)])->isChecked());
     QVERIFY(child<QAction>("actionSave")->isEnabled());
