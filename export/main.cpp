@@ -144,11 +144,7 @@ int run(int argc, char *argv[])
     }
     if (request.info) {
         // A vector file holds the diameter asked for; a bitmap, its side at its resolution.
-        const std::optional<output::FileKind> kind = output::fileKindFor(request.file);
-        const bool vector =
-            request.tilePaper || (kind && (kind->format == output::FileFormat::Pdf ||
-                                           kind->format == output::FileFormat::Svg));
-        const double drawn = vector && request.options.diameterMm > 0
+        const double drawn = request.options.vector && request.options.diameterMm > 0
                                  ? request.options.diameterMm
                                  : diameterForPixels(request.options.size, request.options.dpi);
         const double diameter = std::round(drawn * 1000) / 1000;

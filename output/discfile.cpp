@@ -219,10 +219,19 @@ std::optional<FileKind> fileKindFor(const QString &path)
     return std::nullopt;
 }
 
+namespace {
+
+bool isVector(const FileKind &kind)
+{
+    return kind.format == FileFormat::Pdf || kind.format == FileFormat::Svg;
+}
+
+} // namespace
+
 bool isVectorFile(const QString &path)
 {
     const std::optional<FileKind> kind = fileKindFor(path);
-    return kind && (kind->format == FileFormat::Pdf || kind->format == FileFormat::Svg);
+    return kind && isVector(*kind);
 }
 
 QString writableExtensions()
@@ -325,7 +334,7 @@ namespace {
 // The options as a file of this kind is drawn with them.
 DiscFileOptions drawnAs(const FileKind &kind, DiscFileOptions options)
 {
-    options.vector = kind.format == FileFormat::Pdf || kind.format == FileFormat::Svg;
+    options.vector = isVector(kind);
     return options;
 }
 

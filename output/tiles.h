@@ -1,5 +1,6 @@
 #pragma once
 
+#include "paintersurface.h"
 #include "ruler.h"
 #include "selection.h"
 
@@ -75,6 +76,6 @@ void drawTileMarks(strobe::DrawSurface &surface, const TilePlan &plan, const Til
 // its pixels wide and curves to within `chordError` of them.
 void drawTiles(QPainter &painter, QPagedPaintDevice &device, const TilePlan &plan,
                const strobe::DiscDescription &disc, const strobe::DiscExtras &extras,
-               double lineWidth = 1.0, double chordError = 0.05);
+               double lineWidth = 1.0, double chordError = surface::PainterSurface::kChordError);
 
 } // namespace output

@@ -1,4 +1,5 @@
 #include "comboclick.h"
+#include "dialogfields.h"
 #include "filedialog.h"
 #include "meterwindow.h"
 #include "modalscript.h"
@@ -58,13 +59,7 @@ private slots:
     void leavesAForeignSettingsFileAlone();
 
 private:
-    template<typename T> T *child(const char *name)
-    {
-        T *found = window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no %s in the meter window", name);
-        return found;
-    }
+    template<typename T> T *child(const char *name) { return field<T>(window.get(), name); }
     QString text(const char *label) { return child<QLabel>(label)->text(); }
     QString writeTone(const testtone::Tone &tone, double seconds, int rate = 48000);
     // Opens the file through the window's Open recording… dialog and waits for its reading.

@@ -245,6 +245,13 @@ void TestExportLamp::diameterInInfo_data()
         << QStringList{"--diameter", "250", "--dpi", "300"} << 250.021;
     // 4133.86 pixels: 4134, not 4133, so 4134 / 600 x 25.4 = 175.006 mm.
     QTest::newRow("175 mm at 600 dpi") << QStringList{"--diameter", "175"} << 175.006;
+    // A vector file is drawn at the diameter itself.
+    QTest::newRow("175 mm at 75 dpi, PDF")
+        << QStringList{"--diameter", "175", "--dpi", "75", "d.pdf"} << 175.0;
+    QTest::newRow("250 mm at 300 dpi, tiled")
+        << QStringList{"--diameter", "250", "--dpi", "300", "--tile", "A4", "d.pdf"} << 250.0;
+    QTest::newRow("175 mm at 75 dpi, PNG")
+        << QStringList{"--diameter", "175", "--dpi", "75", "d.png"} << 175.091;
 }
 
 void TestExportLamp::diameterInInfo()

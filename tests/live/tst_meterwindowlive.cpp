@@ -1,3 +1,4 @@
+#include "dialogfields.h"
 #include "filedialog.h"
 #include "liveinput.h"
 #include "meterwindow.h"
@@ -50,13 +51,7 @@ private slots:
     void closingTheWindowStopsListening();
 
 private:
-    template<typename T> T *child(const char *name)
-    {
-        T *found = window->findChild<T *>(QLatin1String(name));
-        if (!found)
-            qFatal("no %s in the meter window", name);
-        return found;
-    }
+    template<typename T> T *child(const char *name) { return field<T>(window.get(), name); }
     QString text(const char *label) { return child<QLabel>(label)->text(); }
     bool measuring()
     {

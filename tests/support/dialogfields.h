@@ -3,12 +3,12 @@
 #include <QTest>
 #include <QWidget>
 
-// A dialog's child widget by its object name; a test cannot go on without it.
+// A dialog's or a window's child widget by its object name; a test cannot go on without it.
 template<typename T> T *field(QWidget *dialog, const char *name)
 {
     T *found = dialog->findChild<T *>(QLatin1String(name));
     if (!found)
-        qFatal("the dialog has no %s", name);
+        qFatal("no %s in the %s", name, dialog->metaObject()->className());
     return found;
 }
 
