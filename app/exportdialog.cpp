@@ -1,6 +1,7 @@
 #include "exportdialog.h"
 
 #include "checkrings.h"
+#include "discsession.h"
 #include "discsize.h"
 #include "guarded.h"
 #include "lamp.h"
@@ -259,27 +260,30 @@ void ExportDialog::lampChosen()
     edRate->setEnabled(cbLamp->currentIndex() == int(strobe::LampKind::FixedRate));
 }
 
-std::optional<ExportRequest> ExportDialog::request() const
+std::optional<output::ExportRequest> ExportDialog::request() const
 {
-    ExportRequest request;
-    request.selection = m_disc.selection;
-    request.selection.lamp.kind = strobe::LampKind(cbLamp->currentIndex());
-    request.selection.lamp.rate = 0;
-    if (request.selection.lamp.kind == strobe::LampKind::FixedRate) {
+    // The window's disc with the lamp and fine rings chosen here, titled as the window would
+    // title it under that lamp.
+    strobe::DiscSession session(m_disc);
+    strobe::Lamp lamp{strobe::LampKind(cbLamp->currentIndex()), 0};
+    if (lamp.kind == strobe::LampKind::FixedRate) {
         const std::optional<double> rate = strobe::parseFlashRate(edRate->text());
         if (!rate)
             return std::nullopt;
-        request.selection.lamp.rate = *rate;
+        lamp.rate = *rate;
     }
-    request.selection.fineRings = cbFine->isChecked();
-    request.customRpm = m_disc.customRpm;
-    // Titled as the window would title the disc under the lamp chosen here.
-    request.title = strobe::describe(request.selection, m_disc.customRpm, m_disc.typeTitle).title;
+    session.chooseLamp(lamp);
+    session.chooseFineRings(cbFine->isChecked());
+    output::ExportRequest request;
+    request.selection = session.selection();
+    request.customRpm = session.disc().customRpm;
+    request.title = session.disc().title;
     request.file = targetPath();
     request.options.size = sizeInPixels();
     request.options.dpi = seDpi->value();
     // A vector file is drawn at the diameter itself, not at the side's rounding of it.
-    if (rbDiameter->isChecked() && pixelsForDiameter(seDiameter->value(), seDpi->value()))
+    if (rbDiameter->isChecked() &&
+        output::exportSideForDiameter(seDiameter->value(), seDpi->value()))
         request.options.diameterMm = seDiameter->value();
     request.options.extras = {cbGuides->isChecked(), cbLegend->isChecked()};
     request.options.vector = output::isVectorFile(request.file);
@@ -314,9 +318,9 @@ int ExportDialog::sizeInPixels() const
     // The field's range keeps the diameter within the sizes a file can have.
     const double mm = seDiameter->value();
     const int dpi = seDpi->value();
-    return pixelsForDiameter(mm, dpi).value_or(mm < diameterForPixels(output::kMinExportSize, dpi)
-                                                   ? output::kMinExportSize
-                                                   : output::kMaxExportSize);
+    return output::exportSideForDiameter(mm, dpi).value_or(
+        mm < output::diameterForPixels(output::kMinExportSize, dpi) ? output::kMinExportSize
+                                                                    : output::kMaxExportSize);
 }
 
 // A new format replaces the extension of the file name, when it has one the list knows.
@@ -364,13 +368,13 @@ void ExportDialog::sizeChanged()
     const int dpi = seDpi->value();
     const QSignalBlocker pixelsQuiet(sePixels);
     const QSignalBlocker diameterQuiet(seDiameter);
-    seDiameter->setRange(roundedUp(diameterForPixels(output::kMinExportSize, dpi)),
-                         roundedDown(diameterForPixels(output::kMaxExportSize, dpi)));
+    seDiameter->setRange(roundedUp(output::diameterForPixels(output::kMinExportSize, dpi)),
+                         roundedDown(output::diameterForPixels(output::kMaxExportSize, dpi)));
     const bool byPixels = rbPixels->isChecked();
     sePixels->setEnabled(byPixels);
     seDiameter->setEnabled(!byPixels);
     if (byPixels)
-        seDiameter->setValue(diameterForPixels(sePixels->value(), dpi));
+        seDiameter->setValue(output::diameterForPixels(sePixels->value(), dpi));
     else
         sePixels->setValue(sizeInPixels());
 }
@@ -378,7 +382,7 @@ void ExportDialog::sizeChanged()
 void ExportDialog::exportClicked()
 {
     guarded(this, kTitle, [this] {
-        const std::optional<ExportRequest> request = this->request();
+        const std::optional<output::ExportRequest> request = this->request();
         if (!request) {
             QMessageBox::critical(this, kTitle,
                                   QStringLiteral("\u201c%1\u201d is not a flash rate; use %2 to "
@@ -389,14 +393,15 @@ void ExportDialog::exportClicked()
             return;
         }
         // The exporter's refusal, in its words: what ringlume-export says of the same request.
-        QString error;
-        if (const std::optional<output::DiscRefusal> refusal =
-                output::discRefusal(request->disc(), request->options))
-            error = refusal->sentence();
-        else if (writeExport(*request, &error)) {
+        strobe::Outcome failed = output::discRefusal(request->disc(), request->options);
+        if (failed)
+            failed->words = failed->sentence();
+        else
+            failed = output::writeExport(*request);
+        if (!failed) {
             accept();
             return;
         }
-        QMessageBox::critical(this, kTitle, error);
+        QMessageBox::critical(this, kTitle, failed->words);
     });
 }

@@ -30,7 +30,7 @@ public:
     // lamp and fine-ring choices stay as they were.
     void setDisc(const strobe::DiscDescription &disc);
     // The request the fields make now; nothing while the typed flash rate is not one.
-    std::optional<ExportRequest> request() const;
+    std::optional<output::ExportRequest> request() const;
 
 private:
     void formatChosen();

@@ -110,6 +110,14 @@ TForm1::TForm1(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::T
 
 TForm1::~TForm1() = default;
 
+const std::vector<double> &TForm1::checkRings() const
+{
+    // The list held, also while a type of two speeds does not draw it.
+    static const std::vector<double> none;
+    const auto *held = std::get_if<strobe::CheckRings>(&selection().labelled);
+    return held ? held->deviations : none;
+}
+
 void TForm1::enableMains(bool enabled)
 {
     m_mainsEnabled = enabled;
@@ -130,6 +138,7 @@ int TForm1::discSize() const
 void TForm1::FormCreate()
 {
     ui->cbHz->setCurrentIndex(kStartMains);
+    m_session.chooseMains(mainsHz());
     ui->cbType->setCurrentIndex(kStartType);
     cbTypeChange();
 }
@@ -138,7 +147,6 @@ void TForm1::cbTypeChange()
 {
     const int f = mainsHz();
     const int type = ui->cbType->currentIndex();
-    m_disc.typeTitle = ui->cbType->currentText();
     enableMains(type >= 0);
     m_discCommands = true;
     updateCommands();
@@ -147,7 +155,7 @@ void TForm1::cbTypeChange()
         if (!CustomEntry(type, f))
             return;
     } else {
-        m_disc.customRpm = 0; // a preset type has its own speeds
+        m_session.chooseType(type);
     }
     redrawDisc();
 }
@@ -161,15 +169,12 @@ bool TForm1::CustomEntry(int type, int f)
                 fallback, strobe::customEntryHint(type, lamp()))
             .value_or(fallback);
 
-    const strobe::CustomResult result = strobe::customEntry(type, text, f, lamp());
-    if (const auto *custom = std::get_if<strobe::CustomDisc>(&result)) {
-        m_disc.customRpm = custom->rpm;
-        m_disc.typeTitle = custom->title;
+    const strobe::Outcome refusal = m_session.chooseCustom(type, text);
+    if (!refusal)
         return true;
-    }
     rejectEntry();
     // The beep and the empty disc as always; the status line says why.
-    m_said = strobe::rejectionLine(type, text, std::get<strobe::Rejection>(result), lamp());
+    m_said = strobe::rejectionLine(type, text, *refusal, lamp());
     emit statusMessage(m_said);
     return false;
 }
@@ -186,12 +191,13 @@ void TForm1::rejectEntry()
 
 void TForm1::cbHzChange()
 {
+    m_session.chooseMains(mainsHz());
     redrawDisc();
 }
 
 void TForm1::setLamp(const strobe::Lamp &lamp)
 {
-    m_disc.selection.lamp = lamp;
+    m_session.chooseLamp(lamp);
     enableMains(m_mainsEnabled);
     redrawDisc();
     emit lampChanged(lamp);
@@ -238,56 +244,61 @@ bool TForm1::chooseFixedRateLamp()
 
 void TForm1::setFineRings(bool on)
 {
-    m_disc.selection.fineRings = on;
+    m_session.chooseFineRings(on);
     redrawDisc();
 }
 
 void TForm1::setPattern(strobe::Pattern pattern)
 {
-    m_disc.selection.pattern = pattern;
+    m_session.choosePattern(pattern);
     (pattern == strobe::Pattern::Dots ? ui->actionDots : ui->actionBars)->setChecked(true);
     redrawDisc();
 }
 
+strobe::DiscSession TForm1::withSpeeds(const std::vector<double> &speeds, double ringWidth) const
+{
+    strobe::DiscSession session = m_session;
+    if (speeds.empty()) {
+        session.endLabelledRings(strobe::LabelledKind::Speeds);
+    } else {
+        session.chooseLabelledRings(strobe::SpeedRings{speeds});
+        session.chooseRingWidth(ringWidth);
+    }
+    return session;
+}
+
+strobe::DiscSession TForm1::withCheckRings(const std::vector<double> &deviations) const
+{
+    strobe::DiscSession session = m_session;
+    if (deviations.empty())
+        session.endLabelledRings(strobe::LabelledKind::Check);
+    else
+        session.chooseLabelledRings(strobe::CheckRings{deviations});
+    return session;
+}
+
 void TForm1::setCheckRings(const std::vector<double> &deviations)
 {
-    strobe::Selection &chosen = m_disc.selection;
-    chosen.checkRings = deviations;
-    if (!deviations.empty()) { // one list of labelled rings at a time
-        chosen.speeds.clear();
-        chosen.ringWidth = strobe::kWidestRing;
-        chosen.lampTest = false;
-    }
+    m_session = withCheckRings(deviations);
     redrawDisc();
 }
 
 void TForm1::setSpeeds(const std::vector<double> &speeds, double ringWidth)
 {
-    strobe::Selection &chosen = m_disc.selection;
-    chosen.speeds = speeds;
-    chosen.ringWidth = speeds.empty() ? strobe::kWidestRing : ringWidth;
-    if (!speeds.empty()) {
-        chosen.checkRings.clear();
-        chosen.lampTest = false;
-    }
+    m_session = withSpeeds(speeds, ringWidth);
     redrawDisc();
 }
 
 bool TForm1::chooseSpeeds()
 {
     const auto judge = [this](const std::vector<double> &speeds, bool narrow) {
-        strobe::DiscDescription disc = m_disc;
-        disc.selection.checkRings.clear();
-        disc.selection.lampTest = false;
-        disc.selection.speeds = speeds;
-        disc.selection.ringWidth = narrow ? strobe::kNarrowestRing : strobe::kWidestRing;
-        disc = strobe::describe(disc.selection, disc.customRpm, disc.typeTitle);
-        if (const std::optional<strobe::RingPlan> bad =
-                strobe::outOfRangeRing(disc.selection, disc.customRpm))
-            return strobe::outOfRangeText(*bad, disc.selection, disc.title);
-        return labelledRingsRefusal(disc);
+        const strobe::DiscSession session =
+            withSpeeds(speeds, narrow ? strobe::kNarrowestRing : strobe::kWidestRing);
+        const strobe::Result<strobe::DiscPlan> planned = planOnArea(session);
+        return planned ? QString() : planned.error().words;
     };
-    SpeedsDialog dialog(this, !selection().speeds.empty(), m_speedListText, m_narrowRings, judge);
+    SpeedsDialog dialog(this, !strobe::speedsOf(selection()).empty(), m_speedListText,
+                        m_narrowRings, judge);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     m_speedListText = dialog.listText();
@@ -299,25 +310,17 @@ bool TForm1::chooseSpeeds()
 
 void TForm1::setLampTest(bool on)
 {
-    strobe::Selection &chosen = m_disc.selection;
-    chosen.lampTest = on;
-    if (on) {
-        chosen.checkRings.clear();
-        chosen.speeds.clear();
-        chosen.ringWidth = strobe::kWidestRing;
-    }
+    if (on)
+        m_session.chooseLabelledRings(strobe::LampTestRings{});
+    else
+        m_session.endLabelledRings(strobe::LabelledKind::LampTest);
     redrawDisc();
 }
 
 void TForm1::setLibrarySpeed(int index)
 {
-    const strobe::LibrarySpeed &speed = strobe::speedLibrary().at(std::size_t(index));
     ui->cbType->setCurrentIndex(strobe::CustomRpm);
-    m_disc.typeTitle = speed.name + QStringLiteral(" rpm");
-    m_disc.customRpm = speed.rpm;
-    // The speed is the disc's own: several speeds would hide it.
-    m_disc.selection.speeds.clear();
-    m_disc.selection.ringWidth = strobe::kWidestRing;
+    m_session.chooseLibrarySpeed(strobe::speedLibrary().at(std::size_t(index)));
     enableMains(true);
     m_discCommands = true;
     redrawDisc();
@@ -332,35 +335,40 @@ bool TForm1::chooseLibrarySpeed()
     return true;
 }
 
-QString TForm1::checkRingsRefusal(const std::vector<double> &deviations) const
-{
-    strobe::DiscDescription disc = m_disc;
-    disc.selection.checkRings = deviations;
-    if (!deviations.empty()) {
-        disc.selection.speeds.clear();
-        disc.selection.lampTest = false;
-        disc.selection.ringWidth = strobe::kWidestRing;
-    }
-    disc = strobe::describe(disc.selection, disc.customRpm, disc.typeTitle);
-    return labelledRingsRefusal(disc);
-}
-
-QString TForm1::labelledRingsRefusal(const strobe::DiscDescription &disc) const
+void TForm1::measureOnArea(const std::function<void(strobe::DrawSurface &)> &work) const
 {
     // The drawing area's text, measured as its paint event will draw it.
     QImage probe(1, 1, QImage::Format_RGB32);
     probe.setDotsPerMeterX(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiX()));
     probe.setDotsPerMeterY(strobe::dotsPerMetre(ui->PaintBox1->logicalDpiY()));
     surface::RasterSurface canvas(probe, ui->PaintBox1->font());
-    return strobe::labelledRingsRefusal(canvas, discSize(), 0, disc,
-                                        QStringLiteral("on this disc"));
+    work(canvas);
+}
+
+strobe::Result<strobe::DiscPlan> TForm1::planOnArea(const strobe::DiscSession &session) const
+{
+    std::optional<strobe::Result<strobe::DiscPlan>> planned;
+    measureOnArea([&](strobe::DrawSurface &canvas) {
+        planned = session.planOn(canvas, discSize(), 0, QStringLiteral("on this disc"));
+    });
+    return *planned;
 }
 
 bool TForm1::chooseCheckRings()
 {
-    CheckRingsDialog dialog(
-        this, !checkRings().empty(), m_checkListText,
-        [this](const std::vector<double> &deviations) { return checkRingsRefusal(deviations); });
+    const auto judge = [this](const std::vector<double> &deviations) {
+        // Whether they fit the area; a lamp that cannot show them is said once they are drawn.
+        const strobe::DiscSession session = withCheckRings(deviations);
+        const strobe::DiscDescription &disc = session.disc();
+        strobe::Outcome unfit;
+        if (disc.selection.hasType())
+            measureOnArea([&](strobe::DrawSurface &canvas) {
+                unfit = strobe::labelledRingsRefusal(canvas, discSize(), 0, disc,
+                                                     QStringLiteral("on this disc"));
+            });
+        return unfit ? unfit->words : QString();
+    };
+    CheckRingsDialog dialog(this, !checkRings().empty(), m_checkListText, judge);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     m_checkListText = dialog.listText();
@@ -374,9 +382,9 @@ void TForm1::showDriftMeter()
         m_driftMeter = new DriftMeter(this);
         m_driftMeter->setObjectName(QStringLiteral("driftMeter"));
         const auto follow = [this] {
-            const strobe::Selection &chosen = m_disc.selection;
-            m_driftMeter->setDisc(m_refusal.isEmpty() ? strobe::planDisc(chosen, m_disc.customRpm)
-                                                      : strobe::DiscPlan(),
+            const strobe::Selection &chosen = selection();
+            const strobe::Result<strobe::DiscPlan> planned = m_session.plan();
+            m_driftMeter->setDisc(!m_refusal && planned ? *planned : strobe::DiscPlan(),
                                   chosen.lamp.kind == strobe::LampKind::FixedRate ? 0
                                                                                   : chosen.mainsHz);
         };
@@ -390,6 +398,7 @@ void TForm1::showDriftMeter()
 
 void TForm1::cbDoubleRingClick()
 {
+    m_session.chooseDualRing(ui->cbDoubleRing->isChecked());
     redrawDisc();
 }
 
@@ -397,7 +406,7 @@ void TForm1::btnPrintClick()
 {
     guarded(this, kPrintTitle, [this] {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(m_disc.title); // the job's name in the print queue
+        printer.setDocName(description().title); // the job's name in the print queue
         printWith(printer, this);
     });
 }
@@ -421,7 +430,7 @@ void TForm1::printPreviewClick()
 {
     guarded(this, kPrintTitle, [this] {
         QPrinter printer(QPrinter::HighResolution);
-        printer.setDocName(m_disc.title);
+        printer.setDocName(description().title);
         const output::PrintOptions before = m_printOptions;
         showPrintPreview(
             this, printer, description(), m_printOptions,
@@ -448,9 +457,9 @@ void TForm1::btnSaveClick()
     guarded(this, kSaveTitle, [this] {
         if (sdMain->exec() != QDialog::Accepted || sdMain->selectedFiles().isEmpty())
             return;
-        QString error;
-        if (!output::writeDiscFile(sdMain->selectedFiles().constFirst(), description(), &error))
-            QMessageBox::critical(this, kSaveTitle, error);
+        if (const strobe::Outcome failed =
+                output::writeDiscFile(sdMain->selectedFiles().constFirst(), description()))
+            QMessageBox::critical(this, kSaveTitle, failed->words);
     });
 }
 
@@ -561,29 +570,21 @@ void TForm1::showStatus(const QString &text)
 
 void TForm1::redrawDisc()
 {
-    strobe::Selection &chosen = m_disc.selection;
-    chosen.type = ui->cbType->currentIndex();
-    chosen.mainsHz = mainsHz();
-    chosen.dualRing = ui->cbDoubleRing->isChecked();
-    m_disc = strobe::describe(chosen, m_disc.customRpm, m_disc.typeTitle);
-
-    const std::optional<strobe::RingPlan> bad =
-        chosen.hasType() ? strobe::outOfRangeRing(chosen, m_disc.customRpm) : std::nullopt;
-    const QString unfit = chosen.hasType() && !bad ? labelledRingsRefusal(m_disc) : QString();
-    if (bad || !unfit.isEmpty()) {
+    const strobe::Selection &chosen = selection();
+    const strobe::Result<strobe::DiscPlan> planned = planOnArea(m_session);
+    if (!planned) {
         // As for a refused entry: a beep, no disc and no commands, and here the reason.
-        m_refusal = bad ? strobe::outOfRangeText(*bad, chosen, m_disc.title) : unfit;
+        m_refusal = planned.error();
         QApplication::beep();
         m_discCommands = false;
-        m_said = m_refusal;
-        emit statusMessage(m_refusal);
-    } else if (const QString warning =
-                   strobe::fineRingsWarning(chosen, strobe::planDisc(chosen, m_disc.customRpm));
-               !m_refusal.isEmpty() || warning != m_said) {
+        m_said = m_refusal->words;
+        emit statusMessage(m_said);
+    } else if (const QString warning = strobe::fineRingsWarning(chosen, *planned);
+               m_refusal || warning != m_said) {
         // A disc that can be drawn: what was said of the last one ends, and what may be
         // said of this one is said.
-        if (!m_refusal.isEmpty()) {
-            m_refusal.clear();
+        if (m_refusal) {
+            m_refusal.reset();
             m_discCommands = chosen.hasType();
         }
         m_said = warning;
@@ -603,10 +604,11 @@ void TForm1::updateCommands()
     ui->actionSavePreset->setEnabled(m_discCommands);
     ui->btnSave->setEnabled(ui->actionSave->isEnabled());
     ui->btnPrint->setEnabled(ui->actionPrint->isEnabled());
-    ui->actionCheckRings->setEnabled(strobe::offersCheckRings(m_disc.selection.type));
-    ui->actionSeveralSpeeds->setEnabled(m_disc.selection.hasType());
-    ui->actionLampTest->setEnabled(strobe::hasOneSpeed(m_disc.selection.type));
-    ui->actionLampTest->setChecked(m_disc.selection.lampTest);
+    ui->actionCheckRings->setEnabled(!m_session.offered(strobe::LabelledKind::Check));
+    ui->actionSeveralSpeeds->setEnabled(selection().hasType());
+    ui->actionLampTest->setEnabled(!m_session.offered(strobe::LabelledKind::LampTest));
+    ui->actionLampTest->setChecked(
+        std::holds_alternative<strobe::LampTestRings>(selection().labelled));
 }
 
 void TForm1::showMeter()
@@ -635,16 +637,21 @@ void TForm1::PaintBox1Paint(QPainter &painter)
 {
     // The disc is drawn on a picture of the area's own pixels, which is then shown.
     surface::prepareFrame(m_frame, *ui->PaintBox1, ui->PaintBox1->palette().window().color());
-    if (m_refusal.isEmpty()) { // otherwise the area stays empty
+    if (!m_refusal) { // otherwise the area stays empty
         surface::RasterSurface canvas(m_frame, ui->PaintBox1->font());
-        strobe::drawDisc(canvas, discSize(), 0, m_disc);
+        DrawDisc(canvas, discSize(), 0);
     }
     painter.drawImage(0, 0, m_frame);
 }
 
+void TForm1::DrawDisc(strobe::DrawSurface &surface, int size, int dpi)
+{
+    strobe::DrawDisc(surface, size, dpi, description());
+}
+
 Preset TForm1::currentPreset() const
 {
-    const strobe::Selection &chosen = m_disc.selection;
+    const strobe::Selection &chosen = selection();
     Preset preset;
     preset.selection.type = chosen.type;
     preset.selection.mainsHz = chosen.mainsHz;
@@ -652,10 +659,11 @@ Preset TForm1::currentPreset() const
     preset.selection.lamp = chosen.lamp;
     preset.selection.fineRings = chosen.fineRings;
     preset.selection.pattern = chosen.pattern;
-    preset.selection.checkRings = chosen.checkRings;
+    if (std::holds_alternative<strobe::CheckRings>(chosen.labelled))
+        preset.selection.labelled = chosen.labelled;
     if (strobe::isCustom(chosen.type)) {
-        preset.customRpm = m_disc.customRpm;
-        preset.typeTitle = m_disc.typeTitle;
+        preset.customRpm = description().customRpm;
+        preset.typeTitle = description().typeTitle;
     }
     preset.print = m_printOptions;
     return preset;
@@ -667,17 +675,10 @@ void TForm1::applyPreset(const Preset &preset)
     ui->cbType->setCurrentIndex(chosen.type);
     ui->cbHz->setCurrentIndex(int(strobe::mainsFrequencies().indexOf(chosen.mainsHz)));
     ui->cbDoubleRing->setChecked(chosen.dualRing);
-    // The controls' own fields are taken from them as the disc is drawn.
-    m_disc.selection.lamp = chosen.lamp;
-    m_disc.selection.fineRings = chosen.fineRings;
-    m_disc.selection.pattern = chosen.pattern;
+    m_session.choosePreset(chosen, preset.customRpm, preset.typeTitle);
     (chosen.pattern == strobe::Pattern::Dots ? ui->actionDots : ui->actionBars)->setChecked(true);
-    m_disc.selection.checkRings = chosen.checkRings;
-    if (!chosen.checkRings.empty())
-        m_checkListText = strobe::checkListText(chosen.checkRings);
-    const bool custom = strobe::isCustom(chosen.type);
-    m_disc.customRpm = custom ? preset.customRpm : 0;
-    m_disc.typeTitle = custom ? preset.typeTitle : ui->cbType->currentText();
+    if (const auto *checks = std::get_if<strobe::CheckRings>(&chosen.labelled))
+        m_checkListText = strobe::checkListText(checks->deviations);
     m_printOptions = preset.print;
     ui->actionFineRings->setChecked(chosen.fineRings);
     m_discCommands = true;
@@ -696,7 +697,7 @@ void TForm1::savePresetClick()
     }
     std::vector<NamedPreset> presets = readPresets(*file).presets;
     const std::optional<QString> typed = askText(
-        this, kPresetTitle, QStringLiteral("Name:"), m_disc.title,
+        this, kPresetTitle, QStringLiteral("Name:"), description().title,
         QStringLiteral("Up to %1 characters; a name in use is replaced").arg(kMaxPresetName));
     if (!typed)
         return;

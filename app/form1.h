@@ -1,11 +1,13 @@
 #pragma once
 
+#include "discdrawing.h"
+#include "discsession.h"
 #include "pagelayout.h"
 #include "presets.h"
-#include "strobedisc.h"
 
 #include <QImage>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -31,20 +33,20 @@ public:
     ~TForm1() override;
 
     // The working fields of the disc shown, as a view of its value.
-    strobe::StrobeDisc disc() const { return strobe::fieldsOf(m_disc); }
+    strobe::DiscFields disc() const { return strobe::fieldsOf(description()); }
     // The selection as the controls, the lamp and the fine-ring option hold it now.
-    const strobe::Selection &selection() const { return m_disc.selection; }
+    const strobe::Selection &selection() const { return m_session.selection(); }
     // The disc as the window shows it, for the targets that only read it.
-    const strobe::DiscDescription &description() const { return m_disc; }
+    const strobe::DiscDescription &description() const { return m_session.disc(); }
 
     // The lamp the disc is drawn for: the mains lamp at start-up.
-    strobe::Lamp lamp() const { return m_disc.selection.lamp; }
+    strobe::Lamp lamp() const { return selection().lamp; }
     // Whether inexact rings are drawn as exact fine rings: off at start-up.
-    bool fineRings() const { return m_disc.selection.fineRings; }
+    bool fineRings() const { return selection().fineRings; }
     // Deviations of the speed-check rings in percent; empty while they are off, as at start-up.
-    const std::vector<double> &checkRings() const { return m_disc.selection.checkRings; }
+    const std::vector<double> &checkRings() const;
     // Why the selection cannot be drawn under the lamp; empty while the disc can be.
-    QString refusal() const { return m_refusal; }
+    const strobe::Outcome &refusal() const { return m_refusal; }
     // The choices a preset keeps, as the window holds them now.
     Preset currentPreset() const;
     // The page Print draws, as the print preview last left it.
@@ -104,6 +106,9 @@ private:
     void cbHzChange();
     void cbDoubleRingClick();
     void PaintBox1Paint(QPainter &painter);
+    // The disc shown, drawn into the square (0, 0)-(size, size) of `surface`; dpi 0 takes the
+    // surface's own resolution.
+    void DrawDisc(strobe::DrawSurface &surface, int size, int dpi);
 
     void btnPrintClick();
     void btnSaveClick();
@@ -146,11 +151,14 @@ private:
     void redrawDisc();
     int discSize() const;
     int mainsHz() const;
-    // Why the window's drawing area cannot hold the disc's speed-check rings, for
-    // `deviations` in place of the present ones; empty when it can.
-    QString checkRingsRefusal(const std::vector<double> &deviations) const;
-    // Why the window's drawing area cannot hold the labelled rings of `disc`; empty when it can.
-    QString labelledRingsRefusal(const strobe::DiscDescription &disc) const;
+    // The session with these check rings or speeds chosen (none: that list off), as the
+    // dialogs judge them before they are taken.
+    strobe::DiscSession withCheckRings(const std::vector<double> &deviations) const;
+    strobe::DiscSession withSpeeds(const std::vector<double> &speeds, double ringWidth) const;
+    // Runs `work` on a surface that measures text as the drawing area draws it.
+    void measureOnArea(const std::function<void(strobe::DrawSurface &)> &work) const;
+    // The session's disc planned for the drawing area, or why it cannot be drawn there.
+    strobe::Result<strobe::DiscPlan> planOnArea(const strobe::DiscSession &session) const;
     // cbHz as the handlers leave it, and disabled while a fixed-rate lamp holds.
     void enableMains(bool enabled);
 
@@ -159,12 +167,12 @@ private:
     ExportDialog *m_export = nullptr;       // made when first asked for; keeps the user's settings
     QLabel *m_status = nullptr;             // the status bar's line
     SimulatorWindow *m_simulator = nullptr; // made when first asked for
-    // The disc shown: the one value the handlers update and every target reads.
-    strobe::DiscDescription m_disc;
+    // The disc shown: every handler hands its choice to it, and every target reads its disc.
+    strobe::DiscSession m_session;
     bool m_mainsEnabled = false; // what the handlers asked of cbHz
     bool m_discCommands = false; // Save, Export, Print, Print Preview: a disc can be put out
-    QString m_refusal;
-    QString m_said; // what the status line says of the disc: m_refusal, a warning or a note
+    strobe::Outcome m_refusal;
+    QString m_said; // what the status line says of the disc: the refusal, a warning or a note
     QString m_checkListText;    // the list as last typed, offered again
     QString m_speedListText;    // likewise for several speeds
     bool m_narrowRings = false; // as the Several speeds dialog last left its box

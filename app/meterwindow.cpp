@@ -314,17 +314,15 @@ const QString kInputKey = QStringLiteral("meter/input");
 // A remembered list position, or -1 when the file holds something the window never wrote.
 int storedIndex(const QSettings &file, const QString &key, int count)
 {
-    bool ok = false;
-    const int index = file.value(key).toInt(&ok);
-    return ok && index >= 0 && index < count ? index : -1;
+    const std::optional<int> index = settings::readInt(file, key);
+    return index && *index >= 0 && *index < count ? *index : -1;
 }
 
 void restoreValue(const QSettings &file, const QString &key, QDoubleSpinBox *box)
 {
-    bool ok = false;
-    const double value = file.value(key).toDouble(&ok);
-    if (ok && value >= box->minimum() && value <= box->maximum())
-        box->setValue(value);
+    const std::optional<double> value = settings::readNumber(file, key);
+    if (value && *value >= box->minimum() && *value <= box->maximum())
+        box->setValue(*value);
 }
 } // namespace
 

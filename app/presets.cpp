@@ -2,6 +2,7 @@
 
 #include "checkrings.h"
 #include "lamp.h"
+#include "settingsfile.h"
 #include "titles.h"
 
 #include <QSettings>
@@ -17,25 +18,9 @@ constexpr double kMaxDiameterMm = 10000; // far beyond any paper, short of nonse
 
 const char *const kLampNames[] = {"mains", "led", "fixed"};
 
-// Only the texts a bool is written as: "banana" is not true.
-std::optional<bool> readBool(const QSettings &file, const QString &key)
-{
-    const QString text = file.value(key).toString();
-    if (text == QLatin1String("true"))
-        return true;
-    if (text == QLatin1String("false"))
-        return false;
-    return std::nullopt;
-}
-
-std::optional<double> readNumber(const QSettings &file, const QString &key)
-{
-    bool ok = false;
-    const double value = file.value(key).toString().toDouble(&ok);
-    if (!ok || !std::isfinite(value))
-        return std::nullopt;
-    return value;
-}
+using settings::readBool;
+using settings::readInt;
+using settings::readNumber;
 
 std::optional<output::PrintOptions> printOptionsFrom(const QSettings &file)
 {
@@ -62,13 +47,14 @@ std::optional<Preset> presetFrom(const QSettings &file)
 {
     Preset preset;
     strobe::Selection &chosen = preset.selection;
-    bool ok = false;
-    chosen.type = file.value(QStringLiteral("type")).toString().toInt(&ok);
-    if (!ok || chosen.type < 0 || chosen.type >= int(strobe::kStrobeTypes.size()))
+    const std::optional<int> type = readInt(file, QStringLiteral("type"));
+    if (!type || *type < 0 || *type >= int(strobe::kStrobeTypes.size()))
         return std::nullopt;
-    chosen.mainsHz = file.value(QStringLiteral("mainsHz")).toString().toInt(&ok);
-    if (!ok || !strobe::mainsFrequencies().contains(chosen.mainsHz))
+    chosen.type = *type;
+    const std::optional<int> mainsHz = readInt(file, QStringLiteral("mainsHz"));
+    if (!mainsHz || !strobe::mainsFrequencies().contains(*mainsHz))
         return std::nullopt;
+    chosen.mainsHz = *mainsHz;
 
     const std::optional<bool> dual = readBool(file, QStringLiteral("dualRing"));
     const std::optional<bool> fine = readBool(file, QStringLiteral("fineRings"));
@@ -100,11 +86,10 @@ std::optional<Preset> presetFrom(const QSettings &file)
 
     const QString checks = file.value(QStringLiteral("checkRings")).toString();
     if (!checks.isEmpty()) {
-        const auto parsed = strobe::parseCheckList(checks);
-        const auto *deviations = std::get_if<std::vector<double>>(&parsed);
+        const strobe::Result<std::vector<double>> deviations = strobe::parseCheckList(checks);
         if (!deviations)
             return std::nullopt;
-        chosen.checkRings = *deviations;
+        chosen.labelled = strobe::CheckRings{*deviations};
     }
 
     if (strobe::isCustom(chosen.type)) {
@@ -138,7 +123,9 @@ void writePreset(QSettings &file, const NamedPreset &named)
     file.setValue(QStringLiteral("pattern"), chosen.pattern == strobe::Pattern::Dots
                                                  ? QStringLiteral("dots")
                                                  : QStringLiteral("bars"));
-    file.setValue(QStringLiteral("checkRings"), strobe::checkListText(chosen.checkRings));
+    const auto *checks = std::get_if<strobe::CheckRings>(&chosen.labelled);
+    file.setValue(QStringLiteral("checkRings"),
+                  checks ? strobe::checkListText(checks->deviations) : QString());
     if (strobe::isCustom(chosen.type)) {
         file.setValue(QStringLiteral("customRpm"), preset.customRpm);
         file.setValue(QStringLiteral("title"), preset.typeTitle);

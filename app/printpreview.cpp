@@ -142,10 +142,10 @@ void showPrintPreview(QWidget *parent, QPrinter &printer, const strobe::DiscDesc
             // A refused disc shows its reason on the page, as Print prints nothing; a preview
             // that nothing paints on would keep showing the last page.
             QPainter painter(page);
-            if (const auto *text = std::get_if<QString>(&layout)) {
-                refusal->setText(*text);
+            if (!layout) {
+                refusal->setText(layout.error().words);
                 refusal->show();
-                drawRefusal(painter, *page, *text);
+                drawRefusal(painter, *page, layout.error().words);
                 return;
             }
             refusal->clear();

@@ -96,17 +96,17 @@ void RingListDialog::accept()
     }
     const auto parsed = m_kind.parse(m_list->text());
     QString problem;
-    if (const auto *why = std::get_if<QString>(&parsed)) {
-        problem = *why;
+    if (!parsed) {
+        problem = parsed.error().words;
         problem[0] = problem[0].toUpper();
     } else if (m_judge) {
-        problem = m_judge(std::get<std::vector<double>>(parsed));
+        problem = m_judge(*parsed);
     }
     if (!problem.isEmpty()) {
         refuse(problem);
         return;
     }
     m_on = true;
-    m_values = std::get<std::vector<double>>(parsed);
+    m_values = *parsed;
     QDialog::accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "refusal.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -25,7 +27,7 @@ public:
         QString explain; // one paragraph on what they show
         QString prompt;  // the list field's label
         QString hint;    // one line below the field
-        std::function<std::variant<std::vector<double>, QString>(QStringView)> parse;
+        std::function<strobe::Result<std::vector<double>>(QStringView)> parse;
     };
     // Why the disc cannot be drawn with these rings; empty when it can.
     using Judge = std::function<QString(const std::vector<double> &values)>;

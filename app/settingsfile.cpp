@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <cmath>
 
 namespace settings {
 
@@ -70,6 +71,32 @@ QString problem(const QSettings &file)
     return QStringLiteral("The settings file %1 could not be opened. It is left as it is, and "
                           "nothing is remembered.")
         .arg(QDir::toNativeSeparators(file.fileName()));
+}
+
+std::optional<double> readNumber(const QSettings &file, const QString &key)
+{
+    bool ok = false;
+    const double value = file.value(key).toString().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::optional<int> readInt(const QSettings &file, const QString &key)
+{
+    bool ok = false;
+    const int value = file.value(key).toString().toInt(&ok);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+std::optional<bool> readBool(const QSettings &file, const QString &key)
+{
+    const QString text = file.value(key).toString();
+    if (text == QLatin1String("true"))
+        return true;
+    if (text == QLatin1String("false"))
+        return false;
+    return std::nullopt;
 }
 
 } // namespace settings

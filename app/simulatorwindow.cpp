@@ -153,10 +153,10 @@ void SimulatorWindow::buildControls()
     connect(m_playPause, &QPushButton::clicked, this, [this] { isPlaying() ? pause() : play(); });
 }
 
-void SimulatorWindow::setDisc(const strobe::DiscDescription &disc, const QString &refusal)
+void SimulatorWindow::setDisc(const strobe::DiscDescription &disc, const strobe::Outcome &refusal)
 {
     m_refusal = refusal;
-    if (disc.selection.hasType() && refusal.isEmpty())
+    if (disc.selection.hasType() && !refusal)
         m_disc = disc;
     else
         m_disc.reset();
@@ -276,8 +276,8 @@ void SimulatorWindow::lightChanged()
 void SimulatorWindow::showDrift()
 {
     if (!m_disc) {
-        m_drift->setText(m_refusal.isEmpty() ? QStringLiteral("The main window shows no disc.")
-                                             : m_refusal);
+        m_drift->setText(m_refusal ? m_refusal->words
+                                   : QStringLiteral("The main window shows no disc."));
         return;
     }
     const double flashes = simulator::flashRate(light());

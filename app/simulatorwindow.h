@@ -1,6 +1,7 @@
 #pragma once
 
 #include "light.h"
+#include "refusal.h"
 #include "ringplan.h"
 #include "selection.h"
 
@@ -31,7 +32,7 @@ public:
     explicit SimulatorWindow(QWidget *parent = nullptr);
 
     // The disc the main window shows; `refusal` says why it shows none, when it does not.
-    void setDisc(const strobe::DiscDescription &disc, const QString &refusal);
+    void setDisc(const strobe::DiscDescription &disc, const strobe::Outcome &refusal);
 
     // The platter's error in percent and its speed.
     double speedError() const { return m_speedError; }
@@ -80,7 +81,7 @@ private:
 
     std::optional<strobe::DiscDescription> m_disc;
     strobe::DiscPlan m_plan;
-    QString m_refusal;
+    strobe::Outcome m_refusal;
     double m_speedError = 0;
     // The mains' error in percent, exact when it came from a typed frequency; the error box
     // shows it rounded.

@@ -2,13 +2,13 @@
 // medians beside their targets. Not a test: figures depend on the machine.
 #include "atomicwrite.h"
 #include "bmpwriter.h"
+#include "discdrawing.h"
 #include "discfile.h"
 #include "form1.h"
 #include "livebench.h"
 #include "meterbench.h"
 #include "processrun.h"
 #include "simulatorbench.h"
-#include "strobedisc.h"
 #include "wedgeaccuracy.h"
 
 #include <QApplication>
@@ -115,7 +115,7 @@ int main(int argc, char *argv[])
     row("  the same with five speed-check rings", timeMs(200, [box] { box->repaint(); }), "ms");
     form.setCheckRings({});
     strobe::DiscDescription checkDisc = form.description();
-    checkDisc.selection.checkRings = checkRings;
+    checkDisc.selection.labelled = strobe::CheckRings{checkRings};
     row("  4096-pixel image of those five rings",
         timeMs(runs, [&checkDisc] { (void)output::discImage(checkDisc); }), "ms");
     dual->click();
@@ -137,12 +137,11 @@ int main(int argc, char *argv[])
         const double encode = timeMs(runs, [&] {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
-            QString reason;
             if (raster) {
                 QImageWriter writer(&buffer, kind.imageFormat);
                 writer.write(image);
             } else {
-                output::writeDisc(buffer, kind, disc, &reason);
+                (void)output::writeDisc(buffer, kind, disc);
             }
             bytes = buffer.data();
         });

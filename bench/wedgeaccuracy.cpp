@@ -1,7 +1,7 @@
 #include "wedgeaccuracy.h"
 
+#include "discdrawing.h"
 #include "drawsurface.h"
-#include "strobedisc.h"
 
 #include <QImage>
 #include <QList>
@@ -44,7 +44,7 @@ WedgeAccuracy wedgeAccuracy(const strobe::DiscDescription &disc, int size, int d
                             const QImage &image)
 {
     PieCollector collector(dpi);
-    strobe::drawDisc(collector, size, dpi, disc);
+    strobe::DrawDisc(collector, size, dpi, disc);
     const double unit = dpi / 8;
     const auto dark = [&](double cx, double cy, double t, double r) {
         const int x = int(std::floor(cx + std::sin(t) * r));

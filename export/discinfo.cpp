@@ -8,6 +8,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+namespace exporter {
+
 QByteArray discInfo(const strobe::DiscDescription &disc, const strobe::DiscPlan &plan,
                     double diameterMm, const std::optional<DriftInfo> &drift)
 {
@@ -51,3 +53,5 @@ QByteArray discInfo(const strobe::DiscDescription &disc, const strobe::DiscPlan 
         };
     return QJsonDocument(info).toJson(QJsonDocument::Compact);
 }
+
+} // namespace exporter

@@ -2,28 +2,42 @@
 
 #include "checkrings.h"
 #include "customentry.h"
+#include "discdrawing.h"
 #include "discgeometry.h"
+#include "discsession.h"
 #include "discsize.h"
 #include "drift.h"
 #include "lamp.h"
 #include "parsers.h"
 #include "ringplan.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QCommandLineParser>
 #include <algorithm>
 #include <cmath>
 
+namespace exporter {
+
 namespace {
 
-// The simulator's frames: speed error in percent, moments, their count, a strobe's pulse.
-constexpr double kMaxSimulatedError = 5;
-constexpr double kMaxSeconds = 1e6;
-constexpr int kMaxFrames = 10000;
-constexpr double kMinFlashMs = 0.001;
-constexpr double kMaxFlashMs = 1000;
-constexpr int kMaxSimulatedSize = 4096;
+using strobe::Outcome;
+using strobe::Refusal;
+using strobe::Result;
+
+// "8 to 500": a range as the help, the refusals and the manual write it.
+QString range(double min, double max)
+{
+    return QStringLiteral("%1 to %2")
+        .arg(QString::number(min, 'g', 12), QString::number(max, 'g', 12));
+}
+
+// "1/8 to 1/4 in": the band widths, as fractions of an inch.
+QString ringWidthRange()
+{
+    return QStringLiteral("1/%1 to 1/%2 in")
+        .arg(1 / strobe::kNarrowestRing)
+        .arg(1 / strobe::kWidestRing);
+}
 
 QString quoted(const QString &text)
 {
@@ -31,7 +45,7 @@ QString quoted(const QString &text)
 }
 
 // The strobe type by its list text or its index.
-std::variant<int, UsageError> strobeType(const QString &value)
+Result<int> strobeType(const QString &value)
 {
     const QStringList texts = strobe::strobeTypeTexts();
     bool isNumber = false;
@@ -44,27 +58,26 @@ std::variant<int, UsageError> strobeType(const QString &value)
     QStringList choices;
     for (const QString &text : texts)
         choices.append(quoted(text));
-    return UsageError{QStringLiteral("--type: unknown strobe type %1; use 0 to %2 or one of %3")
-                          .arg(quoted(value))
-                          .arg(texts.size() - 1)
-                          .arg(choices.join(QStringLiteral(", ")))};
+    return Refusal{QStringLiteral("type"),
+                   QStringLiteral("unknown strobe type %1; use 0 to %2 or one of %3")
+                       .arg(quoted(value))
+                       .arg(texts.size() - 1)
+                       .arg(choices.join(QStringLiteral(", ")))};
 }
 
-std::variant<int, UsageError> boundedInt(const QString &option, const QString &value, int min,
-                                         int max)
+Result<int> boundedInt(const QString &option, const QString &value, int min, int max)
 {
     bool ok = false;
     const int number = value.toInt(&ok);
     if (ok && number >= min && number <= max)
         return number;
-    return UsageError{QStringLiteral("--%1: %2 is not a whole number from %3 to %4")
-                          .arg(option, quoted(value))
-                          .arg(min)
-                          .arg(max)};
+    return Refusal{
+        option,
+        QStringLiteral("%1 is not a whole number from %2").arg(quoted(value), range(min, max))};
 }
 
 // --lamp: "mains", "led" or a flash rate.
-std::variant<strobe::Lamp, UsageError> lampFor(const QString &value)
+Result<strobe::Lamp> lampFor(const QString &value)
 {
     if (value.compare(QLatin1String("mains"), Qt::CaseInsensitive) == 0)
         return strobe::Lamp{};
@@ -72,26 +85,28 @@ std::variant<strobe::Lamp, UsageError> lampFor(const QString &value)
         return strobe::Lamp{strobe::LampKind::Led, 0};
     if (const std::optional<double> rate = strobe::parseFlashRate(value))
         return strobe::Lamp{strobe::LampKind::FixedRate, *rate};
-    return UsageError{QStringLiteral("--lamp: %1 is not a lamp; use mains, led or a rate of "
-                                     "%2 to %3 flashes a second")
-                          .arg(quoted(value))
-                          .arg(strobe::kMinFlashRate)
-                          .arg(strobe::kMaxFlashRate)};
+    return Refusal{QStringLiteral("lamp"),
+                   QStringLiteral("%1 is not a lamp; use mains, led or a rate of "
+                                  "%2 flashes a second")
+                       .arg(quoted(value), range(strobe::kMinFlashRate, strobe::kMaxFlashRate))};
 }
 
 // --diameter: millimetres, or inches with the unit, giving a side in pixels that --size
 // would accept at this dpi.
-std::variant<int, UsageError> sideForDiameter(const QString &value, int dpi)
+Result<int> sideForDiameter(const QString &value, int dpi)
 {
     const std::optional<double> millimetres = strobe::parseDiameter(value);
     if (millimetres && *millimetres > 0)
-        if (const std::optional<int> pixels = pixelsForDiameter(*millimetres, dpi))
+        if (const std::optional<int> pixels = output::exportSideForDiameter(*millimetres, dpi))
             return *pixels;
     // The range in whole thousandths of a millimetre that give an accepted side.
-    const double lowest = std::ceil(diameterForPixels(output::kMinExportSize, dpi) * 1000) / 1000;
-    const double highest = std::floor(diameterForPixels(output::kMaxExportSize, dpi) * 1000) / 1000;
-    return UsageError{
-        QStringLiteral("--diameter: %1 is not a diameter from %2 to %3 mm at %4 dpi "
+    const double lowest =
+        std::ceil(output::diameterForPixels(output::kMinExportSize, dpi) * 1000) / 1000;
+    const double highest =
+        std::floor(output::diameterForPixels(output::kMaxExportSize, dpi) * 1000) / 1000;
+    return Refusal{
+        QStringLiteral("diameter"),
+        QStringLiteral("%1 is not a diameter from %2 to %3 mm at %4 dpi "
                        "(%5 to %6 pixels)")
             .arg(quoted(value), QString::number(lowest, 'g', 12), QString::number(highest, 'g', 12))
             .arg(dpi)
@@ -100,22 +115,21 @@ std::variant<int, UsageError> sideForDiameter(const QString &value, int dpi)
 }
 
 // A real number by the rules of a typed speed, from `min` to `max`.
-std::variant<double, UsageError> boundedReal(const QString &option, const QString &value,
-                                             double min, double max, const QString &what)
+Result<double> boundedReal(const QString &option, const QString &value, double min, double max,
+                           const QString &what)
 {
     const std::optional<double> number = strobe::parseReal(value);
     if (number && *number >= min && *number <= max)
         return *number;
-    return UsageError{QStringLiteral("--%1: %2 is not %3 from %4 to %5")
-                          .arg(option, quoted(value), what, QString::number(min, 'g', 12),
-                               QString::number(max, 'g', 12))};
+    return Refusal{
+        option, QStringLiteral("%1 is not %2 from %3").arg(quoted(value), what, range(min, max))};
 }
 
 // What the options have said: the request they make, and the values that are read once
 // the options they depend on are known.
 struct Reading
 {
-    ExportRequest request;
+    output::ExportRequest request;
     QString diameter;
     std::optional<QString> tile;
     std::optional<QString> rpm; // as typed: the custom entry has rules of its own
@@ -128,10 +142,15 @@ struct Reading
     std::optional<QString> simulate;
     std::optional<QString> at;
     std::optional<QString> flash;
+    // The disc's choices as they are read, made as the window makes them; the custom types
+    // and the labelled rings once the options they depend on are known.
+    strobe::DiscSession session;
+    int type = strobe::Rpm45;
+    bool lampTest = false;
 };
 
 // Reads one option's value into the reading; a usage error when the value is not one.
-using Reader = std::optional<UsageError> (*)(const QString &value, Reading &reading);
+using Reader = Outcome (*)(const QString &value, Reading &reading);
 
 // One option of the command line, as --help lists it.
 struct OptionRow
@@ -145,97 +164,103 @@ struct OptionRow
 };
 
 // Keeps a reader's value or reports its error.
-template<typename T, typename Store>
-std::optional<UsageError> keep(const std::variant<T, UsageError> &read, Store store)
+template<typename T, typename Store> Outcome keep(const Result<T> &read, Store store)
 {
-    if (const auto *error = std::get_if<UsageError>(&read))
-        return *error;
-    store(std::get<T>(read));
+    if (!read)
+        return read.error();
+    store(*read);
     return std::nullopt;
 }
 
 // The disc's type, mains and lamp.
-std::optional<UsageError> readType(const QString &value, Reading &reading)
+Outcome readType(const QString &value, Reading &reading)
 {
-    return keep(strobeType(value), [&](int type) { reading.request.selection.type = type; });
+    return keep(strobeType(value), [&](int type) { reading.type = type; });
 }
 
-std::optional<UsageError> readHz(const QString &value, Reading &reading)
+Outcome readHz(const QString &value, Reading &reading)
 {
     if (!strobe::mainsFrequencies().contains(value.toInt()) ||
         value != QString::number(value.toInt()))
-        return UsageError{
-            QStringLiteral("--hz: %1 is not a mains frequency; use 50 or 60").arg(quoted(value))};
-    reading.request.selection.mainsHz = value.toInt();
+        return Refusal{
+            QStringLiteral("hz"),
+            QStringLiteral("%1 is not a mains frequency; use 50 or 60").arg(quoted(value))};
+    reading.session.chooseMains(value.toInt());
     return std::nullopt;
 }
 
-std::optional<UsageError> readLamp(const QString &value, Reading &reading)
+Outcome readLamp(const QString &value, Reading &reading)
 {
     return keep(lampFor(value),
-                [&](const strobe::Lamp &lamp) { reading.request.selection.lamp = lamp; });
+                [&](const strobe::Lamp &lamp) { reading.session.chooseLamp(lamp); });
 }
 
-std::optional<UsageError> readPattern(const QString &value, Reading &reading)
+Outcome readPattern(const QString &value, Reading &reading)
 {
     if (value == QLatin1String("bars"))
-        reading.request.selection.pattern = strobe::Pattern::Bars;
+        reading.session.choosePattern(strobe::Pattern::Bars);
     else if (value == QLatin1String("dots"))
-        reading.request.selection.pattern = strobe::Pattern::Dots;
+        reading.session.choosePattern(strobe::Pattern::Dots);
     else
-        return UsageError{
-            QStringLiteral("--pattern: %1 is not a pattern; use bars or dots").arg(quoted(value))};
+        return Refusal{QStringLiteral("pattern"),
+                       QStringLiteral("%1 is not a pattern; use bars or dots").arg(quoted(value))};
     return std::nullopt;
 }
 
 // The file's size and resolution.
-std::optional<UsageError> readSize(const QString &value, Reading &reading)
+Outcome readSize(const QString &value, Reading &reading)
 {
     return keep(boundedInt("size", value, output::kMinExportSize, output::kMaxExportSize),
                 [&](int size) { reading.request.options.size = size; });
 }
 
-std::optional<UsageError> readDpi(const QString &value, Reading &reading)
+Outcome readDpi(const QString &value, Reading &reading)
 {
     return keep(boundedInt("dpi", value, output::kMinExportDpi, output::kMaxExportDpi),
                 [&](int dpi) { reading.request.options.dpi = dpi; });
 }
 
 // Options whose value is read later, once the options it depends on are known.
-template<auto Field> std::optional<UsageError> later(const QString &value, Reading &reading)
+template<auto Field> Outcome later(const QString &value, Reading &reading)
 {
     reading.*Field = value;
     return std::nullopt;
 }
 
 // A switch: on when given.
-template<auto Flag> std::optional<UsageError> on(const QString &, Reading &reading)
+template<auto Flag> Outcome on(const QString &, Reading &reading)
 {
     Flag(reading.request) = true;
     return std::nullopt;
 }
 
-bool &dualOf(ExportRequest &request)
+Outcome readDual(const QString &, Reading &reading)
 {
-    return request.selection.dualRing;
+    reading.session.chooseDualRing(true);
+    return std::nullopt;
 }
-bool &fineOf(ExportRequest &request)
+
+Outcome readFine(const QString &, Reading &reading)
 {
-    return request.selection.fineRings;
+    reading.session.chooseFineRings(true);
+    return std::nullopt;
 }
-bool &lampTestOf(ExportRequest &request)
+
+Outcome readLampTest(const QString &, Reading &reading)
 {
-    return request.selection.lampTest;
+    reading.lampTest = true;
+    return std::nullopt;
 }
-bool &infoOf(ExportRequest &request)
+
+bool &infoOf(output::ExportRequest &request)
 {
     return request.info;
 }
-bool &guidesOf(ExportRequest &request)
+bool &guidesOf(output::ExportRequest &request)
 {
     return request.options.extras.guides;
 }
-bool &legendOf(ExportRequest &request)
+bool &legendOf(output::ExportRequest &request)
 {
     return request.options.extras.legend;
 }
@@ -244,16 +269,28 @@ bool &legendOf(ExportRequest &request)
 const std::vector<OptionRow> &optionTable()
 {
     static const std::vector<OptionRow> table{
-        {"type", "TYPE", "Strobe type, by its list text or index 0 to 6 (default \"45 rpm\").",
+        {"type", "TYPE",
+         QStringLiteral("Strobe type, by its list text or index %1 (default \"45 rpm\").")
+             .arg(range(0, double(strobe::kStrobeTypes.size() - 1))),
          "45 rpm", readType},
         {"hz", "HZ", "Mains frequency, 50 or 60 (default 50).", "50", readHz},
-        {"dual", "", "Dual rings where no whole band count is exact.", "", on<dualOf>},
-        {"rpm", "TEXT", "Speed for --type \"Custom rpm\" (default 33.33333).", "",
-         later<&Reading::rpm>, true},
+        {"dual", "", "Dual rings where no whole band count is exact.", "", readDual},
+        {"rpm", "TEXT",
+         QStringLiteral("Speed for --type \"Custom rpm\", %1 (default %2).")
+             .arg(range(strobe::kMinCustomRpm, strobe::kMaxCustomRpm),
+                  strobe::defaultCustomRpmText()),
+         "", later<&Reading::rpm>, true},
         {"bands", "TEXT",
-         "Band count for --type \"Custom no of bands\" (default 180, 216 on 60 Hz).", "",
-         later<&Reading::bands>, true},
-        {"size", "PIXELS", "Side of the disc in pixels, 64 to 16384 (default 4096).",
+         QStringLiteral("Band count for --type \"Custom no of bands\", at most %1 (%2 under "
+                        "another lamp; default %3, %4 on 60 Hz).")
+             .arg(strobe::kMaxCustomBands)
+             .arg(strobe::kMaxOtherLampBands)
+             .arg(strobe::defaultCustomBandsText(50), strobe::defaultCustomBandsText(60)),
+         "", later<&Reading::bands>, true},
+        {"size", "PIXELS",
+         QStringLiteral("Side of the disc in pixels, %1 (default %2).")
+             .arg(range(output::kMinExportSize, output::kMaxExportSize))
+             .arg(output::kFileSize),
          QString::number(output::kFileSize), readSize},
         {"diameter", "MM",
          "Diameter of the disc in millimetres, or in inches with the unit written (7in), "
@@ -264,36 +301,46 @@ const std::vector<OptionRow> &optionTable()
          "size: on one sheet when it fits, else in two or four pieces that overlap by 20 mm, "
          "with a cut line, alignment marks and a label on each.",
          "", later<&Reading::tile>},
-        {"dpi", "DPI", "Resolution it is drawn for, 75 to 4800 (default 600).",
+        {"dpi", "DPI",
+         QStringLiteral("Resolution it is drawn for, %1 (default %2).")
+             .arg(range(output::kMinExportDpi, output::kMaxExportDpi))
+             .arg(output::kFileDpi),
          QString::number(output::kFileDpi), readDpi},
         {"lamp", "LAMP",
-         "The light it is watched under: mains (2 flashes per cycle, the default), led (1 "
-         "flash per cycle) or a strobe's rate, 1 to 10000 flashes a second.",
+         QStringLiteral("The light it is watched under: mains (2 flashes per cycle, the "
+                        "default), led (1 flash per cycle) or a strobe's rate, %1 flashes a "
+                        "second.")
+             .arg(range(strobe::kMinFlashRate, strobe::kMaxFlashRate)),
          "mains", readLamp},
         {"pattern", "PATTERN",
          "How the bands are drawn: bars (black wedges, the default) or dots (a round dot per "
          "band at its middle, as wide as the band there).",
          "bars", readPattern},
         {"fine", "", "Exact fine rings (for short-flash lamps) where a ring would be inexact.", "",
-         on<fineOf>},
+         readFine},
         {"check", "LIST",
-         "Speed-check rings instead of the speed's own: one per deviation in LIST, percent "
-         "from -10 to +10 separated by commas, each ring labelled and standing still at the "
-         "speed that far off.",
+         QStringLiteral("Speed-check rings instead of the speed's own: one per deviation in "
+                        "LIST, percent from -%1 to +%1 separated by commas, each ring labelled "
+                        "and standing still at the speed that far off.")
+             .arg(strobe::kMaxCheckDeviation),
          "", later<&Reading::check>},
         {"speeds", "LIST",
-         "Several speeds on one disc instead of the type's own: one ring per speed in LIST, "
-         "rpm from 1 to 500 separated by commas (33.3333333,45,78.26), each ring labelled "
-         "with its speed and standing still at it under the lamp.",
+         QStringLiteral("Several speeds on one disc instead of the type's own: one ring per "
+                        "speed in LIST, rpm from %1 separated by commas (33.3333333,45,78.26), "
+                        "each ring labelled with its speed and standing still at it under the "
+                        "lamp.")
+             .arg(range(strobe::kMinListRpm, strobe::kMaxListRpm)),
          "", later<&Reading::speeds>},
         {"lamp-test", "",
          "Lamp test rings instead of the type's own: for its speed one ring for each of 50, "
          "60, 100 and 120 flashes a second, each labelled with its rate and the lamps that "
          "flash at it; the ring that stands still names the lamp's rate.",
-         "", on<lampTestOf>},
+         "", readLampTest},
         {"ring-width", "MM",
-         "Width of the rings' bands in millimetres, or in inches with the unit (0.125in), "
-         "from 1/8 to 1/4 in (the default): narrower rings let a disc hold more.",
+         QStringLiteral("Width of the rings' bands in millimetres, or in inches with the unit "
+                        "(0.125in), from %1 (the default): narrower rings let a disc hold "
+                        "more.")
+             .arg(ringWidthRange()),
          "", later<&Reading::ringWidth>},
         {"info", "",
          "Describe the disc as one JSON object on standard output; FILE may be left out.", "",
@@ -306,16 +353,25 @@ const std::vector<OptionRow> &optionTable()
         {"ring", "N", "The ring watched for --drift, 1 for the outermost (default 1).", "1",
          later<&Reading::ring>},
         {"simulate", "PERCENT",
-         "Write the strobe simulator's frame instead of the disc: the disc turning at the "
-         "target speed (also with --dual) off by PERCENT (-5 to 5), under the lamp, as the "
-         "eye sees it; "
-         "raster files only, at most 4096 pixels.",
+         QStringLiteral("Write the strobe simulator's frame instead of the disc: the disc "
+                        "turning at the target speed (also with --dual) off by PERCENT (%1), "
+                        "under the lamp, as the eye sees it; raster files only, at most %2 "
+                        "pixels.")
+             .arg(range(-kMaxSimulatedError, kMaxSimulatedError))
+             .arg(kMaxSimulatedSize),
          "", later<&Reading::simulate>},
         {"at", "SECONDS",
-         "With --simulate: the frame after SECONDS; a list (0,0.5,1) writes one file each, "
-         "numbered before the extension (frame-1.png, frame-2.png, ...).",
+         QStringLiteral("With --simulate: the frame after SECONDS (%1); a list (0,0.5,1) of at "
+                        "most %2 writes one file each, numbered before the extension "
+                        "(frame-1.png, frame-2.png, ...).")
+             .arg(range(0, kMaxSeconds))
+             .arg(kMaxFrames),
          "", later<&Reading::at>},
-        {"flash", "MS", "With --simulate and --lamp RATE: the strobe's pulse in ms (default 0.5).",
+        {"flash", "MS",
+         QStringLiteral("With --simulate and --lamp RATE: the strobe's pulse in ms, %1 "
+                        "(default %2).")
+             .arg(range(kMinFlashMs, kMaxFlashMs))
+             .arg(output::SimulateRequest().flashMs),
          "", later<&Reading::flash>},
         {"guides", "",
          "Cutting and centring guides: a centre cross, the spindle hole's line (cut along its "
@@ -330,12 +386,13 @@ const std::vector<OptionRow> &optionTable()
 }
 
 // --diameter instead of --size, at the dpi given.
-std::optional<UsageError> readDiameter(const QCommandLineParser &parser, Reading &reading)
+Outcome readDiameter(const QCommandLineParser &parser, Reading &reading)
 {
     if (!parser.isSet("diameter"))
         return std::nullopt;
     if (parser.isSet("size"))
-        return UsageError{QStringLiteral("--diameter: give either --size or --diameter")};
+        return Refusal{QStringLiteral("diameter"),
+                       QStringLiteral("give either --size or --diameter")};
     return keep(sideForDiameter(reading.diameter, reading.request.options.dpi), [&](int side) {
         reading.request.options.size = side;
         // A vector file is drawn at the diameter itself, not at the side's rounding of it.
@@ -344,7 +401,7 @@ std::optional<UsageError> readDiameter(const QCommandLineParser &parser, Reading
 }
 
 // --tile: the paper, for a disc given by its diameter, written as a PDF.
-std::optional<UsageError> readTile(const QCommandLineParser &parser, Reading &reading)
+Outcome readTile(const QCommandLineParser &parser, Reading &reading)
 {
     if (!reading.tile)
         return std::nullopt;
@@ -359,109 +416,113 @@ std::optional<UsageError> readTile(const QCommandLineParser &parser, Reading &re
         if (reading.tile->compare(QLatin1String(paper.name), Qt::CaseInsensitive) == 0)
             reading.request.tilePaper = paper.id;
     if (!reading.request.tilePaper)
-        return UsageError{QStringLiteral("--tile: %1 is not a paper; use A4, Letter or A3")
-                              .arg(quoted(*reading.tile))};
+        return Refusal{
+            QStringLiteral("tile"),
+            QStringLiteral("%1 is not a paper; use A4, Letter or A3").arg(quoted(*reading.tile))};
     if (!parser.isSet("diameter"))
-        return UsageError{QStringLiteral("--tile: give the disc's true size with --diameter")};
+        return Refusal{QStringLiteral("tile"),
+                       QStringLiteral("give the disc's true size with --diameter")};
     return std::nullopt;
 }
 
-// The custom types take the text their dialog would have received; speed-check rings are
-// read for a disc of one speed. The title follows.
-std::optional<UsageError> readCustomAndCheck(Reading &reading)
+// The custom types take the text their dialog would have received; labelled rings are read
+// for the type, one list of them. The session then holds the disc asked for.
+Outcome readChoices(Reading &reading)
 {
-    ExportRequest &request = reading.request;
-    const int kind = request.selection.type;
-    const QString customName = strobe::strobeTypeTexts().value(kind);
+    strobe::DiscSession &session = reading.session;
+    const int kind = reading.type;
     if (reading.rpm && kind != strobe::CustomRpm)
-        return UsageError{QStringLiteral("--rpm: only for --type \"Custom rpm\" (5)")};
+        return Refusal{QStringLiteral("rpm"), QStringLiteral("only for --type \"Custom rpm\" (5)")};
     if (reading.bands && kind != strobe::CustomBands)
-        return UsageError{QStringLiteral("--bands: only for --type \"Custom no of bands\" (6)")};
-    QString title = customName;
-    if (kind == strobe::CustomRpm || kind == strobe::CustomBands) {
-        const bool bySpeed = kind == strobe::CustomRpm;
-        const std::optional<QString> &given = bySpeed ? reading.rpm : reading.bands;
-        const strobe::Lamp &light = request.selection.lamp;
-        const int f = request.selection.mainsHz;
-        const QString text = given ? *given : strobe::defaultCustomText(kind, f, light);
-        const strobe::CustomResult result = strobe::customEntry(kind, text, f, light);
-        if (const auto *rejection = std::get_if<strobe::Rejection>(&result))
-            return UsageError{QStringLiteral("--%1: %2 is refused: %3")
-                                  .arg(bySpeed ? "rpm" : "bands", quoted(text),
-                                       strobe::rejectionText(*rejection, light))};
-        const auto &custom = std::get<strobe::CustomDisc>(result);
-        request.customRpm = custom.rpm;
-        title = custom.title;
+        return Refusal{QStringLiteral("bands"),
+                       QStringLiteral("only for --type \"Custom no of bands\" (6)")};
+    if (strobe::isCustom(kind)) {
+        const std::optional<QString> &given =
+            kind == strobe::CustomRpm ? reading.rpm : reading.bands;
+        const QString text = given ? *given
+                                   : strobe::defaultCustomText(kind, session.selection().mainsHz,
+                                                               session.selection().lamp);
+        if (const Outcome refusal = session.chooseCustom(kind, text))
+            return Refusal{refusal->what,
+                           QStringLiteral("%1 is refused: %2").arg(quoted(text), refusal->words)};
+    } else {
+        session.chooseType(kind);
     }
     if (reading.check) {
-        if (!strobe::offersCheckRings(kind))
-            return UsageError{QStringLiteral("--check: \"%1\" has two speeds; speed-check rings "
-                                             "are for a disc of one")
-                                  .arg(customName)};
-        const auto list = strobe::parseCheckList(*reading.check);
-        if (const auto *why = std::get_if<QString>(&list))
-            return UsageError{
-                QStringLiteral("--check: %1; use %2").arg(*why, strobe::checkListHint().toLower())};
-        request.selection.checkRings = std::get<std::vector<double>>(list);
+        if (Outcome refusal = session.offered(strobe::LabelledKind::Check))
+            return refusal;
+        const Result<std::vector<double>> list = strobe::parseCheckList(*reading.check);
+        if (!list)
+            return Refusal{list.error().what,
+                           QStringLiteral("%1; use %2")
+                               .arg(list.error().words, strobe::checkListHint().toLower())};
+        session.chooseLabelledRings(strobe::CheckRings{*list});
     }
+    // A second list would silently take the place of the first.
     if (reading.speeds) {
         if (reading.check)
-            return UsageError{QStringLiteral("--speeds: not with --check; give one list of rings")};
-        const auto list = strobe::parseSpeedList(*reading.speeds);
-        if (const auto *why = std::get_if<QString>(&list))
-            return UsageError{QStringLiteral("--speeds: %1; use %2")
-                                  .arg(*why, strobe::speedListHint().toLower())};
-        request.selection.speeds = std::get<std::vector<double>>(list);
+            return Refusal{QStringLiteral("speeds"),
+                           QStringLiteral("not with --check; give one list of rings")};
+        const Result<std::vector<double>> list = strobe::parseSpeedList(*reading.speeds);
+        if (!list)
+            return Refusal{list.error().what,
+                           QStringLiteral("%1; use %2")
+                               .arg(list.error().words, strobe::speedListHint().toLower())};
+        session.chooseLabelledRings(strobe::SpeedRings{*list});
     }
-    if (request.selection.lampTest) {
+    if (reading.lampTest) {
         if (reading.check || reading.speeds)
-            return UsageError{QStringLiteral("--lamp-test: not with --check or --speeds; give "
-                                             "one list of rings")};
-        if (!strobe::hasOneSpeed(kind))
-            return UsageError{QStringLiteral("--lamp-test: \"%1\" has two speeds; lamp test "
-                                             "rings are for a disc of one")
-                                  .arg(customName)};
+            return Refusal{QStringLiteral("lamp-test"),
+                           QStringLiteral("not with --check or --speeds; give one list of rings")};
+        if (Outcome refusal = session.offered(strobe::LabelledKind::LampTest))
+            return refusal;
+        session.chooseLabelledRings(strobe::LampTestRings{});
     }
     if (reading.ringWidth) {
         const std::optional<double> mm = strobe::parseDiameter(*reading.ringWidth);
         const double inches = mm ? *mm / strobe::kMillimetresPerInch : 0;
         constexpr double kSlack = 1e-9; // "0.125in" read back through millimetres
         if (!(inches >= strobe::kNarrowestRing - kSlack && inches <= strobe::kWidestRing + kSlack))
-            return UsageError{QStringLiteral("--ring-width: %1 is not a width from %2 to %3 mm "
-                                             "(1/8 to 1/4 in)")
-                                  .arg(quoted(*reading.ringWidth))
-                                  .arg(strobe::kNarrowestRing * strobe::kMillimetresPerInch)
-                                  .arg(strobe::kWidestRing * strobe::kMillimetresPerInch)};
-        request.selection.ringWidth =
-            std::clamp(inches, strobe::kNarrowestRing, strobe::kWidestRing);
+            return Refusal{QStringLiteral("ring-width"),
+                           QStringLiteral("%1 is not a width from %2 mm (%3)")
+                               .arg(quoted(*reading.ringWidth),
+                                    range(strobe::kNarrowestRing * strobe::kMillimetresPerInch,
+                                          strobe::kWidestRing * strobe::kMillimetresPerInch),
+                                    ringWidthRange())};
+        session.chooseRingWidth(std::clamp(inches, strobe::kNarrowestRing, strobe::kWidestRing));
     }
-    request.title = strobe::describe(request.selection, request.customRpm, title).title;
+    output::ExportRequest &request = reading.request;
+    request.selection = session.selection();
+    request.customRpm = session.disc().customRpm;
+    request.title = session.disc().title;
     return std::nullopt;
 }
 
 // --drift and the ring it is watched on: a drift the ring can show, of a platter that turns.
-std::optional<UsageError> readDrift(const QCommandLineParser &parser, Reading &reading)
+Outcome readDrift(const QCommandLineParser &parser, Reading &reading)
 {
-    ExportRequest &request = reading.request;
+    output::ExportRequest &request = reading.request;
     if (parser.isSet("ring") && !reading.drift)
-        return UsageError{QStringLiteral("--ring: only with --drift")};
+        return Refusal{QStringLiteral("ring"), QStringLiteral("only with --drift")};
     if (!reading.drift)
         return std::nullopt;
     const QString typed = quoted(*reading.drift);
     request.drift = strobe::parseDrift(*reading.drift);
     if (!request.drift)
-        return UsageError{QStringLiteral("--drift: %1 is not BANDS/SECONDS; give the bands "
-                                         "that passed and the seconds (above 0) they took, "
-                                         "as -3/12 for 3 bands against the rotation in 12 s")
-                              .arg(typed)};
+        return Refusal{QStringLiteral("drift"),
+                       QStringLiteral("%1 is not BANDS/SECONDS; give the bands "
+                                      "that passed and the seconds (above 0) they took, "
+                                      "as -3/12 for 3 bands against the rotation in 12 s")
+                           .arg(typed)};
     const strobe::DiscPlan plan = strobe::planDisc(request.selection, request.customRpm);
     if (const auto error = keep(boundedInt("ring", reading.ring, 1, int(plan.rings.size())),
                                 [&](int ring) { request.driftRing = ring; }))
         return error;
     const strobe::RingPlan &seen = plan.rings[std::size_t(request.driftRing - 1)];
     if (!strobe::readDrift(seen, *request.drift))
-        return UsageError{
-            QStringLiteral("--drift: %1 would mean a platter standing still or "
+        return Refusal{
+            QStringLiteral("drift"),
+            QStringLiteral("%1 would mean a platter standing still or "
                            "turning backwards: ring %2 drifts less than %3 "
                            "bands a second against the rotation")
                 .arg(typed)
@@ -469,68 +530,74 @@ std::optional<UsageError> readDrift(const QCommandLineParser &parser, Reading &r
                 .arg(QString::number(std::max(1, seen.pitches) * seen.flashes, 'g', 12))};
     const double limit = strobe::visibleDriftLimit(seen);
     if (!(std::abs(*request.drift) <= limit))
-        return UsageError{QStringLiteral("--drift: %1 is faster than a drift can be seen: "
-                                         "at %2 flashes a second ring %3 shows at most %4 bands "
-                                         "a second either way")
-                              .arg(typed, QString::number(seen.flashes, 'g', 12))
-                              .arg(request.driftRing)
-                              .arg(QString::number(limit, 'g', 12))};
+        return Refusal{QStringLiteral("drift"),
+                       QStringLiteral("%1 is faster than a drift can be seen: "
+                                      "at %2 flashes a second ring %3 shows at most %4 bands "
+                                      "a second either way")
+                           .arg(typed, QString::number(seen.flashes, 'g', 12))
+                           .arg(request.driftRing)
+                           .arg(QString::number(limit, 'g', 12))};
     return std::nullopt;
 }
 
 // FILE, which --info and --drift may leave out; `done` when nothing more is to be read.
-std::optional<UsageError> readFile(const QCommandLineParser &parser, Reading &reading, bool *done)
+Outcome readFile(const QCommandLineParser &parser, Reading &reading, bool *done)
 {
-    ExportRequest &request = reading.request;
+    output::ExportRequest &request = reading.request;
     const QStringList files = parser.positionalArguments();
     *done = (request.info || request.drift) && files.isEmpty() && !reading.simulate;
     if (*done)
         return std::nullopt;
     if (files.size() != 1)
-        return UsageError{files.isEmpty()
-                              ? QStringLiteral("FILE: missing; name the file to write")
-                              : QStringLiteral("FILE: one file only, not %1").arg(files.size())};
+        return Refusal{QStringLiteral("FILE"),
+                       files.isEmpty() ? QStringLiteral("missing; name the file to write")
+                                       : QStringLiteral("one file only, not %1").arg(files.size())};
     request.file = files.first();
     if (!output::fileKindFor(request.file))
-        return UsageError{QStringLiteral("FILE: cannot write %1; use one of %2")
-                              .arg(quoted(request.file), output::writableExtensions())};
+        return Refusal{QStringLiteral("FILE"),
+                       QStringLiteral("cannot write %1; use one of %2")
+                           .arg(quoted(request.file), output::writableExtensions())};
     if (request.tilePaper && output::fileKindFor(request.file)->format != output::FileFormat::Pdf)
-        return UsageError{QStringLiteral("--tile: sheets are written as a PDF; name FILE .pdf, "
-                                         "not %1")
-                              .arg(quoted(request.file))};
+        return Refusal{QStringLiteral("tile"),
+                       QStringLiteral("sheets are written as a PDF; name FILE .pdf, "
+                                      "not %1")
+                           .arg(quoted(request.file))};
     return std::nullopt;
 }
 
 // --simulate, --at and --flash: the frames instead of the disc.
-std::optional<UsageError> readFrames(Reading &reading)
+Outcome readFrames(Reading &reading)
 {
-    ExportRequest &request = reading.request;
+    output::ExportRequest &request = reading.request;
     if (!reading.simulate) {
         if (reading.at)
-            return UsageError{QStringLiteral("--at: only with --simulate")};
+            return Refusal{QStringLiteral("at"), QStringLiteral("only with --simulate")};
         if (reading.flash)
-            return UsageError{QStringLiteral("--flash: only with --simulate")};
+            return Refusal{QStringLiteral("flash"), QStringLiteral("only with --simulate")};
         return std::nullopt;
     }
     if (!reading.at)
-        return UsageError{QStringLiteral("--simulate: say when with --at SECONDS")};
+        return Refusal{QStringLiteral("simulate"), QStringLiteral("say when with --at SECONDS")};
     if (request.tilePaper)
-        return UsageError{QStringLiteral("--simulate: frames are images, not sheets; leave out "
-                                         "--tile")};
+        return Refusal{QStringLiteral("simulate"),
+                       QStringLiteral("frames are images, not sheets; leave out "
+                                      "--tile")};
     const strobe::Lamp &lamp = request.selection.lamp;
     if (reading.flash && lamp.kind != strobe::LampKind::FixedRate)
-        return UsageError{QStringLiteral("--flash: only for a strobe, --lamp RATE")};
+        return Refusal{QStringLiteral("flash"), QStringLiteral("only for a strobe, --lamp RATE")};
     const output::FileFormat format = output::fileKindFor(request.file)->format;
     if (format == output::FileFormat::Pdf || format == output::FileFormat::Svg)
-        return UsageError{QStringLiteral("--simulate: frames are images; use .png, .bmp or "
-                                         "another raster extension, not %1")
-                              .arg(quoted(request.file))};
+        return Refusal{QStringLiteral("simulate"),
+                       QStringLiteral("frames are images; use .png, .bmp or "
+                                      "another raster extension, not %1")
+                           .arg(quoted(request.file))};
     if (request.options.size > kMaxSimulatedSize)
-        return UsageError{QStringLiteral("--simulate: frames are at most %1 pixels; use --size "
-                                         "%1 or less")
-                              .arg(kMaxSimulatedSize)};
+        return Refusal{QStringLiteral("simulate"),
+                       QStringLiteral("frames are at most %1 pixels; use --size "
+                                      "%1 or less")
+                           .arg(kMaxSimulatedSize)};
 
-    SimulateRequest simulate;
+    output::SimulateRequest simulate;
     if (const auto error =
             keep(boundedReal("simulate", *reading.simulate, -kMaxSimulatedError, kMaxSimulatedError,
                              QStringLiteral("a speed error in percent")),
@@ -538,7 +605,7 @@ std::optional<UsageError> readFrames(Reading &reading)
         return error;
     const QStringList moments = reading.at->split(QLatin1Char(','));
     if (moments.size() > kMaxFrames)
-        return UsageError{QStringLiteral("--at: at most %1 moments").arg(kMaxFrames)};
+        return Refusal{QStringLiteral("at"), QStringLiteral("at most %1 moments").arg(kMaxFrames)};
     for (const QString &moment : moments)
         if (const auto error = keep(boundedReal("at", moment.trimmed(), 0, kMaxSeconds,
                                                 QStringLiteral("a time in seconds")),
@@ -552,16 +619,27 @@ std::optional<UsageError> readFrames(Reading &reading)
         // A pulse as long as the time between flashes is a lamp that never goes out.
         const double periodMs = 1000 / lamp.rate;
         if (!(simulate.flashMs < periodMs))
-            return UsageError{QStringLiteral("--flash: %1 is not shorter than the %2 ms "
-                                             "between flashes at %3 flashes a second")
-                                  .arg(quoted(*reading.flash), QString::number(periodMs, 'g', 12),
-                                       QString::number(lamp.rate, 'g', 12))};
+            return Refusal{QStringLiteral("flash"),
+                           QStringLiteral("%1 is not shorter than the %2 ms "
+                                          "between flashes at %3 flashes a second")
+                               .arg(quoted(*reading.flash), QString::number(periodMs, 'g', 12),
+                                    QString::number(lamp.rate, 'g', 12))};
     }
     request.simulate = simulate;
     return std::nullopt;
 }
 
 } // namespace
+
+QString usageLine(const Refusal &refusal)
+{
+    // Options are named as they are typed; FILE, the one argument, as --help names it.
+    if (refusal.what.isEmpty())
+        return refusal.words;
+    const QString name =
+        refusal.what == QLatin1String("FILE") ? refusal.what : QStringLiteral("--") + refusal.what;
+    return name + QStringLiteral(": ") + refusal.words;
+}
 
 QStringList exporterOptions()
 {
@@ -610,19 +688,19 @@ Examples:
 )");
 
     if (!parser.parse(arguments))
-        return UsageError{parser.errorText() +
-                          QStringLiteral(" See ringlume-export --help for the options.")};
+        return Refusal{{},
+                       parser.errorText() +
+                           QStringLiteral(" See ringlume-export --help for the options.")};
     if (parser.isSet(helpOption))
-        return ExportAction::Help;
+        return Command{ExportAction::Help};
     if (parser.isSet(versionOption))
-        return ExportAction::Version;
+        return Command{ExportAction::Version};
 
     // An option given twice would silently take its last value.
     const QStringList given = parser.optionNames();
     for (const QString &name : given)
         if (given.count(name) > 1)
-            return UsageError{
-                QStringLiteral("--%1: given more than once; give each option once").arg(name)};
+            return Refusal{name, QStringLiteral("given more than once; give each option once")};
 
     Reading reading;
     for (const OptionRow &row : optionTable()) {
@@ -637,24 +715,26 @@ Examples:
         return *error;
     if (const auto error = readTile(parser, reading))
         return *error;
-    if (const auto error = readCustomAndCheck(reading))
+    if (const auto error = readChoices(reading))
         return *error;
     // A vector file's fit rules are worked out on the grid it is drawn on.
     const QStringList files = parser.positionalArguments();
     reading.request.options.vector =
         reading.request.tilePaper || (files.size() == 1 && output::isVectorFile(files.first()));
     // Only discs that can be written are described, read or written.
-    if (const std::optional<output::DiscRefusal> refusal =
+    if (const strobe::Outcome refusal =
             output::discRefusal(reading.request.disc(), reading.request.options))
-        return UsageError{refusal->line()};
+        return *refusal;
     if (const auto error = readDrift(parser, reading))
         return *error;
     bool done = false;
     if (const auto error = readFile(parser, reading, &done))
         return *error;
     if (done)
-        return reading.request;
+        return Command{reading.request};
     if (const auto error = readFrames(reading))
         return *error;
-    return reading.request;
+    return Command{reading.request};
 }
+
+} // namespace exporter

@@ -116,13 +116,14 @@ int run(int argc, char *argv[])
     QFontMetrics(surface::discFont()).height();
 
     QString help;
-    const ParsedCommandLine parsed = parseCommandLine(arguments, &help);
-    if (const auto *error = std::get_if<UsageError>(&parsed)) {
-        printLine(stderr, QStringLiteral("ringlume-export: ") + error->message);
+    const exporter::ParsedCommandLine parsed = exporter::parseCommandLine(arguments, &help);
+    if (!parsed) {
+        printLine(stderr,
+                  QStringLiteral("ringlume-export: ") + exporter::usageLine(parsed.error()));
         return BadUsage;
     }
-    if (const auto *action = std::get_if<ExportAction>(&parsed)) {
-        const QString text = *action == ExportAction::Help
+    if (const auto *action = std::get_if<exporter::ExportAction>(&*parsed)) {
+        const QString text = *action == exporter::ExportAction::Help
                                  ? help
                                  : QStringLiteral("ringlume-export %1\n").arg(RINGLUME_VERSION);
         if (!printed(text))
@@ -130,36 +131,36 @@ int run(int argc, char *argv[])
         return Success;
     }
 
-    const auto &request = std::get<ExportRequest>(parsed);
+    const auto &request = std::get<output::ExportRequest>(*parsed);
     // The rings as the file draws them, for the description and the drift only.
     const strobe::DiscPlan plan = request.info || request.drift
                                       ? output::discFilePlan(request.disc(), request.options)
                                       : strobe::DiscPlan();
-    std::optional<DriftInfo> drift;
+    std::optional<exporter::DriftInfo> drift;
     if (request.drift) {
         const strobe::RingPlan &watched = plan.rings.at(std::size_t(request.driftRing - 1));
         // The command line refuses a drift that does not read.
-        drift = DriftInfo{request.driftRing, *request.drift,
-                          strobe::readDrift(watched, *request.drift).value()};
+        drift = exporter::DriftInfo{request.driftRing, *request.drift,
+                                    strobe::readDrift(watched, *request.drift).value()};
     }
     if (request.info) {
         // A vector file holds the diameter asked for; a bitmap, its side at its resolution.
-        const double drawn = request.options.vector && request.options.diameterMm > 0
-                                 ? request.options.diameterMm
-                                 : diameterForPixels(request.options.size, request.options.dpi);
+        const double drawn =
+            request.options.vector && request.options.diameterMm > 0
+                ? request.options.diameterMm
+                : output::diameterForPixels(request.options.size, request.options.dpi);
         const double diameter = std::round(drawn * 1000) / 1000;
-        if (!printed(QString::fromUtf8(discInfo(request.disc(), plan, diameter, drift)) + u'\n'))
+        if (!printed(QString::fromUtf8(exporter::discInfo(request.disc(), plan, diameter, drift)) +
+                     u'\n'))
             return outputFailed();
     } else if (drift && !printed(strobe::readingLine(drift->reading) + u'\n')) {
         return outputFailed();
     }
     if (request.file.isEmpty())
         return Success;
-    QString error;
-    const bool written =
-        request.simulate ? writeSimulatedFrames(request, &error) : writeExport(request, &error);
-    if (!written) {
-        printLine(stderr, QStringLiteral("ringlume-export: ") + error);
+    if (const strobe::Outcome failed = request.simulate ? exporter::writeSimulatedFrames(request)
+                                                        : output::writeExport(request)) {
+        printLine(stderr, QStringLiteral("ringlume-export: ") + failed->words);
         return WriteFailed;
     }
     if (request.options.extras.legend &&

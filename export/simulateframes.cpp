@@ -13,6 +13,8 @@
 #include <new>
 #include <optional>
 
+namespace exporter {
+
 namespace {
 
 constexpr qsizetype kMaxNameBytes = 255; // of one name in a folder
@@ -87,16 +89,15 @@ QString frameFileName(const QString &file, int index, int count)
                : info.dir().filePath(name);
 }
 
-bool writeSimulatedFrames(const ExportRequest &request, QString *error)
+strobe::Outcome writeSimulatedFrames(const output::ExportRequest &request)
 {
-    const SimulateRequest &simulate = *request.simulate;
+    const output::SimulateRequest &simulate = *request.simulate;
     const int count = int(simulate.seconds.size());
     QStringList paths;
     for (int i = 0; i < count; ++i)
         paths.append(frameFileName(request.file, i, count));
     if (const std::optional<QString> refusal = namesRefusal(request.file, paths)) {
-        *error = *refusal;
-        return false;
+        return strobe::Refusal{request.file, *refusal};
     }
 
     const QString memory = QStringLiteral("there is not enough memory for the frames");
@@ -109,8 +110,7 @@ bool writeSimulatedFrames(const ExportRequest &request, QString *error)
         if (plan.rings.empty() ||
             !engine.setDisc(simulator::discPicture(disc, request.options.size, request.options.dpi,
                                                    strobe::kTextDpi, request.options.extras))) {
-            *error = failure(paths, 0, paths.front(), memory);
-            return false;
+            return strobe::Refusal{request.file, failure(paths, 0, paths.front(), memory)};
         }
         // The platter runs at the target speed (the first ring's; with --dual not its 45.113), off
         // by the error asked for.
@@ -126,25 +126,26 @@ bool writeSimulatedFrames(const ExportRequest &request, QString *error)
             const QString &path = paths[done];
             engine.render(simulate.seconds[done], frame);
             if (frame.isNull()) {
-                *error = failure(paths, done, path, memory);
-                return false;
+                return strobe::Refusal{request.file, failure(paths, done, path, memory)};
             }
             frame.setDotsPerMeterX(perMetre);
             frame.setDotsPerMeterY(perMetre);
             QString reason;
             const std::optional<QByteArray> bytes = encoded(frame, format, &reason);
             if (!bytes) {
-                *error = failure(paths, done, path, reason);
-                return false;
+                return strobe::Refusal{request.file, failure(paths, done, path, reason)};
             }
             if (const auto failed = output::writeFileAtomically(path, *bytes)) {
-                *error = failure(paths, done, path, output::describe(*failed));
-                return false;
+                return strobe::Refusal{request.file,
+                                       failure(paths, done, path, output::describe(*failed))};
             }
         }
     } catch (const std::bad_alloc &) {
-        *error = failure(paths, done, paths[std::min<qsizetype>(done, count - 1)], memory);
-        return false;
+        return strobe::Refusal{
+            request.file,
+            failure(paths, done, paths[std::min<qsizetype>(done, count - 1)], memory)};
     }
-    return true;
+    return std::nullopt;
 }
+
+} // namespace exporter

@@ -2,6 +2,7 @@
 
 #include "atomicwrite.h"
 #include "bmpwriter.h"
+#include "discdrawing.h"
 #include "discgeometry.h"
 #include "discrefusal.h"
 #include "filelayout.h"
@@ -10,7 +11,6 @@
 #include "paintersurface.h"
 #include "rastersurface.h"
 #include "ruler.h"
-#include "strobedisc.h"
 #include "tiles.h"
 #include "vectorgrid.h"
 
@@ -53,7 +53,7 @@ QString failure(const QString &path, const QString &reason)
 void drawWithGuides(strobe::DrawSurface &surface, const strobe::DiscDescription &disc, int size,
                     int dpi, const strobe::DiscExtras &extras, int rulerPoints)
 {
-    strobe::drawDisc(surface, size, dpi, disc, extras);
+    strobe::DrawDisc(surface, size, dpi, disc, extras);
     if (!extras.guides || !disc.selection.hasType())
         return;
     QList<strobe::PlacedRuler> rulers = strobe::cornerRulers(surface, size, dpi, dpi, rulerPoints);
@@ -340,36 +340,35 @@ DiscFileOptions drawnAs(const FileKind &kind, DiscFileOptions options)
 
 } // namespace
 
-bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
-               QString *reason, const DiscFileOptions &asked)
+strobe::Outcome writeDisc(QIODevice &device, const FileKind &kind,
+                          const strobe::DiscDescription &disc, const DiscFileOptions &asked)
 {
     const DiscFileOptions options = drawnAs(kind, asked);
-    if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
-        *reason = refusal->words;
-        return false;
-    }
-    return encodeDisc(device, kind, disc, reason, options);
+    if (strobe::Outcome refusal = drawingRefusal(disc, options))
+        return refusal;
+    QString reason;
+    if (!encodeDisc(device, kind, disc, &reason, options))
+        return strobe::Refusal{{}, reason};
+    return std::nullopt;
 }
 
-bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
-                   const DiscFileOptions &asked)
+strobe::Outcome writeDiscFile(const QString &path, const strobe::DiscDescription &disc,
+                              const DiscFileOptions &asked)
 {
     const std::optional<FileKind> kind = fileKindFor(path);
     if (!kind) {
-        *error = failure(path, QStringLiteral("Ringlume cannot write files of this type; "
-                                              "it writes %1")
-                                   .arg(writableExtensions()));
-        return false;
+        return strobe::Refusal{
+            path, failure(path, QStringLiteral("Ringlume cannot write files of this type; "
+                                               "it writes %1")
+                                    .arg(writableExtensions()))};
     }
     if (const std::optional<QString> problem = unwritableTarget(path)) {
-        *error = failure(path, *problem);
-        return false;
+        return strobe::Refusal{path, failure(path, *problem)};
     }
     const DiscFileOptions options = drawnAs(*kind, asked);
     // Every format, the 1-bit ones drawn straight into their file too, refuses alike.
-    if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
-        *error = failure(path, refusal->words);
-        return false;
+    if (const strobe::Outcome refusal = drawingRefusal(disc, options)) {
+        return strobe::Refusal{path, failure(path, refusal->words)};
     }
 
     // The whole file is made in memory first: an encoder then never meets a full disk
@@ -384,35 +383,31 @@ bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QSt
             buffer.open(QIODevice::WriteOnly);
             QString reason;
             if (!encodeDisc(buffer, *kind, disc, &reason, options)) {
-                *error = failure(path, reason);
-                return false;
+                return strobe::Refusal{path, failure(path, reason)};
             }
             buffer.close();
             failed = writeFileAtomically(path, buffer.data());
         }
     } catch (const std::bad_alloc &) {
-        *error = failure(path, QStringLiteral("there is not enough memory for the image"));
-        return false;
+        return strobe::Refusal{
+            path, failure(path, QStringLiteral("there is not enough memory for the image"))};
     }
     if (failed) {
-        *error = failure(path, describe(*failed));
-        return false;
+        return strobe::Refusal{path, failure(path, describe(*failed))};
     }
-    return true;
+    return std::nullopt;
 }
 
-bool writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc,
-                        const QPageSize &paper, QString *error, const DiscFileOptions &asked)
+strobe::Outcome writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc,
+                                   const QPageSize &paper, const DiscFileOptions &asked)
 {
     DiscFileOptions options = asked;
     options.vector = true;
     if (const std::optional<QString> problem = unwritableTarget(path)) {
-        *error = failure(path, *problem);
-        return false;
+        return strobe::Refusal{path, failure(path, *problem)};
     }
-    if (const std::optional<DiscRefusal> refusal = drawingRefusal(disc, options)) {
-        *error = failure(path, refusal->words);
-        return false;
+    if (const strobe::Outcome refusal = drawingRefusal(disc, options)) {
+        return strobe::Refusal{path, failure(path, refusal->words)};
     }
     const QPageLayout layout(
         paper, QPageLayout::Portrait,
@@ -420,14 +415,15 @@ bool writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc
         QPageLayout::Millimeter);
     // Drawn on the vector grid, as a single-page PDF is, with outlines of the file's own width.
     const VectorGrid grid = vectorGrid(options);
-    const std::variant<TilePlan, QString> plan = planTiles(layout, grid.dpi, grid.size);
-    if (const auto *why = std::get_if<QString>(&plan)) {
-        *error = failure(path, QStringLiteral("%1 (%2 sheets)").arg(*why, paper.name()));
-        return false;
+    const strobe::Result<TilePlan> plan = planTiles(layout, grid.dpi, grid.size);
+    if (!plan) {
+        return strobe::Refusal{
+            path,
+            failure(path, QStringLiteral("%1 (%2 sheets)").arg(plan.error().words, paper.name()))};
     }
     if (!addressSpaceFree(kPdfHeadroom)) {
-        *error = failure(path, QStringLiteral("there is not enough memory for the PDF writer"));
-        return false;
+        return strobe::Refusal{
+            path, failure(path, QStringLiteral("there is not enough memory for the PDF writer"))};
     }
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
@@ -439,22 +435,20 @@ bool writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc
         pdf.setPageLayout(layout);
         QPainter painter;
         if (!painter.begin(&pdf)) {
-            *error = failure(path, QStringLiteral("the PDF writer could not start"));
-            return false;
+            return strobe::Refusal{path,
+                                   failure(path, QStringLiteral("the PDF writer could not start"))};
         }
-        drawTiles(painter, pdf, std::get<TilePlan>(plan), disc, options.extras, grid.lineWidth,
-                  grid.chordError);
+        drawTiles(painter, pdf, *plan, disc, options.extras, grid.lineWidth, grid.chordError);
         if (!painter.end()) {
-            *error = failure(path, QStringLiteral("the PDF writer could not finish the pages"));
-            return false;
+            return strobe::Refusal{
+                path, failure(path, QStringLiteral("the PDF writer could not finish the pages"))};
         }
     }
     buffer.close();
     if (const std::optional<WriteFailure> failed = writeFileAtomically(path, buffer.data())) {
-        *error = failure(path, describe(*failed));
-        return false;
+        return strobe::Refusal{path, failure(path, describe(*failed))};
     }
-    return true;
+    return std::nullopt;
 }
 
 } // namespace output

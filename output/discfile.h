@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guides.h"
+#include "refusal.h"
 #include "selection.h"
 
 #include <QByteArray>
@@ -68,23 +69,22 @@ QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &opt
 // and sets `reason`, also when the writer's plug-in cannot be loaded.
 bool writeImage(QIODevice &device, const QByteArray &format, const QImage &image, QString *reason);
 
-// Encodes the disc in the given kind onto an open device. On failure returns false and
-// sets `reason`; a disc that drawingRefusal refuses is not drawn.
-bool writeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
-               QString *reason, const DiscFileOptions &options = {});
+// Encodes the disc in the given kind onto an open device; why it could not, or nothing. A
+// disc that drawingRefusal refuses is not drawn.
+strobe::Outcome writeDisc(QIODevice &device, const FileKind &kind,
+                          const strobe::DiscDescription &disc, const DiscFileOptions &options = {});
 
 // Writes the disc to `path` in the format its extension asks for. The file appears whole or
-// not at all: an existing file is replaced only by a complete new one. On failure returns
-// false and sets `error` to a message naming the file and the reason; a disc that
-// drawingRefusal refuses is not written, in any format.
-bool writeDiscFile(const QString &path, const strobe::DiscDescription &disc, QString *error,
-                   const DiscFileOptions &options = {});
+// not at all: an existing file is replaced only by a complete new one. A failure is refused
+// for the file, in a message naming it and the reason; a disc that drawingRefusal refuses is
+// not written, in any format.
+strobe::Outcome writeDiscFile(const QString &path, const strobe::DiscDescription &disc,
+                              const DiscFileOptions &options = {});
 
 // Writes the disc at its true size, `options.size` pixels across at `options.dpi`, to a PDF of
 // `paper` sheets with margins for any printer: one sheet when it fits, else the two or four
-// pieces to cut and join (tiles.h). Saved as writeDiscFile saves; on failure returns false
-// and sets `error`.
-bool writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc,
-                        const QPageSize &paper, QString *error, const DiscFileOptions &options);
+// pieces to cut and join (tiles.h). Saved and refused as writeDiscFile saves and refuses.
+strobe::Outcome writeTiledDiscFile(const QString &path, const strobe::DiscDescription &disc,
+                                   const QPageSize &paper, const DiscFileOptions &options);
 
 } // namespace output

@@ -1,13 +1,13 @@
 #include "discprint.h"
 
 #include "checkrings.h"
+#include "discdrawing.h"
 #include "discgeometry.h"
 #include "disclayout.h"
 #include "discsize.h"
 #include "labelledrings.h"
 #include "paintersurface.h"
 #include "ruler.h"
-#include "strobedisc.h"
 
 #include <QImage>
 #include <QPainter>
@@ -50,23 +50,24 @@ template<typename Work> auto withPageSurface(const QPrinter &printer, Work work)
 
 // Why the disc does not fit the printer's page of `size` pixels: speed-check rings that do
 // not fit, or a disc too small to hold the spindle circle and the text inside its rings,
-// naming the smallest diameter that does; empty when it fits. `diameterMm` is the diameter
+// naming the smallest diameter that does; nothing when it fits. `diameterMm` is the diameter
 // the user asked for, or the page's side.
-QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc, int size,
-                    double diameterMm)
+strobe::Outcome pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc, int size,
+                            double diameterMm)
 {
-    return withPageSurface(printer, [&](strobe::DrawSurface &canvas) {
-        if (QString unfit =
-                strobe::labelledRingsRefusal(canvas, size, 0, disc, QStringLiteral("on this page"));
-            !unfit.isEmpty()) {
+    const auto refused = [](const QString &words) { return strobe::Refusal{{}, words}; };
+    return withPageSurface(printer, [&](strobe::DrawSurface &canvas) -> strobe::Outcome {
+        if (const strobe::Outcome refusal = strobe::labelledRingsRefusal(
+                canvas, size, 0, disc, QStringLiteral("on this page"))) {
+            QString unfit = refusal->words;
             unfit[0] = unfit[0].toLower();
-            return QStringLiteral("Could not print: %1.").arg(unfit);
+            return refused(QStringLiteral("Could not print: %1.").arg(unfit));
         }
         const auto holds = [&](int side) {
             return strobe::centreHolds(strobe::layOutDisc(canvas, side, 0, disc));
         };
         if (!disc.selection.hasType() || holds(size))
-            return QString();
+            return std::nullopt;
         const int dpi = printer.resolution();
         const QString asked =
             QStringLiteral("Could not print: a disc %1 across cannot hold its spindle circle and "
@@ -75,7 +76,7 @@ QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc
         // The page's longer side bounds the search: no disc on it is larger.
         const int most = std::max({printer.width(), printer.height(), size});
         if (!holds(most))
-            return asked + QStringLiteral("; no disc this page holds does.");
+            return refused(asked + QStringLiteral("; no disc this page holds does."));
         int low = size;  // does not hold
         int high = most; // holds
         while (high - low > 1) {
@@ -87,13 +88,14 @@ QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc
         double smallest = std::floor((high - 0.5) * strobe::kMillimetresPerInch / dpi * 10) / 10;
         while (strobe::pixelsForDiameter(smallest, dpi) < high)
             smallest += 0.1;
-        return asked + QStringLiteral("; make it %1 or more.").arg(strobe::diameterText(smallest));
+        return refused(asked +
+                       QStringLiteral("; make it %1 or more.").arg(strobe::diameterText(smallest)));
     });
 }
 
 } // namespace
 
-std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer, const PrintOptions &options)
+strobe::Result<DiscPlacement> placeDisc(const QPrinter &printer, const PrintOptions &options)
 {
     // The printer's device is its printable area, in printer pixels.
     if (options.fillsPage())
@@ -101,18 +103,17 @@ std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer, const Pr
     return placeTrueSize(printer.pageLayout(), printer.resolution(), options.diameterMm);
 }
 
-std::variant<DiscPlacement, QString>
+strobe::Result<DiscPlacement>
 placeDisc(const QPrinter &printer, const strobe::DiscDescription &disc, const PrintOptions &options)
 {
-    std::variant<DiscPlacement, QString> place = placeDisc(printer, options);
-    if (const auto *placed = std::get_if<DiscPlacement>(&place))
-        if (QString refusal =
-                pageRefusal(printer, disc, placed->size,
+    strobe::Result<DiscPlacement> place = placeDisc(printer, options);
+    if (place)
+        if (strobe::Outcome refusal =
+                pageRefusal(printer, disc, place->size,
                             options.fillsPage()
-                                ? placed->size * strobe::kMillimetresPerInch / printer.resolution()
-                                : options.diameterMm);
-            !refusal.isEmpty())
-            return refusal;
+                                ? place->size * strobe::kMillimetresPerInch / printer.resolution()
+                                : options.diameterMm))
+            return *refusal;
     return place;
 }
 
@@ -124,7 +125,7 @@ void drawPage(QPainter &painter, const DiscPlacement &place, const strobe::DiscD
     const bool moved = place.x != 0 || place.y != 0;
     if (moved)
         painter.translate(place.x, place.y);
-    strobe::drawDisc(canvas, place.size, 0, disc, options.extras);
+    strobe::DrawDisc(canvas, place.size, 0, disc, options.extras);
     if (moved)
         painter.translate(-place.x, -place.y);
 
@@ -148,37 +149,40 @@ PrintLayout layOutPrint(const QPrinter &printer, const strobe::DiscDescription &
                         const PrintOptions &options)
 {
     // A disc that fits the sheet, or one refused for what it holds, is as it always was.
-    if (std::holds_alternative<DiscPlacement>(placeDisc(printer, options)) || options.fillsPage()) {
-        std::variant<DiscPlacement, QString> place = placeDisc(printer, disc, options);
-        if (const auto *one = std::get_if<DiscPlacement>(&place))
-            return *one;
-        return std::get<QString>(place);
+    const strobe::Result<DiscPlacement> onOneSheet = placeDisc(printer, options);
+    if (onOneSheet || options.fillsPage()) {
+        const strobe::Result<DiscPlacement> place = placeDisc(printer, disc, options);
+        if (!place)
+            return place.error();
+        return std::variant<DiscPlacement, TilePlan>(*place);
     }
-    const QString refusal = std::get<QString>(placeDisc(printer, options));
+    const strobe::Refusal &refusal = onOneSheet.error();
     const int dpi = printer.resolution();
-    std::variant<TilePlan, QString> tiles =
+    const strobe::Result<TilePlan> plan =
         planTiles(printer.pageLayout(), dpi, strobe::pixelsForDiameter(options.diameterMm, dpi));
-    const auto *plan = std::get_if<TilePlan>(&tiles);
     if (!plan)
         return refusal;
     if (!options.tiles)
         return plan->pieces.size() < 2
                    ? refusal
-                   : refusal + QStringLiteral(" With Tiles in Print Preview it prints on %1 "
-                                              "sheets to cut and join.")
-                                   .arg(plan->pieces.size());
-    if (QString unfit = pageRefusal(printer, disc, plan->size, options.diameterMm);
-        !unfit.isEmpty())
-        return unfit;
-    return *plan;
+                   : strobe::Refusal{{},
+                                     refusal.words +
+                                         QStringLiteral(" With Tiles in Print Preview it prints "
+                                                        "on %1 sheets to cut and join.")
+                                             .arg(plan->pieces.size())};
+    if (strobe::Outcome unfit = pageRefusal(printer, disc, plan->size, options.diameterMm))
+        return *unfit;
+    return std::variant<DiscPlacement, TilePlan>(*plan);
 }
 
 void drawPrint(QPainter &painter, QPrinter &printer, const PrintLayout &layout,
                const strobe::DiscDescription &disc, const PrintOptions &options)
 {
-    if (const auto *one = std::get_if<DiscPlacement>(&layout))
+    if (!layout)
+        return; // a refusal draws nothing
+    if (const auto *one = std::get_if<DiscPlacement>(&*layout))
         drawPage(painter, *one, disc, options);
-    else if (const auto *plan = std::get_if<TilePlan>(&layout))
+    else if (const auto *plan = std::get_if<TilePlan>(&*layout))
         drawTiles(painter, printer, *plan, disc, options.extras);
 }
 
@@ -210,8 +214,8 @@ PrintResult printDisc(QPrinter &printer, const strobe::DiscDescription &disc,
         return error(
             QStringLiteral("Could not print: %1 is not available.").arg(printerLabel(printer)));
     const PrintLayout layout = layOutPrint(printer, disc, options);
-    if (const auto *refusal = std::get_if<QString>(&layout))
-        return error(*refusal);
+    if (!layout)
+        return error(layout.error().words);
     QPainter painter;
     if (!painter.begin(&printer))
         return error(QStringLiteral("Could not print: %1 could not start the document.")

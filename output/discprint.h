@@ -27,21 +27,22 @@ struct PrintResult
 PrintResult judgeQueue(const QString &name, const QueueState &state);
 
 // Where the disc goes on the printer's page: filling it from the top-left corner, or at its
-// true size in the middle; a true size that does not fit gives the message saying so.
-std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
-                                               const PrintOptions &options);
+// true size in the middle; a true size that does not fit is refused with the message saying
+// so.
+strobe::Result<DiscPlacement> placeDisc(const QPrinter &printer, const PrintOptions &options);
 
 // placeDisc for this disc, or why it cannot be printed there: besides a true size that does
 // not fit, speed-check rings that do not fit or a disc too small to hold its spindle circle
 // and its text inside the rings (naming the smallest diameter that does). Print and the print
 // preview both ask this.
-std::variant<DiscPlacement, QString> placeDisc(const QPrinter &printer,
-                                               const strobe::DiscDescription &disc,
-                                               const PrintOptions &options);
+strobe::Result<DiscPlacement> placeDisc(const QPrinter &printer,
+                                        const strobe::DiscDescription &disc,
+                                        const PrintOptions &options);
 
 // What a print puts on paper: one page with the disc where it goes, the pieces of a disc too
-// large for one sheet when the options ask for them, or the message saying why nothing.
-using PrintLayout = std::variant<DiscPlacement, TilePlan, QString>;
+// large for one sheet when the options ask for them; or refused with the message saying why
+// nothing.
+using PrintLayout = strobe::Result<std::variant<DiscPlacement, TilePlan>>;
 PrintLayout layOutPrint(const QPrinter &printer, const strobe::DiscDescription &disc,
                         const PrintOptions &options);
 

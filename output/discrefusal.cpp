@@ -1,6 +1,7 @@
 #include "discrefusal.h"
 
 #include "discfit.h"
+#include "discsession.h"
 #include "filelayout.h"
 #include "labelledrings.h"
 #include "ringplan.h"
@@ -8,35 +9,18 @@
 
 namespace output {
 
-QString DiscRefusal::line() const
+strobe::Outcome drawingRefusal(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
-    return option.isEmpty() ? words : QStringLiteral("--%1: %2").arg(option, words);
-}
-
-std::optional<DiscRefusal> drawingRefusal(const strobe::DiscDescription &disc,
-                                          const DiscFileOptions &options)
-{
+    if (strobe::Outcome refusal = strobe::ringsRefusal(disc))
+        return refusal;
     if (!disc.selection.hasType())
-        return std::nullopt; // an empty disc has no rings
-    if (const std::optional<strobe::RingPlan> bad =
-            strobe::outOfRangeRing(disc.selection, disc.customRpm))
-        return DiscRefusal{{}, strobe::outOfRangeText(*bad, disc.selection, disc.title)};
-    if (const QString unfit = discFileRefusal(disc, options); !unfit.isEmpty()) {
-        // Named by the option that asked for the rings.
-        const strobe::LabelledKind kind = strobe::labelledKindOf(disc.selection);
-        const QString option = kind == strobe::LabelledKind::Speeds ? QStringLiteral("speeds")
-                               : kind == strobe::LabelledKind::LampTest
-                                   ? QStringLiteral("lamp-test")
-                                   : QStringLiteral("check");
-        return DiscRefusal{option, unfit};
-    }
-    return std::nullopt;
+        return std::nullopt;
+    return discFileRefusal(disc, options); // named by the option that asked for the rings
 }
 
-std::optional<DiscRefusal> discRefusal(const strobe::DiscDescription &disc,
-                                       const DiscFileOptions &options)
+strobe::Outcome discRefusal(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
-    if (std::optional<DiscRefusal> refusal = drawingRefusal(disc, options))
+    if (strobe::Outcome refusal = drawingRefusal(disc, options))
         return refusal;
     if (!disc.selection.hasType() || discHolds(disc, options))
         return std::nullopt;
@@ -46,7 +30,7 @@ std::optional<DiscRefusal> discRefusal(const strobe::DiscDescription &disc,
                                 .arg(options.dpi);
     const std::optional<int> smallest =
         smallestHoldingSize(disc, options, kMinExportSize, kMaxExportSize);
-    return DiscRefusal{
+    return strobe::Refusal{
         QStringLiteral("size"),
         smallest ? problem + QStringLiteral("; use --size %1 or more at this dpi").arg(*smallest)
                  : problem + QStringLiteral("; no size up to %1 holds it at this "

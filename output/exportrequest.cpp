@@ -3,13 +3,15 @@
 #include "discsize.h"
 #include "guides.h"
 
-std::optional<int> pixelsForDiameter(double mm, int dpi)
+namespace output {
+
+std::optional<int> exportSideForDiameter(double mm, int dpi)
 {
     // The diameters taken are those of the sizes taken, kMinExportSize to kMaxExportSize
     // pixels, as the refusal says them; checked before the rounding, which a far larger
     // value would overflow.
     const long double pixels = mm / strobe::kMillimetresPerInch * dpi;
-    if (pixels >= output::kMinExportSize && pixels <= output::kMaxExportSize)
+    if (pixels >= kMinExportSize && pixels <= kMaxExportSize)
         return strobe::pixelsForDiameter(mm, dpi);
     return std::nullopt;
 }
@@ -19,10 +21,12 @@ double diameterForPixels(int pixels, int dpi)
     return pixels * strobe::kMillimetresPerInch / dpi;
 }
 
-bool writeExport(const ExportRequest &request, QString *error)
+strobe::Outcome writeExport(const ExportRequest &request)
 {
     if (request.tilePaper)
-        return output::writeTiledDiscFile(request.file, request.disc(),
-                                          QPageSize(*request.tilePaper), error, request.options);
-    return output::writeDiscFile(request.file, request.disc(), error, request.options);
+        return writeTiledDiscFile(request.file, request.disc(), QPageSize(*request.tilePaper),
+                                  request.options);
+    return writeDiscFile(request.file, request.disc(), request.options);
 }
+
+} // namespace output

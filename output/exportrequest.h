@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+namespace output {
+
 // Frames of the strobe simulator to write instead of the disc itself.
 struct SimulateRequest
 {
@@ -41,11 +43,12 @@ struct ExportRequest
 
 // The side in pixels of a disc `mm` millimetres across drawn for `dpi`, rounded; nothing
 // when that is not a size from kMinExportSize to kMaxExportSize.
-std::optional<int> pixelsForDiameter(double mm, int dpi);
+std::optional<int> exportSideForDiameter(double mm, int dpi);
 // The diameter in millimetres of a disc `pixels` across drawn for `dpi`.
 double diameterForPixels(int pixels, int dpi);
 
-// Draws the requested disc and writes it to its file. On failure returns false and sets
-// `error` to a message naming the file and the reason; a disc that discRefusal refuses is
-// not written.
-bool writeExport(const ExportRequest &request, QString *error);
+// Draws the requested disc and writes it to its file, or says why it could not: a message
+// naming the file and the reason. A disc that drawingRefusal refuses is not written.
+strobe::Outcome writeExport(const ExportRequest &request);
+
+} // namespace output

@@ -40,7 +40,7 @@ template<typename Work> auto onFileSurface(const DiscFileOptions &options, Work 
 
 } // namespace
 
-QString discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptions &options)
+strobe::Outcome discFileRefusal(const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     return onFileSurface(options, [&](strobe::DrawSurface &canvas, int size, int dpi) {
         return strobe::labelledRingsRefusal(

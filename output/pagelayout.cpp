@@ -53,8 +53,7 @@ double largestTrueSize(const QPageLayout &layout, int dpi)
     return std::max(0.0, std::floor(largest * 10 + 0.5) / 10);
 }
 
-std::variant<DiscPlacement, QString> placeTrueSize(const QPageLayout &layout, int dpi,
-                                                   double diameterMm)
+strobe::Result<DiscPlacement> placeTrueSize(const QPageLayout &layout, int dpi, double diameterMm)
 {
     const DiscPlacement place = centred(layout, dpi, strobe::pixelsForDiameter(diameterMm, dpi));
     if (fits(layout, dpi, place))
@@ -64,11 +63,14 @@ std::variant<DiscPlacement, QString> placeTrueSize(const QPageLayout &layout, in
     const QString name = layout.pageSize().name();
     const QString page =
         name.isEmpty() ? QStringLiteral("this page") : QStringLiteral("this %1 page").arg(name);
-    return QStringLiteral("Could not print: a disc %1 across does not fit on %2, whose "
-                          "printable area is %3 \u00d7 %4 mm; the largest that fits is %5. "
-                          "Choose larger paper or a smaller disc.")
-        .arg(strobe::diameterText(diameterMm), page, millimetres(printable.width()),
-             millimetres(printable.height()), strobe::diameterText(largestTrueSize(layout, dpi)));
+    return strobe::Refusal{
+        {},
+        QStringLiteral("Could not print: a disc %1 across does not fit on %2, whose printable "
+                       "area is %3 \u00d7 %4 mm; the largest that fits is %5. Choose larger "
+                       "paper or a smaller disc.")
+            .arg(strobe::diameterText(diameterMm), page, millimetres(printable.width()),
+                 millimetres(printable.height()),
+                 strobe::diameterText(largestTrueSize(layout, dpi)))};
 }
 
 } // namespace output

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guides.h"
+#include "refusal.h"
 
 #include <QString>
 #include <variant>
@@ -37,8 +38,8 @@ struct DiscPlacement
 double largestTrueSize(const QPageLayout &layout, int dpi);
 
 // The place of a true-size disc on a page of `layout` printed at `dpi`, or, when it does not
-// fit inside the printable area, the message saying so and naming the largest that fits.
-std::variant<DiscPlacement, QString> placeTrueSize(const QPageLayout &layout, int dpi,
-                                                   double diameterMm);
+// fit inside the printable area, refused with the message saying so and naming the largest
+// that fits.
+strobe::Result<DiscPlacement> placeTrueSize(const QPageLayout &layout, int dpi, double diameterMm);
 
 } // namespace output

@@ -1,10 +1,10 @@
 #include "tiles.h"
 
+#include "discdrawing.h"
 #include "disclayout.h"
 #include "drawsurface.h"
 #include "guides.h"
 #include "paintersurface.h"
-#include "strobedisc.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -60,7 +60,7 @@ QPoint TilePlan::origin(const TilePiece &piece) const
     return {(pageWidth - w.width()) / 2 - w.left, (pageHeight - w.height()) / 2 - w.top};
 }
 
-std::variant<TilePlan, QString> planTiles(int size, int rx, int ry, int pageWidth, int pageHeight)
+strobe::Result<TilePlan> planTiles(int size, int rx, int ry, int pageWidth, int pageHeight)
 {
     TilePlan plan{size, size > pageWidth ? 2 : 1, size > pageHeight ? 2 : 1, pageWidth, pageHeight,
                   {}};
@@ -73,8 +73,10 @@ std::variant<TilePlan, QString> planTiles(int size, int rx, int ry, int pageWidt
             const auto [top, bottom] = stretch(size, plan.rows, row, halfY);
             TilePiece piece{{left, top, right, bottom}, column, row, {}};
             if (piece.window.width() > pageWidth || piece.window.height() > pageHeight)
-                return QStringLiteral("even on four sheets the pieces of a disc this large do "
-                                      "not fit the printable area");
+                return strobe::Refusal{{},
+                                       QStringLiteral("even on four sheets the pieces of a "
+                                                      "disc this large do not fit the "
+                                                      "printable area")};
             if (count > 1)
                 piece.label = QStringLiteral("%1 of %2, %3")
                                   .arg(plan.pieces.size() + 1)
@@ -85,7 +87,7 @@ std::variant<TilePlan, QString> planTiles(int size, int rx, int ry, int pageWidt
     return plan;
 }
 
-std::variant<TilePlan, QString> planTiles(const QPageLayout &layout, int dpi, int size)
+strobe::Result<TilePlan> planTiles(const QPageLayout &layout, int dpi, int size)
 {
     const QRect printable = layout.paintRectPixels(dpi);
     return planTiles(size, dpi, dpi, printable.width(), printable.height());
@@ -122,8 +124,8 @@ void drawTileMarks(strobe::DrawSurface &surface, const TilePlan &plan, const Til
     // The cut lines: dashes from one edge of the square to the other, none near a mark.
     const auto nearMark = [&](int x, int y) {
         return std::any_of(marks.begin(), marks.end(), [&](const QPoint &mark) {
-            return std::hypot((x - mark.x()) * 25.4 / rx, (y - mark.y()) * 25.4 / ry) <
-                   kMarkClearMm;
+            return std::hypot((x - mark.x()) * strobe::kMillimetresPerInch / rx,
+                              (y - mark.y()) * strobe::kMillimetresPerInch / ry) < kMarkClearMm;
         });
     };
     const auto dashes = [&](bool vertical, int pixelsPerInch) {
@@ -186,7 +188,7 @@ void drawTiles(QPainter &painter, QPagedPaintDevice &device, const TilePlan &pla
         painter.save();
         painter.setClipRect(QRect(origin.x() + w.left, origin.y() + w.top, w.width(), w.height()));
         painter.translate(origin);
-        strobe::drawDisc(canvas, plan.size, 0, disc, extras);
+        strobe::DrawDisc(canvas, plan.size, 0, disc, extras);
         drawTileMarks(canvas, plan, piece, marks);
         painter.restore();
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "paintersurface.h"
+#include "refusal.h"
 #include "ruler.h"
 #include "selection.h"
 
@@ -54,10 +55,10 @@ struct TilePlan
 
 // The pieces that hold a disc of `size` pixels at rx by ry pixels per inch on a printable area
 // of `pageWidth` by `pageHeight`: one when it fits, else two or four, each within the area.
-// The message saying why not when even four pieces do not fit.
-std::variant<TilePlan, QString> planTiles(int size, int rx, int ry, int pageWidth, int pageHeight);
+// Refused, saying why, when even four pieces do not fit.
+strobe::Result<TilePlan> planTiles(int size, int rx, int ry, int pageWidth, int pageHeight);
 // The same for a page of `layout` printed at `dpi`.
-std::variant<TilePlan, QString> planTiles(const QPageLayout &layout, int dpi, int size);
+strobe::Result<TilePlan> planTiles(const QPageLayout &layout, int dpi, int size);
 
 // The alignment marks of a plan, in the disc's pixels: crosses on each cut line inside the
 // disc's white centre (`clearX` and `clearY` from the middle to the innermost ring), two on

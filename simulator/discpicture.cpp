@@ -1,9 +1,9 @@
 #include "discpicture.h"
 
+#include "discdrawing.h"
 #include "discgeometry.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
-#include "strobedisc.h"
 
 namespace simulator {
 
@@ -19,7 +19,7 @@ QImage discPicture(const strobe::DiscDescription &disc, int size, int dpi, int p
     picture.fill(Qt::white);
     {
         surface::RasterSurface canvas(picture, surface::discFont());
-        strobe::drawDisc(canvas, size, dpi, disc, extras);
+        strobe::DrawDisc(canvas, size, dpi, disc, extras);
     } // the surface draws what is still waiting as it goes
     return picture;
 }

@@ -1,11 +1,11 @@
 #include "checkrings.h"
 
+#include "discdrawing.h"
 #include "discgeometry.h"
 #include "disclayout.h"
 #include "drawsurface.h"
 #include "lamp.h"
 #include "parsers.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QStringList>
@@ -39,32 +39,26 @@ QString checkListText(const std::vector<double> &deviations)
     return parts.join(QStringLiteral(", "));
 }
 
-std::variant<std::vector<double>, QString> parseCheckList(QStringView text)
+Result<std::vector<double>> parseCheckList(QStringView text)
 {
-    std::vector<double> deviations;
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("the list is empty: give at least one deviation");
-    for (const QStringView item : text.split(u',')) {
-        const QStringView typed = item.trimmed();
-        const QString shown = QLatin1Char('"') + typed.toString() + QLatin1Char('"');
-        if (typed.isEmpty())
-            return QStringLiteral("an empty place between commas");
-        const std::optional<double> value = parseReal(typed);
-        if (!value)
-            return QStringLiteral("%1 is not a number").arg(shown);
-        if (!(std::abs(*value) <= kMaxCheckDeviation))
-            return QStringLiteral("%1 lies outside -%2 to +%2").arg(shown).arg(kMaxCheckDeviation);
-        const double hundredths = *value * kHundredths;
+    const auto deviation = [](double value, const QString &shown,
+                              const std::vector<double> &before) -> Result<double> {
+        if (!(std::abs(value) <= kMaxCheckDeviation))
+            return Refusal{
+                {},
+                QStringLiteral("%1 lies outside -%2 to +%2").arg(shown).arg(kMaxCheckDeviation)};
+        const double hundredths = value * kHundredths;
         if (std::abs(hundredths - std::round(hundredths)) > kDecimalsTolerance)
-            return QStringLiteral("%1 has more than two decimals").arg(shown);
+            return Refusal{{}, QStringLiteral("%1 has more than two decimals").arg(shown)};
         // The deviation its label shows, so that two that label alike are one; -0 is 0.
         const double whole = std::round(hundredths);
         const double d = whole == 0 ? 0.0 : whole / kHundredths;
-        if (std::find(deviations.begin(), deviations.end(), d) != deviations.end())
-            return QStringLiteral("%1 is given twice").arg(shown);
-        deviations.push_back(d);
-    }
-    return deviations;
+        if (std::find(before.begin(), before.end(), d) != before.end())
+            return Refusal{{}, QStringLiteral("%1 is given twice").arg(shown)};
+        return d;
+    };
+    return parseNumberList(text, QStringLiteral("check"),
+                           QStringLiteral("give at least one deviation"), deviation);
 }
 
 QString checkListHint()
@@ -77,7 +71,8 @@ QString checkListHint()
 const std::vector<double> &checkRingsOf(const Selection &selection)
 {
     static const std::vector<double> none;
-    return offersCheckRings(selection.type) ? selection.checkRings : none;
+    const auto *rings = std::get_if<CheckRings>(&selection.labelled);
+    return offersCheckRings(selection.type) && rings ? rings->deviations : none;
 }
 
 QString checkLabel(double deviation)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "labelledrings.h"
+#include "refusal.h"
 #include "ringplan.h"
 #include "selection.h"
 
@@ -25,7 +26,7 @@ QString defaultCheckListText();
 QString checkListText(const std::vector<double> &deviations);
 // A typed list of deviations in percent, separated by commas, each from -10 to +10 with at
 // most two decimals and a point as the decimal separator; or why it is refused.
-std::variant<std::vector<double>, QString> parseCheckList(QStringView text);
+Result<std::vector<double>> parseCheckList(QStringView text);
 // One line on what a list may hold, shown below its field.
 QString checkListHint();
 

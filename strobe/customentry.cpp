@@ -1,9 +1,9 @@
 #include "customentry.h"
 
+#include "discdrawing.h"
 #include "lamp.h"
 #include "parsers.h"
 #include "ringplan.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QtGlobal>
@@ -20,6 +20,12 @@ long double flashes(int mainsHz, const Lamp &lamp)
     selection.mainsHz = mainsHz;
     selection.lamp = lamp;
     return flashesPerSecond(selection);
+}
+
+Refusal refused(int type, Rejection rejection, const Lamp &lamp = {})
+{
+    return {type == CustomRpm ? QStringLiteral("rpm") : QStringLiteral("bands"),
+            rejectionText(rejection, lamp)};
 }
 
 void requireCustom(int type)
@@ -53,11 +59,11 @@ CustomResult customRpm(const QString &text)
 {
     const std::optional<double> rpm = parseReal(text);
     if (!rpm)
-        return Rejection::NotANumber;
+        return refused(CustomRpm, Rejection::NotANumber);
     if (*rpm < kMinCustomRpm)
-        return Rejection::BelowMinRpm;
+        return refused(CustomRpm, Rejection::BelowMinRpm);
     if (*rpm > kMaxCustomRpm)
-        return Rejection::AboveMaxRpm;
+        return refused(CustomRpm, Rejection::AboveMaxRpm);
     return CustomDisc{*rpm, text + QStringLiteral(" rpm")};
 }
 
@@ -66,16 +72,16 @@ CustomResult customBands(const QString &text, int mainsHz, const Lamp &lamp)
     bool tooLarge = false;
     const std::optional<int> bands = parseInteger(text, &tooLarge);
     if (!bands)
-        return tooLarge ? Rejection::TooLarge : Rejection::NotANumber;
+        return refused(CustomBands, tooLarge ? Rejection::TooLarge : Rejection::NotANumber, lamp);
     // The count's own limits first, so that a refusal names the rule that was broken;
     // a negative count would show a negative speed, zero none at all.
     if (*bands < 1)
-        return Rejection::NoBands;
+        return refused(CustomBands, Rejection::NoBands, lamp);
     if (*bands > maxCustomBands(lamp))
-        return Rejection::TooManyBands;
+        return refused(CustomBands, Rejection::TooManyBands, lamp);
     const double rpm = rpmForBands(*bands, flashes(mainsHz, lamp), 1);
     if (rpm < kMinCustomRpm)
-        return Rejection::BelowMinRpm;
+        return refused(CustomBands, Rejection::BelowMinRpm, lamp);
     return CustomDisc{rpm, speedText(rpm)};
 }
 
@@ -103,11 +109,11 @@ QString customEntryHint(int type, const Lamp &lamp)
     return QStringLiteral("%1 to %2, or hexadecimal as $B4").arg(least).arg(maxCustomBands(lamp));
 }
 
-QString rejectionLine(int type, const QString &text, Rejection rejection, const Lamp &lamp)
+QString rejectionLine(int type, const QString &text, const Refusal &refusal, const Lamp &lamp)
 {
     const QString typed = QStringLiteral("\u201c%1\u201d").arg(text);
-    if (rejection != Rejection::NotANumber)
-        return QStringLiteral("%1 is refused: %2").arg(typed, rejectionText(rejection, lamp));
+    if (refusal.words != rejectionText(Rejection::NotANumber, lamp))
+        return QStringLiteral("%1 is refused: %2").arg(typed, refusal.words);
     if (type == CustomRpm && text.contains(u','))
         return typed + QStringLiteral(" is not a number: the decimal separator is a point");
     return QStringLiteral("%1 is not a number; use %2").arg(typed, customEntryHint(type, lamp));

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "refusal.h"
 #include "selection.h"
 
 #include <QString>
-#include <variant>
 
 namespace strobe {
 
@@ -28,7 +28,9 @@ struct CustomDisc
     double rpm;
     QString title;
 };
-using CustomResult = std::variant<CustomDisc, Rejection>;
+// A refused value names the option it is typed for ("rpm", "bands") and says why in the
+// words of rejectionText.
+using CustomResult = Result<CustomDisc>;
 
 // The most bands "Custom no of bands" accepts under a lamp.
 int maxCustomBands(const Lamp &lamp);
@@ -51,10 +53,10 @@ CustomResult customEntry(int type, const QString &text, int mainsHz, const Lamp 
 // One line on what the entry accepts, shown below its field.
 QString customEntryHint(int type, const Lamp &lamp = {});
 
-// One line saying what a rejection means, for messages.
+// What a rejection means, as a refusal's words: "the speed is below 10 rpm".
 QString rejectionText(Rejection rejection, const Lamp &lamp = {});
 // Why the typed `text` of a custom type was refused, naming it, as the status line says it:
 // "“33,5” is not a number: the decimal separator is a point".
-QString rejectionLine(int type, const QString &text, Rejection rejection, const Lamp &lamp = {});
+QString rejectionLine(int type, const QString &text, const Refusal &refusal, const Lamp &lamp = {});
 
 } // namespace strobe

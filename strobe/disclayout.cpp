@@ -1,8 +1,8 @@
 #include "disclayout.h"
 
+#include "discdrawing.h"
 #include "discgeometry.h"
 #include "drawsurface.h"
-#include "strobedisc.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
 #include "labelledrings.h"
 
 #include "checkrings.h"
+#include "discdrawing.h"
 #include "discgeometry.h"
 #include "disclayout.h"
 #include "drawsurface.h"
 #include "lamp.h"
 #include "parsers.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QStringList>
@@ -125,15 +125,33 @@ std::vector<CheckLabel> curvedLabel(DrawSurface &surface, int size, const Band &
 
 } // namespace
 
+LabelledKind heldKind(const LabelledRings &rings)
+{
+    constexpr std::array<LabelledKind, std::variant_size_v<LabelledRings>> kinds{
+        LabelledKind::None, LabelledKind::Check, LabelledKind::Speeds, LabelledKind::LampTest};
+    return kinds[rings.index()];
+}
+
 LabelledKind labelledKindOf(const Selection &selection)
 {
-    if (!checkRingsOf(selection).empty())
-        return LabelledKind::Check;
-    if (!selection.speeds.empty())
-        return LabelledKind::Speeds;
-    if (selection.lampTest && hasOneSpeed(selection.type))
-        return LabelledKind::LampTest;
+    switch (heldKind(selection.labelled)) {
+    case LabelledKind::Check:
+        return checkRingsOf(selection).empty() ? LabelledKind::None : LabelledKind::Check;
+    case LabelledKind::Speeds:
+        return speedsOf(selection).empty() ? LabelledKind::None : LabelledKind::Speeds;
+    case LabelledKind::LampTest:
+        return hasOneSpeed(selection.type) ? LabelledKind::LampTest : LabelledKind::None;
+    case LabelledKind::None:
+        break;
+    }
     return LabelledKind::None;
+}
+
+const std::vector<double> &speedsOf(const Selection &selection)
+{
+    static const std::vector<double> none;
+    const auto *rings = std::get_if<SpeedRings>(&selection.labelled);
+    return rings ? rings->speeds : none;
 }
 
 QString labelledKindName(LabelledKind kind)
@@ -148,6 +166,20 @@ QString labelledKindName(LabelledKind kind)
         break;
     }
     return QStringLiteral("speed-check rings");
+}
+
+QString labelledOption(LabelledKind kind)
+{
+    switch (kind) {
+    case LabelledKind::Speeds:
+        return QStringLiteral("speeds");
+    case LabelledKind::LampTest:
+        return QStringLiteral("lamp-test");
+    case LabelledKind::Check:
+    case LabelledKind::None:
+        break;
+    }
+    return QStringLiteral("check");
 }
 
 RingPlan planLabelledRing(int ring, double rpm, double standing, double flashes,
@@ -173,12 +205,12 @@ std::vector<RingPlan> planLabelledRings(const Selection &selection, double custo
     const auto next = [&] { return int(rings.size()); };
     switch (labelledKindOf(selection)) {
     case LabelledKind::Check:
-        for (const double deviation : selection.checkRings)
+        for (const double deviation : checkRingsOf(selection))
             rings.push_back(planCheckRing(selection, customRpm, next(), deviation));
         break;
     case LabelledKind::Speeds: {
         const auto f = static_cast<double>(flashesPerSecond(selection));
-        for (const double rpm : selection.speeds)
+        for (const double rpm : speedsOf(selection))
             rings.push_back(planLabelledRing(next(), rpm, rpm, f, speedLabel(rpm)));
         break;
     }
@@ -202,32 +234,25 @@ QString speedListText(const std::vector<double> &speeds)
     return parts.join(QStringLiteral(", "));
 }
 
-std::variant<std::vector<double>, QString> parseSpeedList(QStringView text)
+Result<std::vector<double>> parseSpeedList(QStringView text)
 {
-    std::vector<double> speeds;
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("the list is empty: give at least one speed");
-    for (const QStringView item : text.split(u',')) {
-        const QStringView typed = item.trimmed();
-        const QString shown = QLatin1Char('"') + typed.toString() + QLatin1Char('"');
-        if (typed.isEmpty())
-            return QStringLiteral("an empty place between commas");
-        const std::optional<double> value = parseReal(typed);
-        if (!value)
-            return QStringLiteral("%1 is not a number").arg(shown);
-        if (!(*value >= kMinListRpm && *value <= kMaxListRpm))
-            return QStringLiteral("%1 rpm lies outside %2 to %3 rpm")
-                .arg(shown)
-                .arg(kMinListRpm)
-                .arg(kMaxListRpm);
+    const auto speed = [](double value, const QString &shown,
+                          const std::vector<double> &before) -> Result<double> {
+        if (!(value >= kMinListRpm && value <= kMaxListRpm))
+            return Refusal{{},
+                           QStringLiteral("%1 rpm lies outside %2 to %3 rpm")
+                               .arg(shown)
+                               .arg(kMinListRpm)
+                               .arg(kMaxListRpm)};
         // Two speeds that label alike would be two rings named the same.
-        const QString label = speedLabel(*value);
-        if (std::any_of(speeds.begin(), speeds.end(),
+        const QString label = speedLabel(value);
+        if (std::any_of(before.begin(), before.end(),
                         [&](double rpm) { return speedLabel(rpm) == label; }))
-            return QStringLiteral("%1 rpm is given twice").arg(shown);
-        speeds.push_back(*value);
-    }
-    return speeds;
+            return Refusal{{}, QStringLiteral("%1 rpm is given twice").arg(shown)};
+        return value;
+    };
+    return parseNumberList(text, QStringLiteral("speeds"),
+                           QStringLiteral("give at least one speed"), speed);
 }
 
 QString speedListHint()
@@ -324,24 +349,24 @@ namespace {
 DiscDescription firstRings(const DiscDescription &disc, int count)
 {
     DiscDescription fewer = disc;
-    const auto take = [count](std::vector<double> &list) {
-        const double last = list.empty() ? 0.0 : list.back();
-        list.resize(std::size_t(count), last);
+    const auto first = [count](const std::vector<double> &list) {
+        std::vector<double> kept = list;
+        kept.resize(std::size_t(count), list.empty() ? 0.0 : list.back());
+        return kept;
     };
     switch (labelledKindOf(disc.selection)) {
     case LabelledKind::Check:
-        take(fewer.selection.checkRings);
+        fewer.selection.labelled = CheckRings{first(checkRingsOf(disc.selection))};
         break;
     case LabelledKind::Speeds:
-        take(fewer.selection.speeds);
+        fewer.selection.labelled = SpeedRings{first(speedsOf(disc.selection))};
         break;
     case LabelledKind::LampTest: {
         // Its rings all stand still at the one speed: as many speed rings of it have the
         // same centre and speeds line.
         const double rpm =
             isPreset(disc.selection.type) ? presetRpm(disc.selection.type, 0) : disc.customRpm;
-        fewer.selection.lampTest = false;
-        fewer.selection.speeds.assign(std::size_t(count), rpm);
+        fewer.selection.labelled = SpeedRings{std::vector<double>(std::size_t(count), rpm)};
         break;
     }
     case LabelledKind::None:
@@ -366,14 +391,14 @@ int labelledRingsThatFit(DrawSurface &surface, int size, int dpi, const DiscDesc
     }
 }
 
-QString labelledRingsRefusal(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
+Outcome labelledRingsRefusal(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
                              const QString &where)
 {
     const LabelledKind kind = labelledKindOf(disc.selection);
     const std::vector<RingPlan> rings = planLabelledRings(disc.selection, disc.customRpm);
     const auto asked = int(rings.size());
     if (asked == 0 || centreHolds(layOutDisc(surface, size, dpi, disc)))
-        return {};
+        return std::nullopt;
     const int fit = labelledRingsThatFit(surface, size, dpi, disc);
     const QString with = disc.selection.dualRing
                              ? QStringLiteral("the title \u201c%1\u201d and the speeds line")
@@ -392,7 +417,7 @@ QString labelledRingsRefusal(DrawSurface &surface, int size, int dpi, const Disc
                                  : rateText(first.flashes) + QStringLiteral(" flashes/s");
         refusal += QStringLiteral("; the first left out is %1").arg(left);
     }
-    return refusal;
+    return Refusal{labelledOption(kind), refusal};
 }
 
 } // namespace strobe

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "refusal.h"
 #include "ringplan.h"
 #include "selection.h"
 
@@ -19,11 +20,17 @@ struct DiscDescription;
 // speeds on one disc and the lamp test rings are the three lists of them.
 enum class LabelledKind { None, Check, Speeds, LampTest };
 
-// The list the selection draws: check rings before several speeds before the lamp test, so
-// that a selection holding more than one still draws one list.
+// The kind of list held, whether or not the type draws it.
+LabelledKind heldKind(const LabelledRings &rings);
+// The list the selection draws: the one it holds, unless its type does not offer it (check
+// rings and the lamp test are for a type of one speed) or it is empty.
 LabelledKind labelledKindOf(const Selection &selection);
+// The speeds of the several-speeds rings the selection holds; none for another list.
+const std::vector<double> &speedsOf(const Selection &selection);
 // What the rings of a kind are called in messages: "speed-check rings".
 QString labelledKindName(LabelledKind kind);
+// The option a list is asked for with on the command line: "check", "speeds", "lamp-test".
+QString labelledOption(LabelledKind kind);
 
 // Ring `ring` standing still at `standing` rpm under `flashes` flashes a second, checking
 // the target `rpm`: 60 x flashes / standing bands, as exact as the count comes, labelled.
@@ -45,7 +52,7 @@ constexpr bool hasOneSpeed(int type)
 inline constexpr double kMinListRpm = 8;
 inline constexpr double kMaxListRpm = 500;
 QString speedListText(const std::vector<double> &speeds);
-std::variant<std::vector<double>, QString> parseSpeedList(QStringView text);
+Result<std::vector<double>> parseSpeedList(QStringView text);
 QString speedListHint();
 // A speed ring's label: "78.26 rpm", with up to three decimals, in ASCII.
 QString speedLabel(double rpm);
@@ -84,8 +91,8 @@ std::vector<CheckLabel> layOutLabelledRings(DrawSurface &surface, int size, int 
 // for then). Without the speeds line, rings past those asked for count as more of the last.
 int labelledRingsThatFit(DrawSurface &surface, int size, int dpi, const DiscDescription &disc);
 // Why the disc's labelled rings cannot be drawn on the target, naming it as `where` ("on this
-// disc") and the first ring left out; empty when they can.
-QString labelledRingsRefusal(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
+// disc") and the first ring left out, as a refusal of the list's option; nothing when they can.
+Outcome labelledRingsRefusal(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
                              const QString &where);
 
 } // namespace strobe

@@ -1,6 +1,7 @@
 #include "parsers.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QScopeGuard>
 #include <charconv>
 #include <cstdint>
@@ -161,6 +162,28 @@ std::optional<int> parseInteger(QStringView text, bool *tooLarge)
     if (overflow)
         return std::nullopt;
     return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+Result<std::vector<double>> parseNumberList(QStringView text, const QString &what,
+                                            const QString &empty, const ListItemRule &item)
+{
+    if (text.trimmed().isEmpty())
+        return Refusal{what, QStringLiteral("the list is empty: %1").arg(empty)};
+    std::vector<double> values;
+    for (const QStringView typed : text.split(u',')) {
+        const QStringView trimmed = typed.trimmed();
+        const QString shown = QLatin1Char('"') + trimmed.toString() + QLatin1Char('"');
+        if (trimmed.isEmpty())
+            return Refusal{what, QStringLiteral("an empty place between commas")};
+        const std::optional<double> number = parseReal(trimmed);
+        if (!number)
+            return Refusal{what, QStringLiteral("%1 is not a number").arg(shown)};
+        const Result<double> kept = item(*number, shown, values);
+        if (!kept)
+            return Refusal{what, kept.error().words};
+        values.push_back(*kept);
+    }
+    return values;
 }
 
 } // namespace strobe

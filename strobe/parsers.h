@@ -1,7 +1,12 @@
 #pragma once
 
+#include "refusal.h"
+
+#include <QString>
 #include <QStringView>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace strobe {
 
@@ -17,5 +22,14 @@ std::optional<double> parseReal(QStringView text);
 // binary, "&" octal) and digits of that base; the value must fit a signed 32-bit integer.
 // `tooLarge`, when given, tells a well-formed number that does not fit from other refusals.
 std::optional<int> parseInteger(QStringView text, bool *tooLarge = nullptr);
+
+// A typed list of numbers separated by commas, blanks around each ignored: every item read by
+// parseReal and then by `item`, which gives the value to keep, or the words refusing it,
+// from the number, the item as typed in quotes ("\"45\"") and the values kept before it.
+// A refusal names `what` ("check", "speeds"); `empty` says what an empty list lacks.
+using ListItemRule = std::function<Result<double>(double value, const QString &shown,
+                                                  const std::vector<double> &before)>;
+Result<std::vector<double>> parseNumberList(QStringView text, const QString &what,
+                                            const QString &empty, const ListItemRule &item);
 
 } // namespace strobe

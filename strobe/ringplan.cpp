@@ -1,8 +1,8 @@
 #include "ringplan.h"
 
+#include "discdrawing.h"
 #include "labelledrings.h"
 #include "lamp.h"
-#include "strobedisc.h"
 
 #include <cmath>
 
@@ -56,7 +56,7 @@ double rpmForBands(long long bands, int mainsHz)
     return rpmForBands(bands, 2.0L * mainsHz, 1);
 }
 
-RingPlan planRing(const Selection &selection, double customRpm, int ring, bool extra)
+RingPlan CalcBands(const Selection &selection, double customRpm, int ring, bool extra)
 {
     const Real f = flashesPerSecond(selection);
     RingPlan plan;
@@ -107,7 +107,7 @@ DiscPlan planDisc(const Selection &selection, double customRpm)
     if (!rings.empty())
         return disc;
     const auto add = [&](bool extra) {
-        rings.push_back(planRing(selection, customRpm, int(rings.size()), extra));
+        rings.push_back(CalcBands(selection, customRpm, int(rings.size()), extra));
     };
     const auto addPartner = [&] {
         if (rings.back().gapBands != 0 && selection.dualRing)

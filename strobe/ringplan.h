@@ -49,7 +49,7 @@ struct DiscPlan
 
 // Ring `ring` of the selection; for the custom types `customRpm` is its speed. `extra` asks
 // for one band more, as the second ring of a dual pair has.
-RingPlan planRing(const Selection &selection, double customRpm, int ring, bool extra = false);
+RingPlan CalcBands(const Selection &selection, double customRpm, int ring, bool extra = false);
 // Every ring the selection draws, in the order they are drawn; empty with no type.
 DiscPlan planDisc(const Selection &selection, double customRpm);
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <array>
+#include <variant>
 #include <vector>
 
 namespace strobe {
@@ -69,6 +70,31 @@ enum class Pattern {
     Dots, // a round black dot per band at the band's middle, as wide as the band there
 };
 
+// Labelled rings stand in for the type's own rings, each labelled in a gap at the bottom. A
+// disc holds one list of them or none, so that two lists can never be asked for at once.
+struct NoLabelledRings
+{
+    friend bool operator==(const NoLabelledRings &, const NoLabelledRings &) = default;
+};
+// Speed-check rings: one per deviation from the type's speed, in percent, outermost first.
+struct CheckRings
+{
+    std::vector<double> deviations;
+    friend bool operator==(const CheckRings &, const CheckRings &) = default;
+};
+// Several speeds: one ring per speed in rpm, outermost first.
+struct SpeedRings
+{
+    std::vector<double> speeds;
+    friend bool operator==(const SpeedRings &, const SpeedRings &) = default;
+};
+// The lamp test: one ring for each common flash rate at the type's speed.
+struct LampTestRings
+{
+    friend bool operator==(const LampTestRings &, const LampTestRings &) = default;
+};
+using LabelledRings = std::variant<NoLabelledRings, CheckRings, SpeedRings, LampTestRings>;
+
 // What the user has chosen, as plain values read from the window's controls.
 struct Selection
 {
@@ -77,14 +103,8 @@ struct Selection
     bool dualRing = false;
     Lamp lamp{};
     bool fineRings = false; // inexact rings drawn as exact rings of several pitches a flash
-    // Deviations in percent of the speed-check rings drawn instead of the speed's own rings,
-    // outermost first; empty while they are off.
-    std::vector<double> checkRings{};
-    // Speeds in rpm drawn as one labelled ring each instead of the type's own rings, outermost
-    // first; empty while they are off.
-    std::vector<double> speeds{};
-    // One labelled ring for each common flash rate at the type's speed, instead of its own.
-    bool lampTest = false;
+    // The labelled rings drawn instead of the type's own: one list or none.
+    LabelledRings labelled{};
     // Width of the rings' bands in inches: a quarter, or down to an eighth to hold more rings.
     double ringWidth = 0.25;
     Pattern pattern = Pattern::Bars;

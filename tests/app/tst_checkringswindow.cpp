@@ -212,7 +212,7 @@ void TestCheckRingsWindow::titleThatNoLongerFits()
     QVERIFY2(refusal.startsWith("5 speed-check rings do not fit on this disc with the title "
                                 "\u201c45 rpm @ 50 flashes/s\u201d: at most "),
              qPrintable(refusal));
-    QCOMPARE(form->refusal(), refusal);
+    QCOMPARE(form->refusal().value_or(strobe::Refusal{}).words, refusal);
     QVERIFY(!child<QPushButton>("btnSave")->isEnabled());
     QVERIFY(!child<QPushButton>("btnPrint")->isEnabled());
     QCOMPARE(ringprobe::darkBounds(paintBox().convertToFormat(QImage::Format_RGB32)), QRect());

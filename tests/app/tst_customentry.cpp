@@ -152,7 +152,7 @@ void TestCustomEntry::entry()
     QCOMPARE(form->disc().sTitle, title);
     QCOMPARE(form->disc().fRpm, rpm);
     QVERIFY(child<QPushButton>("btnPrint")->isEnabled());
-    const strobe::StrobeDisc &disc = form->disc();
+    const strobe::DiscFields disc = form->disc();
     QCOMPARE(qint64(disc.fBands + 0.5) - disc.iGapBands, wedges);
     // Finer rings than this do not resolve at 96 dpi.
     if (wedges <= 200)

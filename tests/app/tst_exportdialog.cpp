@@ -331,7 +331,7 @@ void TestExportDialog::formatAndFileNameAgree()
             pickFormat(dialog, listed);
         QCOMPARE(edit->text(), dir->filePath(shown));
         QCOMPARE(field<QComboBox>(dialog, "cbFormat")->currentData().toString(), format);
-        QCOMPARE(dialog->request().value_or(ExportRequest{}).file, dir->filePath(written));
+        QCOMPARE(dialog->request().value_or(output::ExportRequest{}).file, dir->filePath(written));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     openExport();
@@ -510,8 +510,7 @@ void TestExportDialog::refusalsAreTheExportersWords()
     strobe::DiscDescription disc{{type, 50, dual}, 0, strobe::strobeTypeTexts().value(type)};
     if (!custom.isEmpty()) {
         arguments << "--rpm" << custom;
-        const auto entered = std::get<strobe::CustomDisc>(
-            strobe::customEntry(type, custom, 50, disc.selection.lamp));
+        const auto entered = strobe::customEntry(type, custom, 50, disc.selection.lamp).value();
         disc.customRpm = entered.rpm;
         disc.title = entered.title;
     }
@@ -524,7 +523,8 @@ void TestExportDialog::refusalsAreTheExportersWords()
         for (const double deviation : check)
             list << QString::number(deviation);
         arguments << "--check" << list.join(u',');
-        disc.selection.checkRings = std::vector<double>(check.begin(), check.end());
+        disc.selection.labelled =
+            strobe::CheckRings{std::vector<double>(check.begin(), check.end())};
     }
     if (!rate.isEmpty())
         arguments << "--lamp" << rate;
@@ -569,11 +569,11 @@ void TestExportDialog::followsEveryFieldOfTheDisc()
     QFETCH(DiscChange, change);
     ModalScript script;
     script.then<ExportDialog>([&](ExportDialog *dialog) {
-        const std::optional<ExportRequest> before = dialog->request();
+        const std::optional<output::ExportRequest> before = dialog->request();
         QVERIFY(before);
         makeDiscChange(*form, change);
-        QVERIFY(form->refusal().isEmpty());
-        const std::optional<ExportRequest> after = dialog->request();
+        QVERIFY(!form->refusal());
+        const std::optional<output::ExportRequest> after = dialog->request();
         QVERIFY(after);
         const strobe::DiscDescription &shown = form->description();
         QVERIFY(after->disc() != before->disc());

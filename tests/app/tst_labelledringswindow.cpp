@@ -123,7 +123,7 @@ void TestLabelledRingsWindow::severalSpeeds()
     }
     // Speed-check rings take their place: one list at a time.
     form->setCheckRings({0});
-    QVERIFY(form->selection().speeds.empty());
+    QVERIFY(strobe::speedsOf(form->selection()).empty());
     QCOMPARE(form->description().title, QStringLiteral("45 rpm @ 50 Hz"));
 }
 
@@ -149,7 +149,7 @@ void TestLabelledRingsWindow::speedsRefused()
     QFETCH(QString, problem);
     QVERIFY(useSpeeds(list, narrow));
     QCOMPARE(this->problem, problem);
-    QVERIFY(form->selection().speeds.empty()); // given up: nothing changed
+    QVERIFY(strobe::speedsOf(form->selection()).empty()); // given up: nothing changed
 }
 
 void TestLabelledRingsWindow::lampTest_data()
@@ -191,7 +191,7 @@ void TestLabelledRingsWindow::lampTest()
     }
     QVERIFY(chooseDisc("actionLampTest"));
     QVERIFY(!action("actionLampTest")->isChecked());
-    QVERIFY(!form->selection().lampTest);
+    QVERIFY(!std::holds_alternative<strobe::LampTestRings>(form->selection().labelled));
     QCOMPARE(form->description().title,
              child<QComboBox>("cbType")->currentText() + QStringLiteral(" @ 50 Hz"));
 
@@ -228,10 +228,10 @@ void TestLabelledRingsWindow::libraryEntriesStandStill()
     QCOMPARE(child<QComboBox>("cbType")->currentIndex(), int(strobe::CustomRpm));
     QCOMPARE(form->description().title,
              speed.name + (led60 ? " rpm @ 60 flashes/s" : " rpm @ 50 Hz"));
-    QCOMPARE(form->refusal(), QString());
+    QCOMPARE(form->refusal().value_or(strobe::Refusal{}).words, QString());
     QVERIFY(child<QPushButton>("btnSave")->isEnabled());
 
-    const strobe::StrobeDisc disc = form->disc();
+    const strobe::DiscFields disc = form->disc();
     // A gap ring is drawn at its exact count; one without a gap at a whole count that shows
     // the speed to the thousandth, truncated (46 bands under 60 flashes: 78.2609 for 78.26).
     const double drawn = disc.iGapBands != 0 ? disc.fBands : std::round(disc.fBands);

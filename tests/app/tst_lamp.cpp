@@ -214,7 +214,7 @@ void TestLamp::refusedRing()
         QStringLiteral("16.66 rpm at 300 flashes/s needs 1080 bands; at most 1000 can be drawn");
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.last().first().toString(), reason);
-    QCOMPARE(form->refusal(), reason);
+    QCOMPARE(form->refusal().value_or(strobe::Refusal{}).words, reason);
     QCOMPARE(form->disc().sTitle, QStringLiteral("16.66 rpm @ 300 flashes/s"));
     QCOMPARE(cbType()->currentIndex(), int(strobe::Rpm16));
     QVERIFY(!child<QPushButton>("btnPrint")->isEnabled());
@@ -226,7 +226,7 @@ void TestLamp::refusedRing()
 
     // A lamp that can show it brings the disc back and clears the reason.
     QVERIFY(chooseLamp(QStringLiteral("120")));
-    QCOMPARE(form->refusal(), QString());
+    QCOMPARE(form->refusal().value_or(strobe::Refusal{}).words, QString());
     QCOMPARE(status.last().first().toString(), QString());
     QVERIFY(commandsEnabled());
     QCOMPARE(form->disc().sTitle, QStringLiteral("16.66 rpm @ 120 flashes/s"));
@@ -308,7 +308,7 @@ void TestLamp::fineRingsWarnUnderALongLight()
     QVERIFY(commandsEnabled());
     QVERIFY(!areaIsEmpty());
     QCOMPARE(status.isEmpty() ? QString() : status.last().first().toString(), warning);
-    QCOMPARE(form->refusal(), QString());
+    QCOMPARE(form->refusal().value_or(strobe::Refusal{}).words, QString());
 
     form->setFineRings(false);
     QCOMPARE(status.isEmpty() ? QString() : status.last().first().toString(), QString());

@@ -448,7 +448,7 @@ void TestPrintPreview::followsEveryFieldOfTheDisc()
         script.then<QPrintPreviewDialog>([&](QPrintPreviewDialog *dialog) {
             before = previewPage(dialog);
             makeDiscChange(*form, change);
-            QVERIFY(form->refusal().isEmpty());
+            QVERIFY(!form->refusal());
             QTRY_VERIFY(previewPage(dialog) != before);
             followed = previewPage(dialog);
             dialog->reject();

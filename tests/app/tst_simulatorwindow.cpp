@@ -215,8 +215,8 @@ void TestSimulatorWindow::followsTheMainWindow()
     QTRY_VERIFY(picture() != single);
     // A disc the lamp cannot show leaves the simulator empty, saying why.
     form->setLamp({strobe::LampKind::FixedRate, 1});
-    QVERIFY(!form->refusal().isEmpty());
-    QCOMPARE(drift(), form->refusal());
+    QVERIFY(form->refusal().has_value());
+    QCOMPARE(drift(), form->refusal().value_or(strobe::Refusal{}).words);
     form->setMainsLamp();
     QVERIFY(drift().startsWith(QStringLiteral("Ring 1, 133 bands")));
 }
@@ -285,7 +285,7 @@ void TestSimulatorWindow::followsEveryFieldOfTheDisc()
         QVERIFY(driver.answered());
         break;
     }
-    QVERIFY(form->refusal().isEmpty());
+    QVERIFY(!form->refusal());
 
     auto *shown = control<SimulatorView>("simulatorView");
     SimulatorView fresh;
@@ -304,7 +304,7 @@ void TestSimulatorWindow::followsEveryFieldOfTheDisc()
 void TestSimulatorWindow::pictureHoldsTheDisc()
 {
     form->setCheckRings({-1, -0.5, 0, 0.5, 1});
-    QVERIFY(form->refusal().isEmpty());
+    QVERIFY(!form->refusal());
     auto *view = control<SimulatorView>("simulatorView");
     QTRY_VERIFY(!view->size().isEmpty());
     QTest::qWait(200);

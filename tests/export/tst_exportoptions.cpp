@@ -1,5 +1,10 @@
 #include "checkrings.h"
+#include "customentry.h"
+#include "discfile.h"
 #include "exportoptions.h"
+#include "labelledrings.h"
+#include "lamp.h"
+#include "selection.h"
 
 #include <QFile>
 #include <QTest>
@@ -9,14 +14,13 @@ namespace {
 QString parsedError(const QStringList &arguments)
 {
     QString help;
-    const ParsedCommandLine parsed =
-        parseCommandLine(QStringList{"ringlume-export"} + arguments, &help);
-    const auto *error = std::get_if<UsageError>(&parsed);
-    return error ? error->message : QString();
+    const exporter::ParsedCommandLine parsed =
+        exporter::parseCommandLine(QStringList{"ringlume-export"} + arguments, &help);
+    return parsed ? QString() : exporter::usageLine(parsed.error());
 }
 
 // Everything a request holds, for comparing two of them.
-QString described(const ExportRequest &r)
+QString described(const output::ExportRequest &r)
 {
     QStringList parts{
         QStringLiteral("type %1 hz %2 dual %3 fine %4 lamp %5/%6 check %7")
@@ -26,7 +30,7 @@ QString described(const ExportRequest &r)
             .arg(r.selection.fineRings)
             .arg(int(r.selection.lamp.kind))
             .arg(r.selection.lamp.rate, 0, 'g', 17)
-            .arg(r.selection.checkRings.size()),
+            .arg(strobe::checkRingsOf(r.selection).size()),
         QStringLiteral("rpm %1 title %2 file %3 info %4")
             .arg(r.customRpm, 0, 'g', 17)
             .arg(r.title, r.file)
@@ -37,7 +41,7 @@ QString described(const ExportRequest &r)
             .arg(r.options.extras.guides)
             .arg(r.options.extras.legend),
     };
-    for (const double deviation : r.selection.checkRings)
+    for (const double deviation : strobe::checkRingsOf(r.selection))
         parts.append(QString::number(deviation, 'g', 17));
     if (r.drift)
         parts.append(QStringLiteral("drift %1 on %2").arg(*r.drift, 0, 'g', 17).arg(r.driftRing));
@@ -51,15 +55,15 @@ QString described(const ExportRequest &r)
     return parts.join(u'\n');
 }
 
-std::optional<ExportRequest> parsedRequest(const QStringList &arguments)
+std::optional<output::ExportRequest> parsedRequest(const QStringList &arguments)
 {
     QString help;
-    const ParsedCommandLine parsed =
-        parseCommandLine(QStringList{"ringlume-export"} + arguments, &help);
-    if (const auto *request = std::get_if<ExportRequest>(&parsed))
+    const exporter::ParsedCommandLine parsed =
+        exporter::parseCommandLine(QStringList{"ringlume-export"} + arguments, &help);
+    if (!parsed)
+        qWarning() << exporter::usageLine(parsed.error());
+    else if (const auto *request = std::get_if<output::ExportRequest>(&*parsed))
         return *request;
-    if (const auto *error = std::get_if<UsageError>(&parsed))
-        qWarning() << error->message;
     return std::nullopt;
 }
 
@@ -76,6 +80,8 @@ private slots:
     void sameRequest_data();
     void sameRequest();
     void everyOptionIsInTheManual();
+    void rangesAreTheOnesRefused_data();
+    void rangesAreTheOnesRefused();
 };
 
 void TestExportOptions::refused_data()
@@ -386,8 +392,8 @@ void TestExportOptions::sameRequest()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QStringList, plain);
-    const std::optional<ExportRequest> read = parsedRequest(arguments);
-    const std::optional<ExportRequest> expected = parsedRequest(plain);
+    const std::optional<output::ExportRequest> read = parsedRequest(arguments);
+    const std::optional<output::ExportRequest> expected = parsedRequest(plain);
     QVERIFY(read && expected);
     QCOMPARE(described(*read), described(*expected));
 }
@@ -398,13 +404,116 @@ void TestExportOptions::everyOptionIsInTheManual()
     QFile page(QStringLiteral(MANPAGE));
     QVERIFY(page.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(page.readAll());
-    const QStringList options = exporterOptions();
+    const QStringList options = exporter::exporterOptions();
     QVERIFY(options.contains("lamp") && options.contains("legend"));
     for (const QString &option : options) {
         const QString name = QStringLiteral("\\-\\-") + QString(option).replace("-", "\\-");
         QVERIFY2(text.contains(".BI " + name + " ") || text.contains(".B " + name + "\n"),
                  qPrintable(option));
     }
+}
+
+void TestExportOptions::rangesAreTheOnesRefused_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<QStringList>("others"); // what the option needs beside it
+    QTest::addColumn<QStringList>("inside"); // its bounds, which no range refusal names
+    QTest::addColumn<QStringList>("outside");
+    QTest::addColumn<bool>("refusalSays"); // whether the refusal itself names the range
+    QTest::addColumn<QString>("range");    // as the help and the manual write it
+
+    const auto span = [](double min, double max) {
+        return QStringLiteral("%1 to %2")
+            .arg(QString::number(min, 'g', 12), QString::number(max, 'g', 12));
+    };
+    const QStringList info{"--info"};
+    const QStringList frame{"--at", "0", "f.png"};
+    QTest::newRow("type") << "type" << info << QStringList{"0", "6"} << QStringList{"7", "-1"}
+                          << true << span(0, double(strobe::kStrobeTypes.size() - 1));
+    QTest::newRow("size") << "size" << info << QStringList{"64", "16384"}
+                          << QStringList{"63", "16385"} << true
+                          << span(output::kMinExportSize, output::kMaxExportSize);
+    QTest::newRow("dpi") << "dpi" << info << QStringList{"75", "4800"} << QStringList{"74", "4801"}
+                         << true << span(output::kMinExportDpi, output::kMaxExportDpi);
+    QTest::newRow("lamp") << "lamp" << info << QStringList{"1", "10000"}
+                          << QStringList{"0.99", "10000.01"} << true
+                          << span(strobe::kMinFlashRate, strobe::kMaxFlashRate);
+    QTest::newRow("check") << "check" << info << QStringList{"-10", "10"}
+                           << QStringList{"-10.01", "10.01"} << true
+                           << QStringLiteral("-%1 to +%1").arg(strobe::kMaxCheckDeviation);
+    QTest::newRow("speeds") << "speeds" << info << QStringList{"8", "500"}
+                            << QStringList{"7.99", "500.01"} << true
+                            << span(strobe::kMinListRpm, strobe::kMaxListRpm);
+    // The custom entry's refusals say which limit was passed, not the range.
+    QTest::newRow("rpm") << "rpm" << QStringList{"--info", "--type", "5"}
+                         << QStringList{"10", "500"} << QStringList{"9.99", "500.01"} << false
+                         << span(strobe::kMinCustomRpm, strobe::kMaxCustomRpm);
+    QTest::newRow("ring-width") << "ring-width" << info << QStringList{"0.125in", "0.25in"}
+                                << QStringList{"0.124in", "0.26in"} << true
+                                << QStringLiteral("1/%1 to 1/%2 in")
+                                       .arg(1 / strobe::kNarrowestRing)
+                                       .arg(1 / strobe::kWidestRing);
+    QTest::newRow("simulate") << "simulate" << frame << QStringList{"-5", "5"}
+                              << QStringList{"-5.01", "5.01"} << true
+                              << span(-exporter::kMaxSimulatedError, exporter::kMaxSimulatedError);
+    QTest::newRow("at") << "at" << QStringList{"--simulate", "0", "f.png"}
+                        << QStringList{"0", "1000000"} << QStringList{"-0.01", "1000000.01"} << true
+                        << span(0, exporter::kMaxSeconds);
+    // A pulse of 1000 ms is refused as longer than the time between flashes, not for its range.
+    QTest::newRow("flash") << "flash"
+                           << QStringList{"--simulate", "0", "--at", "0", "--lamp", "300", "f.png"}
+                           << QStringList{"0.001", "1000"} << QStringList{"0.0009", "1000.01"}
+                           << true << span(exporter::kMinFlashMs, exporter::kMaxFlashMs);
+}
+
+// Every option with a range says it in --help and on the manual page in the numbers the
+// option is refused with: its bounds are taken and the values just past them refused.
+void TestExportOptions::rangesAreTheOnesRefused()
+{
+    QFETCH(QString, option);
+    QFETCH(QStringList, others);
+    QFETCH(QStringList, inside);
+    QFETCH(QStringList, outside);
+    QFETCH(bool, refusalSays);
+    QFETCH(QString, range);
+
+    const auto parse = [&](const QString &value, QString *help) {
+        return exporter::parseCommandLine(
+            QStringList{"ringlume-export", "--" + option, value} + others, help);
+    };
+    QString help;
+    for (const QString &value : inside) {
+        const exporter::ParsedCommandLine parsed = parse(value, &help);
+        const QString refused = parsed ? QString() : exporter::usageLine(parsed.error());
+        QVERIFY2(!refused.contains(range), qPrintable(value + ": " + refused));
+    }
+    for (const QString &value : outside) {
+        const exporter::ParsedCommandLine parsed = parse(value, &help);
+        QVERIFY2(!parsed, qPrintable(value));
+        QCOMPARE(parsed.error().what, option);
+        if (refusalSays)
+            QVERIFY2(parsed.error().words.contains(range), qPrintable(parsed.error().words));
+    }
+
+    // The option's entry in --help: from its name to the next option, wrapping undone.
+    const qsizetype start = help.indexOf(QStringLiteral("  --") + option + QLatin1Char(' '));
+    QVERIFY2(start >= 0, qPrintable(option));
+    const qsizetype end = help.indexOf(QStringLiteral("\n  -"), start + 1);
+    const QString entry = help.mid(start, end - start).simplified();
+    QVERIFY2(entry.contains(range), qPrintable(entry));
+
+    // Its paragraph on the manual page, from its name to the next.
+    QFile page(QStringLiteral(MANPAGE));
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(page.readAll());
+    const QString name = QStringLiteral("\\-\\-") + QString(option).replace("-", "\\-");
+    qsizetype at = text.indexOf(".BI " + name + " ");
+    if (at < 0)
+        at = text.indexOf(".B " + name + "\n");
+    QVERIFY2(at >= 0, qPrintable(option));
+    QString paragraph = text.mid(at, text.indexOf(QStringLiteral("\n.TP"), at) - at);
+    paragraph.replace(QStringLiteral("\\-"), QStringLiteral("-"));
+    QVERIFY2(paragraph.simplified().contains(range), qPrintable(paragraph));
 }
 
 QTEST_MAIN(TestExportOptions)

@@ -1,6 +1,6 @@
+#include "discdrawing.h"
 #include "discfile.h"
 #include "runtool.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QFile>
@@ -59,8 +59,9 @@ void TestBmpFile::layoutAndPixels()
     const QString path = dir.filePath(QStringLiteral("disc.bmp"));
     const strobe::DiscDescription disc{
         selection, 0, strobe::withMains(strobe::strobeTypeTexts().value(selection.type), 50)};
-    QString error;
-    QVERIFY2(output::writeDiscFile(path, disc, &error, options), qPrintable(error));
+    const QString error =
+        output::writeDiscFile(path, disc, options).value_or(strobe::Refusal{}).words;
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

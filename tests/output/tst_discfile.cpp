@@ -1,9 +1,9 @@
+#include "discdrawing.h"
 #include "discfile.h"
 #include "paintersurface.h"
 #include "rastersurface.h"
 #include "ringprobe.h"
 #include "runtool.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QDir>
@@ -31,10 +31,7 @@ strobe::DiscDescription discFor(const strobe::Selection &selection)
 
 QString write(const QString &path, const strobe::Selection &selection)
 {
-    QString error;
-    if (!output::writeDiscFile(path, discFor(selection), &error))
-        return error;
-    return {};
+    return output::writeDiscFile(path, discFor(selection)).value_or(strobe::Refusal{}).words;
 }
 
 std::pair<double, double> bandAlong(const QImage &image, double angle, double from, double to)
@@ -146,9 +143,7 @@ void TestDiscFile::monoRowsMatchOneFrame()
     frame.setDotsPerMeterY(qRound(96 / 0.0254));
     {
         surface::RasterSurface canvas(frame, surface::discFont());
-        strobe::StrobeDisc whole;
-        whole.sTitle = discFor(kDual45).title;
-        whole.DrawDisc(canvas, 4096, 600, kDual45);
+        strobe::DrawDisc(canvas, 4096, 600, discFor(kDual45));
     }
     int differing = 0;
     for (int y = 0; y < 4096; ++y)
@@ -251,18 +246,20 @@ void TestDiscFile::undrawableDiscInEveryFormat()
 {
     QFETCH(QString, name);
     strobe::DiscDescription disc = discFor(kSingle45);
-    disc.selection.checkRings = {-4, -3, -2, -1, 0, 1, 2, 3};
+    disc.selection.labelled = strobe::CheckRings{{-4, -3, -2, -1, 0, 1, 2, 3}};
     const QString path = dir->filePath(name);
     {
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
     }
-    QString error;
-    QVERIFY(!output::writeDiscFile(path, disc, &error));
-    QCOMPARE(error, QStringLiteral("Could not save the disc to \u201c%1\u201d: 8 speed-check rings "
-                                   "do not fit on a disc of 4096 pixels at 600 dpi with the title "
-                                   "\u201c45 rpm @ 50 Hz\u201d: at most 7 do.")
-                        .arg(path));
+    const strobe::Outcome failed = output::writeDiscFile(path, disc);
+    QVERIFY(failed);
+    QCOMPARE(failed->what, path);
+    QCOMPARE(failed->words,
+             QStringLiteral("Could not save the disc to \u201c%1\u201d: 8 speed-check rings "
+                            "do not fit on a disc of 4096 pixels at 600 dpi with the title "
+                            "\u201c45 rpm @ 50 Hz\u201d: at most 7 do.")
+                 .arg(path));
     QFile old(path);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("old"));

@@ -1,7 +1,7 @@
+#include "discdrawing.h"
 #include "discprint.h"
 #include "ringprobe.h"
 #include "runtool.h"
-#include "strobedisc.h"
 
 #include <QPrinter>
 #include <QRegularExpression>
@@ -131,7 +131,7 @@ void TestDiscPrint::checkRingsThatDoNotFitThePage()
     printer.setPageSize(QPageSize(QSizeF(2, 2), QPageSize::Inch));
     printer.setPageMargins(QMarginsF(0, 0, 0, 0));
     strobe::DiscDescription disc{{strobe::Rpm45, 50, false}, 0, QStringLiteral("45 rpm @ 50 Hz")};
-    disc.selection.checkRings = {-1, 0, 1};
+    disc.selection.labelled = strobe::CheckRings{{-1, 0, 1}};
     const output::PrintResult result = output::printDisc(printer, disc);
     QCOMPARE(result.kind, output::PrintResult::Kind::Error);
     QCOMPARE(result.text, QStringLiteral("Could not print: no speed-check ring fits on this page "

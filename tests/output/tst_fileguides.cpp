@@ -56,8 +56,7 @@ bool darkBetween(const QImage &image, int top, int bottom, int half)
 
 QString written(const QString &path, const output::DiscFileOptions &options)
 {
-    QString error;
-    return output::writeDiscFile(path, disc45(), &error, options) ? QString() : error;
+    return output::writeDiscFile(path, disc45(), options).value_or(strobe::Refusal{}).words;
 }
 
 } // namespace

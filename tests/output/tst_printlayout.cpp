@@ -1,9 +1,9 @@
+#include "discdrawing.h"
 #include "discprint.h"
 #include "pageprobe.h"
 #include "paintersurface.h"
 #include "ringprobe.h"
 #include "runtool.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QImageReader>
@@ -202,9 +202,8 @@ void TestPrintLayout::defaultPageIsTheFilledPage()
         QPainter painter(&printer);
         painter.setFont(surface::discFont());
         surface::PainterSurface canvas(painter);
-        strobe::StrobeDisc disc;
-        disc.sTitle = discFor(selection).title;
-        disc.DrawDisc(canvas, std::min(printer.width(), printer.height()), 0, selection);
+        strobe::DrawDisc(canvas, std::min(printer.width(), printer.height()), 0,
+                         discFor(selection));
     }
     const QImage a = readBack(printed, dir->filePath("printed"));
     const QImage b = readBack(drawn, dir->filePath("drawn"));

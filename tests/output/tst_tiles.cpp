@@ -97,10 +97,12 @@ void TestTiles::piecesJoinIntoTheDisc()
         output::PrintOptions options{diameter, {}, true};
         QCOMPARE(output::printDisc(printer, disc45(), options).text, QString());
     } else {
-        QString error;
         const int pixels = strobe::pixelsForDiameter(diameter, 600);
-        QVERIFY2(output::writeTiledDiscFile(pdf, disc45(), QPageSize(paper), &error, {pixels, 600}),
-                 qPrintable(error));
+        const QString error =
+            output::writeTiledDiscFile(pdf, disc45(), QPageSize(paper), {pixels, 600})
+                .value_or(strobe::Refusal{})
+                .words;
+        QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
     const QString info = pdfInfo(pdf);
@@ -165,8 +167,8 @@ void TestTiles::labelsNameEachPiece()
 
     const int size = 7086;
     const auto planned = output::planTiles(size, 600, 600, pageWidth, pageHeight);
-    QVERIFY(std::holds_alternative<output::TilePlan>(planned));
-    const auto &plan = std::get<output::TilePlan>(planned);
+    QVERIFY(planned);
+    const auto &plan = *planned;
     QCOMPARE(plan.pieces.size(), labels.size());
     for (int i = 0; i < plan.pieces.size(); ++i) {
         const output::TilePiece &piece = plan.pieces[i];

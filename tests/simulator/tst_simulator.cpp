@@ -1,7 +1,7 @@
 #include "bandphase.h"
+#include "discdrawing.h"
 #include "discpicture.h"
 #include "ringplan.h"
-#include "strobedisc.h"
 #include "strobesimulator.h"
 
 #include <QTest>

@@ -1,10 +1,11 @@
-#include "strobedisc.h"
+#include "discdrawing.h"
+#include "ringplan.h"
 #include "titles.h"
 
 #include <QTest>
 
+using strobe::RingPlan;
 using strobe::Selection;
-using strobe::StrobeDisc;
 
 class TestBandModel : public QObject
 {
@@ -50,26 +51,26 @@ void TestBandModel::presets()
     QFETCH(double, rpm);
 
     for (const bool dual : {false, true}) {
-        StrobeDisc disc;
-        disc.CalcBands(Selection{type, hz, dual}, 0);
-        QCOMPARE(disc.fRpm, rpm);
-        QCOMPARE(disc.iGapBands, exact ? 0 : 2);
-        QCOMPARE(disc.fBands, dual ? dualBands : bands);
+        const RingPlan ring = strobe::CalcBands(Selection{type, hz, dual}, 0, 0);
+        QCOMPARE(ring.rpm, rpm);
+        QCOMPARE(ring.gapBands, exact ? 0 : 2);
+        QCOMPARE(ring.bands, dual ? dualBands : bands);
+        // The disc the window draws starts with that ring.
+        QCOMPARE(strobe::planDisc(Selection{type, hz, dual}, 0).rings.front(), ring);
     }
 }
 
 void TestBandModel::dualSpeedRings()
 {
-    StrobeDisc disc;
     const Selection both{strobe::Rpm33And45, 50, true};
-    disc.CalcBands(both, 0);
-    QCOMPARE(disc.fRpm, strobe::presetRpm(strobe::Rpm33, 0));
-    QCOMPARE(disc.iGapBands, 0);
+    const RingPlan first = strobe::CalcBands(both, 0, 0);
+    QCOMPARE(first.rpm, strobe::presetRpm(strobe::Rpm33, 0));
+    QCOMPARE(first.gapBands, 0);
     for (const int ring : {1, 2}) {
-        disc.CalcBands(both, ring);
-        QCOMPARE(disc.fRpm, 45.0);
-        QCOMPARE(disc.fBands, 133.0);
-        QCOMPARE(disc.iGapBands, 2);
+        const RingPlan later = strobe::CalcBands(both, 0, ring);
+        QCOMPARE(later.rpm, 45.0);
+        QCOMPARE(later.bands, 133.0);
+        QCOMPARE(later.gapBands, 2);
     }
 }
 
@@ -79,11 +80,10 @@ void TestBandModel::inexactBandCounts()
 {
     QList<int> inexact;
     for (int bands = 1; bands <= 500; ++bands) {
-        StrobeDisc disc;
-        disc.fRpm = strobe::rpmForBands(bands, 50);
-        disc.CalcBands(Selection{strobe::CustomBands, 50, false}, 0);
-        QCOMPARE(static_cast<long long>(disc.fBands + 0.5), bands);
-        if (disc.iGapBands != 0)
+        const RingPlan ring = strobe::CalcBands(Selection{strobe::CustomBands, 50, false},
+                                                strobe::rpmForBands(bands, 50), 0);
+        QCOMPARE(static_cast<long long>(ring.bands + 0.5), bands);
+        if (ring.gapBands != 0)
             inexact.append(bands);
     }
     const QList<int> expected{49,  169, 202, 215, 230, 295, 303, 307,
@@ -108,11 +108,9 @@ void TestBandModel::customSpeedLimits()
     QFETCH(double, rpm);
     QFETCH(int, hz);
     QFETCH(double, bands);
-    StrobeDisc disc;
-    disc.fRpm = rpm;
-    disc.CalcBands(Selection{strobe::CustomRpm, hz, false}, 0);
-    QCOMPARE(disc.fRpm, rpm); // a custom speed is only read
-    QCOMPARE(disc.fBands, bands);
+    const RingPlan ring = strobe::CalcBands(Selection{strobe::CustomRpm, hz, false}, rpm, 0);
+    QCOMPARE(ring.rpm, rpm); // a custom speed is only read
+    QCOMPARE(ring.bands, bands);
 }
 
 QTEST_APPLESS_MAIN(TestBandModel)

@@ -1,9 +1,10 @@
 #include "checkrings.h"
+#include "discdrawing.h"
+#include "discsession.h"
 #include "filelayout.h"
 #include "lamp.h"
 #include "paintersurface.h"
 #include "recordingsurface.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QGuiApplication>
@@ -26,7 +27,7 @@ namespace {
 Selection checking(int type, int hz, std::vector<double> deviations, Lamp lamp = {})
 {
     Selection selection{type, hz, false, lamp};
-    selection.checkRings = std::move(deviations);
+    selection.labelled = strobe::CheckRings{std::move(deviations)};
     return selection;
 }
 
@@ -145,7 +146,7 @@ void TestCheckRings::replaceTheSpeedsOwnRings()
     for (std::size_t i = 0; i < plan.rings.size(); ++i) {
         QCOMPARE(plan.rings[i].ring, int(i));
         QCOMPARE(plan.rings[i].pitches, 1); // no fine ring
-        QCOMPARE(*plan.rings[i].checkDeviation, selection.checkRings[i]);
+        QCOMPARE(*plan.rings[i].checkDeviation, strobe::checkRingsOf(selection)[i]);
     }
     QVERIFY(plan.rings[0].bands < plan.rings[2].bands); // outermost first, in the given order
 
@@ -196,15 +197,14 @@ void TestCheckRings::lists()
     QFETCH(QString, problem);
     const auto parsed = strobe::parseCheckList(text);
     if (problem.isEmpty()) {
-        QVERIFY(std::holds_alternative<std::vector<double>>(parsed));
-        QCOMPARE(std::get<std::vector<double>>(parsed), expected);
+        QVERIFY(parsed);
+        QCOMPARE(*parsed, expected);
         // Shown again, the list reads as the same deviations.
-        QCOMPARE(
-            std::get<std::vector<double>>(strobe::parseCheckList(strobe::checkListText(expected))),
-            expected);
+        QCOMPARE(strobe::parseCheckList(strobe::checkListText(expected)).value(), expected);
     } else {
-        QVERIFY(std::holds_alternative<QString>(parsed));
-        QCOMPARE(std::get<QString>(parsed), problem);
+        QVERIFY(!parsed);
+        QCOMPARE(parsed.error().what, QStringLiteral("check"));
+        QCOMPARE(parsed.error().words, problem);
     }
 }
 
@@ -311,12 +311,15 @@ void TestCheckRings::labelFitsTheBand()
 // speeds line of the standing speeds.
 void TestCheckRings::drawnDisc()
 {
-    Selection selection = checking(strobe::Rpm45, 50, {-1, 0, 1});
-    selection.dualRing = true;
-    strobe::StrobeDisc disc;
-    disc.sTitle = QStringLiteral("45 rpm @ 50 Hz");
+    // As the window makes it: the type, the dual option, then the rings.
+    strobe::DiscSession session;
+    session.chooseType(strobe::Rpm45);
+    session.chooseDualRing(true);
+    session.chooseLabelledRings(strobe::CheckRings{{-1, 0, 1}});
+    const Selection &selection = session.selection();
     RecordingSurface surface;
-    disc.DrawDisc(surface, 472, 0, selection);
+    strobe::DrawDisc(surface, 472, 0, session.disc());
+    const strobe::DiscFields disc = strobe::fieldsOf(session.disc());
 
     strobe::DiscPlan plan = strobe::planDisc(selection, 0);
     RecordingSurface measure;
@@ -376,13 +379,21 @@ void TestCheckRings::ringsThatFit()
     RecordingSurface surface;
     strobe::DiscDescription disc{checking(strobe::Rpm45, 50, std::vector<double>(fit, 0)), 0,
                                  title};
-    for (std::size_t i = 0; i < disc.selection.checkRings.size(); ++i)
-        disc.selection.checkRings[i] = double(i);
+    std::vector<double> deviations(std::size_t(fit), 0.0);
+    for (std::size_t i = 0; i < deviations.size(); ++i)
+        deviations[i] = double(i);
+    disc.selection.labelled = strobe::CheckRings{deviations};
     QCOMPARE(strobe::labelledRingsThatFit(surface, size, dpi, disc), fit);
     QCOMPARE(surface.FontSize(), 8);
-    QCOMPARE(strobe::labelledRingsRefusal(surface, size, dpi, disc, "here"), QString());
-    disc.selection.checkRings.push_back(-5);
-    const QString refusal = strobe::labelledRingsRefusal(surface, size, dpi, disc, "here");
+    QCOMPARE(strobe::labelledRingsRefusal(surface, size, dpi, disc, "here")
+                 .value_or(strobe::Refusal{})
+                 .words,
+             QString());
+    deviations.push_back(-5);
+    disc.selection.labelled = strobe::CheckRings{deviations};
+    const QString refusal = strobe::labelledRingsRefusal(surface, size, dpi, disc, "here")
+                                .value_or(strobe::Refusal{})
+                                .words;
     QCOMPARE(refusal, fit == 0 ? QStringLiteral("No speed-check ring fits here with the title "
                                                 "\u201c%1\u201d")
                                      .arg(title)
@@ -423,7 +434,9 @@ void TestCheckRings::speedsLineMustFitToo()
     const auto asked = int(deviations.size());
     QCOMPARE(strobe::labelledRingsThatFit(surface, 472, 0, disc), fit);
     QCOMPARE(surface.FontSize(), 8);
-    const QString refusal = strobe::labelledRingsRefusal(surface, 472, 0, disc, "here");
+    const QString refusal = strobe::labelledRingsRefusal(surface, 472, 0, disc, "here")
+                                .value_or(strobe::Refusal{})
+                                .words;
     if (fit >= asked)
         QCOMPARE(refusal, QString());
     else
@@ -444,14 +457,14 @@ void TestCheckRings::fitWithTheRealFont()
 
     strobe::DiscDescription disc{checking(strobe::Rpm45, 50, {-3, -2, -1, 0, 1, 2, 3}), 0,
                                  "45 rpm @ 50 Hz"};
-    QCOMPARE(output::discFileRefusal(disc), QString());
-    disc.selection.checkRings.push_back(4);
-    QCOMPARE(output::discFileRefusal(disc),
+    QCOMPARE(output::discFileRefusal(disc).value_or(strobe::Refusal{}).words, QString());
+    disc.selection.labelled = strobe::CheckRings{{-3, -2, -1, 0, 1, 2, 3, 4}};
+    QCOMPARE(output::discFileRefusal(disc).value_or(strobe::Refusal{}).words,
              QStringLiteral("8 speed-check rings do not fit on a disc of 4096 pixels at 600 dpi "
                             "with the title \u201c45 rpm @ 50 Hz\u201d: at most 7 do"));
     // The disc of two speeds has none to fit.
     disc.selection.type = strobe::Rpm33And45;
-    QCOMPARE(output::discFileRefusal(disc), QString());
+    QCOMPARE(output::discFileRefusal(disc).value_or(strobe::Refusal{}).words, QString());
 }
 
 void TestCheckRings::ringTheLampCannotShowIsNamed_data()

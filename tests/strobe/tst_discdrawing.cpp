@@ -1,22 +1,25 @@
+#include "discdrawing.h"
+#include "discsession.h"
 #include "recordingsurface.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QTest>
 
 using Op = RecordingSurface::Op;
 using strobe::Colour;
+using strobe::DiscDescription;
 using strobe::Selection;
-using strobe::StrobeDisc;
 
 namespace {
 
-StrobeDisc discFor(const Selection &selection)
+// The disc of a preset selection as the window makes it, choice by choice.
+DiscDescription discFor(const Selection &selection)
 {
-    StrobeDisc disc;
-    disc.sTitle =
-        strobe::withMains(strobe::strobeTypeTexts().value(selection.type), selection.mainsHz);
-    return disc;
+    strobe::DiscSession session;
+    session.chooseMains(selection.mainsHz);
+    session.chooseDualRing(selection.dualRing);
+    session.chooseType(selection.type);
+    return session.disc();
 }
 
 // Wedge counts per ring, in drawing order, from consecutive pies on one box.
@@ -53,8 +56,8 @@ private slots:
 void TestDiscDrawing::screenDiscAt96Dpi()
 {
     RecordingSurface surface(96, 96);
-    StrobeDisc disc = discFor({strobe::Rpm45, 50, false});
-    disc.DrawDisc(surface, 472, 0, {strobe::Rpm45, 50, false});
+    const DiscDescription disc = discFor({strobe::Rpm45, 50, false});
+    strobe::DrawDisc(surface, 472, 0, disc);
 
     const auto &calls = surface.calls();
     QCOMPARE(calls.size(), 1 + 131 + 3);
@@ -92,7 +95,7 @@ void TestDiscDrawing::screenDiscAt96Dpi()
     QCOMPARE(title.text, QStringLiteral("45 rpm @ 50 Hz"));
     QCOMPARE(title.args, (QList<int>{(472 - 7 * 14) / 2, 236 - 3 * 13}));
     QCOMPARE(title.fontSize, 10);
-    QCOMPARE(disc.sRingSpeeds, QStringLiteral("45.113 rpm"));
+    QCOMPARE(strobe::fieldsOf(disc).sRingSpeeds, QStringLiteral("45.113 rpm"));
 
     QCOMPARE(surface.pen(), Colour::Black);
     QCOMPARE(surface.brush(), Colour::White);
@@ -102,8 +105,7 @@ void TestDiscDrawing::imageDiscAt600Dpi()
 {
     RecordingSurface surface(96, 96); // a fixed resolution overrides the surface's own
     const Selection selection{strobe::Rpm45, 50, true};
-    StrobeDisc disc = discFor(selection);
-    disc.DrawDisc(surface, 4096, 600, selection);
+    strobe::DrawDisc(surface, 4096, 600, discFor(selection));
 
     const QList<RecordingSurface::Call> ellipses = surface.callsOf(Op::Ellipse);
     // Rim; ring 0 centre and spindle; ring 1 centre and spindle.
@@ -162,13 +164,14 @@ void TestDiscDrawing::ringsForSelection()
 
     RecordingSurface surface;
     const Selection selection{type, hz, dual};
-    StrobeDisc disc = discFor(selection);
-    disc.DrawDisc(surface, 472, 0, selection);
+    const DiscDescription disc = discFor(selection);
+    strobe::DrawDisc(surface, 472, 0, disc);
 
     QCOMPARE(wedgesPerRing(surface), wedges);
     const QList<RecordingSurface::Call> texts = surface.callsOf(Op::TextOut);
     QCOMPARE(texts.size(), speedsLine.isEmpty() ? 1 : 2);
-    QCOMPARE(texts[0].text, disc.sTitle);
+    QCOMPARE(texts[0].text, strobe::withMains(strobe::strobeTypeTexts().value(type), hz));
+    QCOMPARE(texts[0].text, strobe::fieldsOf(disc).sTitle);
     if (!speedsLine.isEmpty())
         QCOMPARE(texts[1].text, speedsLine);
 }
@@ -176,18 +179,19 @@ void TestDiscDrawing::ringsForSelection()
 void TestDiscDrawing::nothingWithoutType()
 {
     RecordingSurface surface;
-    StrobeDisc disc;
-    disc.sRingSpeeds = QStringLiteral("kept");
-    disc.DrawDisc(surface, 472, 0, {strobe::NoType, 50, true});
+    strobe::DiscSession session;
+    session.chooseDualRing(true);
+    session.chooseType(strobe::Rpm45);
+    session.chooseType(strobe::NoType);
+    strobe::DrawDisc(surface, 472, 0, session.disc());
     QVERIFY(surface.calls().isEmpty());
-    QCOMPARE(disc.sRingSpeeds, QStringLiteral("kept"));
+    QCOMPARE(strobe::fieldsOf(session.disc()).sRingSpeeds, QString());
 }
 
 void TestDiscDrawing::oddSizeCentresOnHalf()
 {
     RecordingSurface surface;
-    StrobeDisc disc = discFor({strobe::Rpm45, 50, false});
-    disc.DrawDisc(surface, 473, 0, {strobe::Rpm45, 50, false});
+    strobe::DrawDisc(surface, 473, 0, discFor({strobe::Rpm45, 50, false}));
     const auto calls = surface.calls();
     QCOMPARE(calls.first().args, (QList<int>{0, 0, 473, 473}));
     // Wedge 1 points from c = 236: sin(2pi/133.3) * 473 = 22.28, cos * 473 = 472.47.
@@ -200,8 +204,7 @@ void TestDiscDrawing::fontOnlyGrows()
     const Selection selection{strobe::Rpm33, 50, false};
     for (const auto &[start, dpi, expected] : {std::tuple{12, 0, 12}, {6, 0, 10}, {12, 150, 24}}) {
         RecordingSurface surface(96, 96, start);
-        StrobeDisc disc = discFor(selection);
-        disc.DrawDisc(surface, 472, dpi, selection);
+        strobe::DrawDisc(surface, 472, dpi, discFor(selection));
         QCOMPARE(surface.callsOf(Op::TextOut).first().fontSize, expected);
     }
 }

@@ -1,6 +1,6 @@
+#include "discdrawing.h"
 #include "disclayout.h"
 #include "recordingsurface.h"
-#include "strobedisc.h"
 
 #include <QTest>
 
@@ -154,7 +154,7 @@ void TestDiscLayout::drawingReadsTheLayout()
     const DiscDescription disc = disc45(true);
     const strobe::DiscLayout layout = strobe::layOutDisc(measure, 472, 0, disc);
     RecordingSurface surface;
-    strobe::drawDisc(surface, 472, 0, disc);
+    strobe::DrawDisc(surface, 472, 0, disc);
     const QList<RecordingSurface::Call> ellipses = surface.callsOf(RecordingSurface::Op::Ellipse);
     const auto box = [](const Box &b) { return QList<int>{b.x1, b.y1, b.x2, b.y2}; };
     // The rim, then per ring its centre and the spindle circle.

@@ -19,7 +19,7 @@ Selection with(int type, bool dual, bool fine = false, Lamp lamp = {},
                std::vector<double> check = {})
 {
     Selection selection{type, 50, dual, lamp, fine};
-    selection.checkRings = std::move(check);
+    selection.labelled = strobe::CheckRings{std::move(check)};
     return selection;
 }
 

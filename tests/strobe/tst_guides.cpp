@@ -1,9 +1,9 @@
+#include "discdrawing.h"
 #include "discsize.h"
 #include "guides.h"
 #include "recordingsurface.h"
 #include "ringplan.h"
 #include "ruler.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QTest>
@@ -30,7 +30,7 @@ strobe::DiscDescription discFor(const Selection &selection)
 QList<RecordingSurface::Call> record(const Selection &selection, int size, int dpi,
                                      const DiscExtras &extras, RecordingSurface &surface)
 {
-    strobe::drawDisc(surface, size, dpi, discFor(selection), extras);
+    strobe::DrawDisc(surface, size, dpi, discFor(selection), extras);
     return surface.calls();
 }
 

@@ -1,10 +1,10 @@
+#include "discdrawing.h"
 #include "disclayout.h"
 #include "labelledrings.h"
 #include "paintersurface.h"
 #include "recordingsurface.h"
 #include "ringplan.h"
 #include "selection.h"
-#include "strobedisc.h"
 
 #include <QPainter>
 #include <QTest>
@@ -18,14 +18,14 @@ namespace {
 Selection withSpeeds(std::vector<double> speeds, int hz = 50)
 {
     Selection selection{strobe::Rpm45, hz, false};
-    selection.speeds = std::move(speeds);
+    selection.labelled = strobe::SpeedRings{std::move(speeds)};
     return selection;
 }
 
 Selection lampTest(int type)
 {
     Selection selection{type, 50, false};
-    selection.lampTest = true;
+    selection.labelled = strobe::LampTestRings{};
     return selection;
 }
 
@@ -96,9 +96,9 @@ void TestLabelledRings::bandCounts_data()
         << lampTest(strobe::Rpm78)
         << QList<double>{3000 / 78.26, 3600 / 78.26, 6000 / 78.26, 7200 / 78.26}
         << QList<double>{50, 60, 100, 120};
-    // Check rings come first: a selection holding both draws the check rings.
+    // A selection holds one list: check rings chosen after speeds take their place.
     Selection both = withSpeeds({33});
-    both.checkRings = {0};
+    both.labelled = strobe::CheckRings{{0}};
     QTest::newRow("check rings before speeds")
         << both << QList<double>{6000.0 / 45} << QList<double>{100};
     // The lamp test is for one speed: "33.3 and 45 rpm" draws its own rings.
@@ -156,12 +156,13 @@ void TestLabelledRings::speedList()
     QFETCH(QString, text);
     QFETCH(QString, result);
     const auto parsed = strobe::parseSpeedList(text);
-    if (const auto *why = std::get_if<QString>(&parsed)) {
-        QCOMPARE(*why, result);
+    if (!parsed) {
+        QCOMPARE(parsed.error().what, QStringLiteral("speeds"));
+        QCOMPARE(parsed.error().words, result);
         return;
     }
     QStringList labels;
-    for (const double rpm : std::get<std::vector<double>>(parsed))
+    for (const double rpm : *parsed)
         labels.append(strobe::speedLabel(rpm));
     QCOMPARE(labels.join('|'), result);
 }
@@ -201,12 +202,18 @@ void TestLabelledRings::ringsThatFit()
     strobe::DiscDescription disc{withSpeeds(speeds), 0, "Several speeds @ 50 Hz"};
     disc.selection.ringWidth = ringWidth;
     QCOMPARE(strobe::labelledRingsThatFit(surface, size, dpi, disc), fit);
-    QCOMPARE(strobe::labelledRingsRefusal(surface, size, dpi, disc, "here"), QString());
+    QCOMPARE(strobe::labelledRingsRefusal(surface, size, dpi, disc, "here")
+                 .value_or(strobe::Refusal{})
+                 .words,
+             QString());
     QCOMPARE(surface.FontSize(), 8);
 
     // One more is refused, naming the limit and the speed left out.
-    disc.selection.speeds.push_back(99);
-    QCOMPARE(strobe::labelledRingsRefusal(surface, size, dpi, disc, "here"),
+    speeds.push_back(99);
+    disc.selection.labelled = strobe::SpeedRings{speeds};
+    QCOMPARE(strobe::labelledRingsRefusal(surface, size, dpi, disc, "here")
+                 .value_or(strobe::Refusal{})
+                 .words,
              QStringLiteral("%1 speed rings do not fit here with the title \u201cSeveral speeds "
                             "@ 50 Hz\u201d: at most %2 do; the first left out is 99 rpm")
                  .arg(fit + 1)

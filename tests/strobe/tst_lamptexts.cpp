@@ -176,13 +176,13 @@ void TestLampTexts::customBands()
     QCOMPARE(strobe::defaultCustomText(strobe::CustomBands, hz, lamp), shown);
     const strobe::CustomResult result =
         strobe::customEntry(strobe::CustomBands, text.isEmpty() ? shown : text, hz, lamp);
-    QCOMPARE(std::holds_alternative<strobe::CustomDisc>(result), rpm != 0);
+    QCOMPARE(result.has_value(), rpm != 0);
     if (rpm != 0) {
-        const auto &disc = std::get<strobe::CustomDisc>(result);
+        const auto &disc = result.value();
         QCOMPARE(disc.rpm, rpm);
         QCOMPARE(disc.title, strobe::speedText(rpm));
     } else {
-        QCOMPARE(std::get<Rejection>(result), rejection);
+        QCOMPARE(result.error().words, strobe::rejectionText(rejection, lamp));
     }
 }
 

@@ -162,11 +162,11 @@ void TestParsers::customSpeed()
     QFETCH(QString, title);
     QFETCH(Rejection, rejection);
     const strobe::CustomResult result = strobe::customRpm(text);
-    QCOMPARE(std::holds_alternative<strobe::CustomDisc>(result), accepted);
+    QCOMPARE(result.has_value(), accepted);
     if (accepted)
-        QCOMPARE(std::get<strobe::CustomDisc>(result).title, title);
+        QCOMPARE(result.value().title, title);
     else
-        QCOMPARE(std::get<Rejection>(result), rejection);
+        QCOMPARE(result.error().words, strobe::rejectionText(rejection));
 }
 
 void TestParsers::customBands_data()
@@ -205,13 +205,13 @@ void TestParsers::customBands()
     QFETCH(double, rpm);
     QFETCH(Rejection, rejection);
     const strobe::CustomResult result = strobe::customBands(text, hz);
-    QCOMPARE(std::holds_alternative<strobe::CustomDisc>(result), accepted);
+    QCOMPARE(result.has_value(), accepted);
     if (accepted) {
-        const auto &disc = std::get<strobe::CustomDisc>(result);
+        const auto &disc = result.value();
         QCOMPARE(disc.rpm, rpm);
         QCOMPARE(disc.title, strobe::speedText(rpm));
     } else {
-        QCOMPARE(std::get<Rejection>(result), rejection);
+        QCOMPARE(result.error().words, strobe::rejectionText(rejection));
     }
 }
 
@@ -223,7 +223,7 @@ void TestParsers::defaults()
     // Both defaults give a speed of 33.333 rpm.
     for (const int hz : {50, 60}) {
         const auto result = strobe::customBands(strobe::defaultCustomBandsText(hz), hz);
-        QCOMPARE(std::get<strobe::CustomDisc>(result).title, QStringLiteral("33.333 rpm"));
+        QCOMPARE(result.value().title, QStringLiteral("33.333 rpm"));
     }
 }
 

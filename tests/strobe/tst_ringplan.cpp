@@ -1,6 +1,6 @@
+#include "discdrawing.h"
 #include "lamp.h"
 #include "ringplan.h"
-#include "strobedisc.h"
 #include "titles.h"
 
 #include <QTest>
@@ -168,7 +168,7 @@ void TestRingPlan::flashRates()
 void TestRingPlan::fineRingSpeeds()
 {
     const Selection fine{strobe::Rpm78, 50, true, kMains, true};
-    const strobe::RingPlan ring = strobe::planRing(fine, 0, 0);
+    const strobe::RingPlan ring = strobe::CalcBands(fine, 0, 0);
     QCOMPARE(ring.bands, 230.0);
     QCOMPARE(ring.pitches, 3);
     QCOMPARE(ring.exactBands, 6000 / 78.26);
@@ -176,21 +176,25 @@ void TestRingPlan::fineRingSpeeds()
     QCOMPARE(strobe::ringSpeedsText(strobe::planDisc(fine, 0)), QStringLiteral("78.261 rpm"));
 }
 
-// The window's fields follow the plan of the ring drawn last.
+// The window's fields are a view of the disc: the plan of the ring drawn last.
 void TestRingPlan::wrappersKeepTheWindowsValues()
 {
-    strobe::StrobeDisc disc;
     const Selection fine{strobe::Rpm45, 50, false, kLed, true};
-    disc.CalcBands(fine, 0);
-    QCOMPARE(disc.fBands, 200.0);
-    QCOMPARE(disc.iGapBands, 0);
-    QCOMPARE(disc.fRpm, 45.0);
+    const strobe::DiscFields single = strobe::fieldsOf(strobe::describe(fine, 0, "45 rpm"));
+    QCOMPARE(single.fBands, 200.0);
+    QCOMPARE(single.iGapBands, 0);
+    QCOMPARE(single.fRpm, 45.0);
 
     const Selection both{strobe::Rpm33And45, 50, true, strobeAt(62.5)};
-    disc.CalcBands(both, 1);
-    QCOMPARE(disc.fRpm, 45.0);
-    QCOMPARE(disc.fBands, 83.0);
-    QCOMPARE(disc.iGapBands, 2);
+    const strobe::RingPlan second = strobe::CalcBands(both, 0, 1);
+    QCOMPARE(second.rpm, 45.0);
+    QCOMPARE(second.bands, 83.0);
+    QCOMPARE(second.gapBands, 2);
+    // The last of four rings is the 45 rpm ring's partner, one band more.
+    const strobe::DiscFields last = strobe::fieldsOf(strobe::describe(both, 0, "33.3 and 45 rpm"));
+    QCOMPARE(last.fRpm, 45.0);
+    QCOMPARE(last.fBands, 84.0);
+    QCOMPARE(last.iGapBands, 2);
 }
 
 void TestRingPlan::drift_data()

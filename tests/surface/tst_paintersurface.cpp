@@ -1,7 +1,7 @@
+#include "discdrawing.h"
 #include "paintersurface.h"
 #include "recordingsurface.h"
 #include "ringprobe.h"
-#include "strobedisc.h"
 
 #include <QPainter>
 #include <QTest>
@@ -30,10 +30,9 @@ template<typename Draw> void paint(QImage &image, Draw draw)
 
 void drawDisc(QImage &image, const strobe::Selection &selection, int size, int dpi)
 {
-    strobe::StrobeDisc disc;
-    disc.sTitle = QStringLiteral("title");
+    const strobe::DiscDescription disc{selection, 0, QStringLiteral("title")};
     paint(image,
-          [&](surface::PainterSurface &canvas) { disc.DrawDisc(canvas, size, dpi, selection); });
+          [&](surface::PainterSurface &canvas) { strobe::DrawDisc(canvas, size, dpi, disc); });
 }
 
 double degrees(double radians)
@@ -119,8 +118,7 @@ void TestPainterSurface::wedgesStandWhereTheirPointsSay()
     drawDisc(image, selection, 4096, 600);
 
     RecordingSurface recorder;
-    strobe::StrobeDisc disc;
-    disc.DrawDisc(recorder, 4096, 600, selection);
+    strobe::DrawDisc(recorder, 4096, 600, strobe::DiscDescription{selection, 0, {}});
     const auto pies = recorder.callsOf(RecordingSurface::Op::Pie);
 
     // Middle of the band; GDI's centre of the box (75, 75)-(4021, 4021) is pixel edge 2048.

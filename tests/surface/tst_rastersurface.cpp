@@ -1,7 +1,7 @@
+#include "discdrawing.h"
 #include "rastersurface.h"
 #include "recordingsurface.h"
 #include "ringprobe.h"
-#include "strobedisc.h"
 
 #include <QTest>
 #include <cmath>
@@ -182,11 +182,10 @@ private:
 QImage disc(const strobe::Selection &selection, int size, int dpi, bool eager)
 {
     QImage picture = image(size, QImage::Format_Mono);
-    strobe::StrobeDisc strobeDisc;
     surface::RasterSurface canvas(picture, QFont());
     EagerSurface eagerCanvas(canvas);
     strobe::DrawSurface &target = eager ? static_cast<strobe::DrawSurface &>(eagerCanvas) : canvas;
-    strobeDisc.DrawDisc(target, size, dpi, selection);
+    strobe::DrawDisc(target, size, dpi, strobe::DiscDescription{selection, 0, {}});
     canvas.flush();
     return picture;
 }
@@ -341,8 +340,7 @@ void TestRasterSurface::wedgesStandWhereTheirPointsSay()
     const strobe::Selection selection{strobe::Rpm45, 50, false};
     const QImage picture = disc(selection, 4096, 600, false);
     RecordingSurface recorder;
-    strobe::StrobeDisc strobeDisc;
-    strobeDisc.DrawDisc(recorder, 4096, 600, selection);
+    strobe::DrawDisc(recorder, 4096, 600, strobe::DiscDescription{selection, 0, {}});
     const auto pies = recorder.callsOf(RecordingSurface::Op::Pie);
 
     const QPointF centre(2048, 2048);

@@ -1,4 +1,4 @@
-#include "strobedisc.h"
+#include "discdrawing.h"
 
 #include "checkrings.h"
 #include "discgeometry.h"
@@ -32,9 +32,6 @@ int inset(Real unitsFromEdge, int unit)
     return static_cast<int>(truncInt(unitsFromEdge * unit));
 }
 
-// One ring as laid out; ring 0 first paints a white disc with a black rim over whatever was
-// drawn before, and then, when asked, the wide cutting rim. Leaves the surface with a black
-// pen and a white brush.
 // Band i of the ring as a round dot: centred on the band's middle angle halfway across the
 // ring, its diameter the band's width along that middle circle but at most the ring's width,
 // each axis by its own resolution. Drawn with the surface's pen and brush.
@@ -62,8 +59,11 @@ void paintDot(DrawSurface &surface, int c, const RingLayout &ring, Real from, Re
     surface.Dot(x1, y1, x2, y2);
 }
 
-void paintRing(DrawSurface &surface, int size, int rx, int ry, const RingLayout &ring,
-               const Box &spindle, bool cuttingRim = false, Pattern pattern = Pattern::Bars)
+// One ring as laid out; ring 0 first paints a white disc with a black rim over whatever was
+// drawn before, and then, when asked, the wide cutting rim. Leaves the surface with a black
+// pen and a white brush.
+void DrawRing(DrawSurface &surface, int size, int rx, int ry, const RingLayout &ring,
+              const Box &spindle, bool cuttingRim = false, Pattern pattern = Pattern::Bars)
 {
     const RingPlan &plan = ring.plan;
     if (plan.ring == 0) {
@@ -106,8 +106,8 @@ void paintDisc(DrawSurface &surface, const DiscLayout &layout, const Selection &
 {
     const int size = layout.size;
     for (const RingLayout &ring : layout.rings)
-        paintRing(surface, size, layout.rx, layout.ry, ring, layout.spindle, extras.guides,
-                  selection.pattern);
+        DrawRing(surface, size, layout.rx, layout.ry, ring, layout.spindle, extras.guides,
+                 selection.pattern);
     if (extras.guides)
         drawCentreGuides(surface, size, layout.rx, layout.ry, layout.clearX, layout.clearY);
 
@@ -154,61 +154,22 @@ QString ringSpeedsText(const DiscPlan &plan)
     return texts.join(QStringLiteral(", "));
 }
 
-void StrobeDisc::take(const RingPlan &plan)
+DiscFields fieldsOf(const DiscDescription &disc)
 {
-    fRpm = plan.rpm;
-    fBands = plan.bands;
-    iGapBands = plan.gapBands;
-}
-
-void StrobeDisc::CalcBands(const Selection &selection, int ring)
-{
-    take(planRing(selection, fRpm, ring));
-}
-
-void StrobeDisc::DrawRing(DrawSurface &surface, int size, int dpi, const Selection &selection,
-                          int ring, bool extra)
-{
-    const RingPlan plan = planRing(selection, fRpm, ring, extra);
-    take(plan);
-    const int rx = dpi != 0 ? dpi : surface.PixelsPerInchX();
-    const int ry = dpi != 0 ? dpi : surface.PixelsPerInchY();
-    paintRing(surface, size, rx, ry, layOutRing(size, rx, ry, plan, selection.ringWidth),
-              spindleCircle(size, rx, ry), false, selection.pattern);
-    const QString shown = speedText(plan.achievedRpm);
-    sRingSpeeds = sRingSpeeds.isEmpty() ? shown : sRingSpeeds + QStringLiteral(", ") + shown;
-}
-
-void StrobeDisc::DrawDisc(DrawSurface &surface, int size, int dpi, const Selection &selection,
-                          const DiscExtras &extras)
-{
-    if (!selection.hasType())
-        return;
-    const DiscDescription disc = description(selection);
-    const DiscPlan plan = planDisc(selection, fRpm);
-    sRingSpeeds = ringSpeedsText(plan);
-    take(plan.rings.back());
-    drawDisc(surface, size, dpi, disc, extras);
-}
-
-DiscDescription StrobeDisc::description(const Selection &selection) const
-{
-    return {selection, fRpm, sTitle};
-}
-
-StrobeDisc fieldsOf(const DiscDescription &disc)
-{
-    StrobeDisc fields;
+    DiscFields fields;
     fields.sTitle = disc.title;
     if (!disc.selection.hasType())
         return fields;
     const DiscPlan plan = planDisc(disc.selection, disc.customRpm);
     fields.sRingSpeeds = ringSpeedsText(plan);
-    fields.take(plan.rings.back());
+    const RingPlan &last = plan.rings.back();
+    fields.fRpm = last.rpm;
+    fields.fBands = last.bands;
+    fields.iGapBands = last.gapBands;
     return fields;
 }
 
-void drawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
+void DrawDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc,
               const DiscExtras &extras)
 {
     if (!disc.selection.hasType())
