@@ -20,6 +20,8 @@ inline constexpr double kMinPulseMs = 0.05;
 // The default pulse, as a part of the period: what home-built quartz strobes use, short
 // enough to keep the bands sharp.
 inline constexpr double kDefaultPulseFraction = 1.0 / 60;
+// The pulse's level, a little under full scale so that no converter clips it.
+inline constexpr float kPulseLevel = 0.98f;
 // The sample rates a train can be made for.
 inline constexpr int kMinSampleRate = 8000;
 inline constexpr int kMaxSampleRate = 192000;
@@ -47,7 +49,7 @@ public:
     std::int64_t pulseSamples() const { return m_width; }
 
     // Fills `out` with the train from sample `first` on: `high` within a pulse, 0 elsewhere.
-    void render(std::int64_t first, std::span<float> out, float high = 1.0f) const;
+    void render(std::int64_t first, std::span<float> out, float high = kPulseLevel) const;
 
     double rate() const { return m_rate; }
     int sampleRate() const { return m_sampleRate; }

@@ -13,9 +13,22 @@ SampleClockFit::SampleClockFit(double nominalRate, double startupSeconds)
 
 void SampleClockFit::add(double seconds, std::int64_t frames)
 {
-    if (!m_firstSeconds)
-        m_firstSeconds = seconds;
-    if (seconds - *m_firstSeconds < m_startup)
+    if (m_delivery && seconds - m_lastSeconds <= kDeliverySeconds) {
+        m_delivery->second = frames;
+        m_lastSeconds = seconds;
+        return;
+    }
+    if (!m_origin && (!m_steadySince || seconds - m_lastSeconds > kStartupPauseSeconds))
+        m_steadySince = seconds;
+    if (m_delivery)
+        fit(m_delivery->first, m_delivery->second);
+    m_delivery = std::make_pair(seconds, frames);
+    m_lastSeconds = seconds;
+}
+
+void SampleClockFit::fit(double seconds, std::int64_t frames)
+{
+    if (seconds - *m_steadySince < m_startup)
         return;
     if (!m_origin)
         m_origin = std::make_pair(seconds, frames);
@@ -31,6 +44,14 @@ void SampleClockFit::add(double seconds, std::int64_t frames)
 }
 
 std::optional<ClockReading> SampleClockFit::reading() const
+{
+    SampleClockFit whole = *this; // with the delivery being read
+    if (whole.m_delivery)
+        whole.fit(whole.m_delivery->first, whole.m_delivery->second);
+    return whole.fitted();
+}
+
+std::optional<ClockReading> SampleClockFit::fitted() const
 {
     if (m_n < 3)
         return std::nullopt;

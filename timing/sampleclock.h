@@ -11,8 +11,14 @@
 namespace timing {
 
 // Seconds left out at the start of a run: a stream starts by filling (or emptying) its
-// buffers as fast as it can, which says nothing of the clock.
+// buffers as fast as it can, and may then wait for the sound system to start it, which
+// says nothing of the clock. The counts are fitted once they have come this long with no
+// pause of more than kStartupPauseSeconds.
 inline constexpr double kStartupSeconds = 1.0;
+inline constexpr double kStartupPauseSeconds = 0.5;
+// Counts this close together are one delivery made of several reads: the last of them
+// says how far it went.
+inline constexpr double kDeliverySeconds = 0.001;
 
 // A measured clock: how far the card's rate lies from its nominal rate, in parts per
 // million (positive: fast), with the standard error of that figure.
@@ -30,16 +36,22 @@ public:
     explicit SampleClockFit(double nominalRate, double startupSeconds = kStartupSeconds);
 
     // `frames` had been delivered in all when the reference clock read `seconds`. Counts
-    // come in time order; those within the start-up time of the first are left out.
+    // come in time order; those of the start-up are left out.
     void add(double seconds, std::int64_t frames);
 
     // The clock as fitted so far; nothing before three counts past the start-up time.
     std::optional<ClockReading> reading() const;
 
 private:
+    void fit(double seconds, std::int64_t frames);
+    std::optional<ClockReading> fitted() const;
+
     double m_nominal;
     double m_startup;
-    std::optional<double> m_firstSeconds;
+    std::optional<double> m_steadySince; // the start-up ends m_startup after it
+    double m_lastSeconds = 0;
+    // The delivery being read: its first count's time and its last count.
+    std::optional<std::pair<double, std::int64_t>> m_delivery;
     // Sums about the first fitted count, of x = time since it and y = frames since it less
     // the nominal rate's worth, so that they stay small and exact.
     std::optional<std::pair<double, std::int64_t>> m_origin;

@@ -9,11 +9,13 @@ namespace {
 
 constexpr double kRate = 48000;
 
-// A card `ppm` fast that hands over 480 frames every 10 ms of its own clock, each count
-// read `jitter` seconds (normal, standard deviation) off its true time, after a start-up
-// burst that fills a 0.5 s buffer at once; returns the fit over `seconds`.
+// A card `ppm` fast that takes 480 frames every 10 ms of its own clock, each count read
+// `jitter` seconds (normal, standard deviation) off its true time, after a start-up burst
+// that fills a 0.5 s buffer at once; returns the fit over `seconds`. With `pause`, the
+// sound system waits that long after the burst before it starts the stream, and each
+// delivery is made of reads of 160 frames.
 std::optional<timing::ClockReading> run(double ppm, double jitter, double seconds,
-                                        unsigned seed = 1)
+                                        unsigned seed = 1, double pause = 0)
 {
     std::mt19937_64 random(seed);
     std::normal_distribution<double> scatter(0, jitter);
@@ -23,8 +25,15 @@ std::optional<timing::ClockReading> run(double ppm, double jitter, double second
         fit.add(t0 + i * 1e-4, std::int64_t(i) * 480);
     const double trueRate = kRate * (1 + ppm * 1e-6);
     const std::int64_t burst = 24000;
-    for (std::int64_t frames = burst + 480; frames - burst <= seconds * kRate; frames += 480)
-        fit.add(t0 + double(frames - burst) / trueRate + 0.005 + scatter(random), frames);
+    for (std::int64_t frames = burst + 480; frames - burst <= seconds * kRate; frames += 480) {
+        const double t = t0 + pause + double(frames - burst) / trueRate + 0.005 + scatter(random);
+        if (pause == 0) {
+            fit.add(t, frames);
+            continue;
+        }
+        for (int read = 1; read <= 3; ++read)
+            fit.add(t + read * 1e-5, frames - 480 + read * 160);
+    }
     return fit.reading();
 }
 
@@ -54,11 +63,16 @@ void TestSampleClock::findsTheOffset_data()
     QTest::addColumn<double>("ppm");
     QTest::addColumn<double>("jitter");
     QTest::addColumn<double>("seconds");
-    QTest::newRow("+37 ppm, no jitter, 20 s") << 37.0 << 0.0 << 20.0;
-    QTest::newRow("-2000 ppm (-0.2 %), no jitter, 20 s") << -2000.0 << 0.0 << 20.0;
-    QTest::newRow("+37 ppm, 3 ms jitter, 60 s") << 37.0 << 0.003 << 60.0;
-    QTest::newRow("-120 ppm, 3 ms jitter, 300 s") << -120.0 << 0.003 << 300.0;
-    QTest::newRow("+5 ppm, 1 ms jitter, 600 s") << 5.0 << 0.001 << 600.0;
+    QTest::addColumn<double>("pause");
+    QTest::newRow("+37 ppm, no jitter, 20 s") << 37.0 << 0.0 << 20.0 << 0.0;
+    QTest::newRow("-2000 ppm (-0.2 %), no jitter, 20 s") << -2000.0 << 0.0 << 20.0 << 0.0;
+    QTest::newRow("+37 ppm, 3 ms jitter, 60 s") << 37.0 << 0.003 << 60.0 << 0.0;
+    QTest::newRow("-120 ppm, 3 ms jitter, 300 s") << -120.0 << 0.003 << 300.0 << 0.0;
+    QTest::newRow("+5 ppm, 1 ms jitter, 600 s") << 5.0 << 0.001 << 600.0 << 0.0;
+    QTest::newRow("+37 ppm, no jitter, 20 s, 1.9 s pause, split reads")
+        << 37.0 << 0.0 << 20.0 << 1.9;
+    QTest::newRow("-120 ppm, 3 ms jitter, 60 s, 1.9 s pause, split reads")
+        << -120.0 << 0.003 << 60.0 << 1.9;
 }
 
 void TestSampleClock::findsTheOffset()
@@ -66,11 +80,15 @@ void TestSampleClock::findsTheOffset()
     QFETCH(double, ppm);
     QFETCH(double, jitter);
     QFETCH(double, seconds);
-    const std::optional<timing::ClockReading> reading = run(ppm, jitter, seconds);
+    QFETCH(double, pause);
+    const std::optional<timing::ClockReading> reading = run(ppm, jitter, seconds, 1, pause);
     QVERIFY(reading);
-    // The start-up second is left out; the rest fitted.
-    QVERIFY(std::abs(reading->seconds - (seconds - 1)) < 0.05);
-    QVERIFY(reading->points > std::size_t((seconds - 1) * 99));
+    // The start-up second is left out, after the pause if any; the rest fitted, a point a
+    // delivery.
+    QVERIFY2(std::abs(reading->seconds - (seconds - 1)) < 0.05,
+             qPrintable(QString::number(reading->seconds)));
+    QVERIFY(reading->points > std::size_t((seconds - 1) * (jitter > 0 ? 90 : 99)));
+    QVERIFY(reading->points < std::size_t((seconds - 1) * 101));
     if (jitter == 0) {
         QVERIFY2(std::abs(reading->ppm - ppm) < 1e-3, qPrintable(QString::number(reading->ppm)));
         QVERIFY(reading->uncertaintyPpm < 1e-3);
