@@ -21,6 +21,14 @@ enum ExitCode { Success = 0, CannotPlay = 1, BadUsage = 2 };
 // about a second.
 constexpr int kFirstFramesMs = 8000;
 
+// Qt's own notes on the sound system ("Stream error: Connection terminated") are no
+// concern of the user's: a fault is reported once, in the program's own line.
+void quietHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "ringlume-strobe: %s\n", qPrintable(message));
+}
+
 int fail(int code, const std::string &message)
 {
     std::fprintf(stderr, "ringlume-strobe: %s\n", message.c_str());
@@ -155,6 +163,7 @@ int main(int argc, char **argv)
     int qtArgc = 1;
     char qtName[] = "ringlume-strobe";
     char *qtArgv[] = {qtName, nullptr};
+    qInstallMessageHandler(quietHandler);
     QCoreApplication app(qtArgc, qtArgv);
     return options.listOutputs ? listOutputs() : play(options);
 }
