@@ -540,7 +540,7 @@ void TForm1::setUpMenus()
     });
     ui->menuTools->addAction(tr("Sound-&card strobe…"), this, [this] {
         guarded(this, tr("Sound-card strobe"), [this] {
-            StrobeDialog::showFor(this, double(strobe::flashesPerSecond(m_disc.selection)));
+            StrobeDialog::showFor(this, double(strobe::flashesPerSecond(selection())));
         });
     });
 
