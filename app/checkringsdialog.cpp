@@ -41,7 +41,7 @@ SpeedsDialog::SpeedsDialog(QWidget *parent, bool on, const QString &listText, bo
                            const WidthJudge &judge)
     : RingListDialog(parent, speedsKind(), on, listText,
                      [this, judge](const std::vector<double> &speeds) {
-                         return judge ? judge(speeds, this->narrow()) : QString();
+                         return judge ? judge(speeds, this->narrow()) : strobe::Outcome();
                      })
 {
     m_narrow = new QCheckBox(QStringLiteral("&Narrow rings (1/8 in), so that more fit"), this);

@@ -20,7 +20,8 @@ class SpeedsDialog : public RingListDialog
 
 public:
     // `judge` is asked with the narrow option as the box shows it.
-    using WidthJudge = std::function<QString(const std::vector<double> &speeds, bool narrow)>;
+    using WidthJudge =
+        std::function<strobe::Outcome(const std::vector<double> &speeds, bool narrow)>;
     SpeedsDialog(QWidget *parent, bool on, const QString &listText, bool narrow,
                  const WidthJudge &judge);
 

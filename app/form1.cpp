@@ -295,8 +295,7 @@ bool TForm1::chooseSpeeds()
     const auto judge = [this](const std::vector<double> &speeds, bool narrow) {
         const strobe::DiscSession session =
             withSpeeds(speeds, narrow ? strobe::kNarrowestRing : strobe::kWidestRing);
-        const strobe::Result<strobe::DiscPlan> planned = planOnArea(session);
-        return planned ? QString() : planned.error().words;
+        return planOnArea(session).refusal();
     };
     SpeedsDialog dialog(this, !strobe::speedsOf(selection()).empty(), m_speedListText,
                         m_narrowRings, judge);
@@ -367,7 +366,7 @@ bool TForm1::chooseCheckRings()
                 unfit = strobe::labelledRingsRefusal(canvas, discSize(), 0, disc,
                                                      QStringLiteral("on this disc"));
             });
-        return unfit ? unfit->words : QString();
+        return unfit;
     };
     CheckRingsDialog dialog(this, !checkRings().empty(), m_checkListText, judge);
     if (dialog.exec() != QDialog::Accepted)

@@ -100,7 +100,8 @@ void RingListDialog::accept()
         problem = parsed.error().words;
         problem[0] = problem[0].toUpper();
     } else if (m_judge) {
-        problem = m_judge(*parsed);
+        if (const strobe::Outcome refusal = m_judge(*parsed))
+            problem = refusal->words;
     }
     if (!problem.isEmpty()) {
         refuse(problem);

@@ -29,8 +29,8 @@ public:
         QString hint;    // one line below the field
         std::function<strobe::Result<std::vector<double>>(QStringView)> parse;
     };
-    // Why the disc cannot be drawn with these rings; empty when it can.
-    using Judge = std::function<QString(const std::vector<double> &values)>;
+    // Why the disc cannot be drawn with these rings; nothing when it can.
+    using Judge = std::function<strobe::Outcome(const std::vector<double> &values)>;
 
     RingListDialog(QWidget *parent, const Kind &kind, bool on, const QString &listText,
                    Judge judge);
