@@ -72,7 +72,7 @@ LabelledKind listDrawn(const strobe::DiscPlan &plan, std::size_t *count)
 // One disc session behind the window and the exporter: a sequence of labelled-ring choices
 // gives, at every step, exactly one list or none, and the window, a session fed the same
 // choices and the exporter given the same options draw the same disc.
-class TestDiscSession : public QObject, private FormTest
+class TestSessionWindow : public QObject, private FormTest
 {
     Q_OBJECT
 
@@ -84,7 +84,7 @@ private slots:
     void oneListAtATime();
 };
 
-void TestDiscSession::oneListAtATime_data()
+void TestSessionWindow::oneListAtATime_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("hz");
@@ -120,7 +120,7 @@ void TestDiscSession::oneListAtATime_data()
         << QStringList{"speeds", "none", "none"};
 }
 
-void TestDiscSession::oneListAtATime()
+void TestSessionWindow::oneListAtATime()
 {
     QFETCH(int, type);
     QFETCH(int, hz);
@@ -222,5 +222,5 @@ void TestDiscSession::oneListAtATime()
     }
 }
 
-QTEST_MAIN(TestDiscSession)
-#include "tst_discsession.moc"
+QTEST_MAIN(TestSessionWindow)
+#include "tst_sessionwindow.moc"
