@@ -448,6 +448,13 @@ void TestExportOptions::rangesAreTheOnesRefused_data()
     QTest::newRow("rpm") << "rpm" << QStringList{"--info", "--type", "5"}
                          << QStringList{"10", "500"} << QStringList{"9.99", "500.01"} << false
                          << span(strobe::kMinCustomRpm, strobe::kMaxCustomRpm);
+    QTest::newRow("bands") << "bands" << QStringList{"--info", "--type", "6"} << QStringList{"500"}
+                           << QStringList{"501"} << false
+                           << QStringLiteral("at most %1").arg(strobe::kMaxCustomBands);
+    QTest::newRow("bands, another lamp")
+        << "bands" << QStringList{"--info", "--type", "6", "--lamp", "300"} << QStringList{"1000"}
+        << QStringList{"1001"} << false
+        << QStringLiteral("%1 under another lamp").arg(strobe::kMaxOtherLampBands);
     QTest::newRow("ring-width") << "ring-width" << info << QStringList{"0.125in", "0.25in"}
                                 << QStringList{"0.124in", "0.26in"} << true
                                 << QStringLiteral("1/%1 to 1/%2 in")
