@@ -9,6 +9,7 @@
 #include "plots/spectrumplot.h"
 #include "plots/stripchart.h"
 #include "report.h"
+#include "savefiledialog.h"
 #include "settingsfile.h"
 
 #include <QCheckBox>
@@ -268,7 +269,7 @@ void MeterWindow::buildControls()
     m_openDialog->setFileMode(QFileDialog::ExistingFile);
     m_openDialog->setNameFilters(
         {tr("Recordings (*.wav *.flac *.aif *.aiff *.ogg)"), tr("All files (*)")});
-    m_saveDialog = new QFileDialog(this, tr("Save report"));
+    m_saveDialog = new SaveFileDialog(this, tr("Save report"));
     m_saveDialog->setObjectName(QStringLiteral("saveDialog"));
     m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
     m_saveDialog->setFileMode(QFileDialog::AnyFile);
