@@ -333,7 +333,7 @@ void MeterWindow::restoreChoices()
 {
     const std::unique_ptr<settings::File> opened = settings::open();
     if (!opened->problem().isEmpty())
-        return; // said once, by the window that first meets it
+        return; // said at the start, or by the first choice remembered
     const QSettings &file = opened->values();
     if (const int tone = storedIndex(file, kToneKey, m_tone->count()); tone >= 0)
         m_tone->setCurrentIndex(tone);
