@@ -16,7 +16,8 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Ringlume v" RINGLUME_VERSION "  (https://ringlume.org)");
-constexpr double kMostMiB = 100;
+// More than a start may take beyond an ordinary one: far less than the file of 100 MB.
+constexpr double kMoreMiB = 32;
 
 // The process's peak resident memory so far, in MiB, or -1.
 double peakMiB(qint64 pid)
@@ -44,15 +45,64 @@ mode_t modeOf(const QString &path, bool follow)
 
 // The real program started with a settings file that is no settings file: a device, an
 // endless one, a named pipe no one writes, 100 MB. Its window shows as at every start, in
-// the memory of an ordinary start, and the file is what it was.
+// about the memory of an ordinary start (46 MiB in the release build), and the file is what
+// it was.
 class TestSettingsStart : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void startsAsUsual_data();
     void startsAsUsual();
+
+private:
+    // Starts the program with its settings in `home`, closes its window once it shows and
+    // says what the start took; a failure is recorded for the running test.
+    struct Start
+    {
+        bool shown = false;
+        double peakMiB = -1;
+    };
+    Start startAndClose(const QString &home);
+
+    double m_ordinaryMiB = 0; // the peak of a start with no settings file
 };
+
+TestSettingsStart::Start TestSettingsStart::startAndClose(const QString &home)
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home);
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QStringLiteral(RINGLUME_BINARY), {});
+    if (!program.waitForStarted())
+        return {};
+    const xsession::Window window = xsession::findWindow(kTitle);
+    const Start start{window.id != 0, peakMiB(program.processId())};
+    if (start.shown)
+        xsession::closeWindow(window.id);
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished();
+    }
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0)
+        QTest::qFail("the program did not end well when its window was closed", __FILE__, __LINE__);
+    return start;
+}
+
+void TestSettingsStart::initTestCase()
+{
+    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs an X server");
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const Start ordinary = startAndClose(home.path());
+    QVERIFY(ordinary.shown);
+    QVERIFY(ordinary.peakMiB > 0);
+    m_ordinaryMiB = ordinary.peakMiB;
+}
 
 void TestSettingsStart::startsAsUsual_data()
 {
@@ -66,7 +116,6 @@ void TestSettingsStart::startsAsUsual_data()
 void TestSettingsStart::startsAsUsual()
 {
     QFETCH(QString, kind);
-    QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs an X server");
     QTemporaryDir home;
     QVERIFY(home.isValid());
     const QString path = home.filePath(QStringLiteral(RINGLUME_APP_ID ".conf"));
@@ -89,27 +138,12 @@ void TestSettingsStart::startsAsUsual()
     }
     const mode_t before = modeOf(path, false);
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path());
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(RINGLUME_BINARY), {});
-    QVERIFY(program.waitForStarted());
-    const xsession::Window window = xsession::findWindow(kTitle);
-    const double peak = peakMiB(program.processId());
-    const bool shown = window.id != 0;
-    if (shown)
-        QVERIFY(xsession::closeWindow(window.id));
-    if (!program.waitForFinished(10000)) {
-        program.kill();
-        program.waitForFinished();
-    }
-    QVERIFY2(shown, "the window never showed");
-    QVERIFY2(peak > 0 && peak < kMostMiB, qPrintable(QStringLiteral("%1 MiB").arg(peak)));
-    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 0);
+    const Start start = startAndClose(home.path());
+    QVERIFY2(start.shown, "the window never showed");
+    QVERIFY2(start.peakMiB > 0 && start.peakMiB < m_ordinaryMiB + kMoreMiB,
+             qPrintable(QStringLiteral("%1 MiB, an ordinary start %2 MiB")
+                            .arg(start.peakMiB)
+                            .arg(m_ordinaryMiB)));
 
     QCOMPARE(modeOf(path, false), before);
     if (kind == "device")
