@@ -603,9 +603,14 @@ Outcome readFrames(Reading &reading)
                              QStringLiteral("a speed error in percent")),
                  [&](double percent) { simulate.speedError = percent; }))
         return error;
+    // Counted before the list is split, so that a long one costs nothing to refuse.
+    if (const qsizetype count = reading.at->count(QLatin1Char(',')) + 1; count > kMaxFrames)
+        return Refusal{QStringLiteral("at"),
+                       QStringLiteral("%1 moments are more than one run makes: give at most %2 "
+                                      "frames")
+                           .arg(count)
+                           .arg(kMaxFrames)};
     const QStringList moments = reading.at->split(QLatin1Char(','));
-    if (moments.size() > kMaxFrames)
-        return Refusal{QStringLiteral("at"), QStringLiteral("at most %1 moments").arg(kMaxFrames)};
     for (const QString &moment : moments)
         if (const auto error = keep(boundedReal("at", moment.trimmed(), 0, kMaxSeconds,
                                                 QStringLiteral("a time in seconds")),

@@ -14,7 +14,7 @@ namespace exporter {
 // strobe's pulse in ms, the largest frame in pixels.
 inline constexpr double kMaxSimulatedError = 5;
 inline constexpr double kMaxSeconds = 1e6;
-inline constexpr int kMaxFrames = 10000;
+inline constexpr int kMaxFrames = 1000;
 inline constexpr double kMinFlashMs = 0.001;
 inline constexpr double kMaxFlashMs = 1000;
 inline constexpr int kMaxSimulatedSize = 4096;

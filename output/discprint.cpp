@@ -63,9 +63,7 @@ strobe::Outcome pageRefusal(const QPrinter &printer, const strobe::DiscDescripti
             unfit[0] = unfit[0].toLower();
             return refused(QStringLiteral("Could not print: %1.").arg(unfit));
         }
-        const auto holds = [&](int side) {
-            return strobe::centreHolds(strobe::layOutDisc(canvas, side, 0, disc));
-        };
+        const auto holds = [&](int side) { return strobe::centreHolds(canvas, side, 0, disc); };
         if (!disc.selection.hasType() || holds(size))
             return std::nullopt;
         const int dpi = printer.resolution();

@@ -57,8 +57,9 @@ Result<std::vector<double>> parseCheckList(QStringView text)
             return Refusal{{}, QStringLiteral("%1 is given twice").arg(shown)};
         return d;
     };
-    return parseNumberList(text, QStringLiteral("check"),
-                           QStringLiteral("give at least one deviation"), deviation);
+    return parseNumberList(text, {QStringLiteral("check"), QStringLiteral("deviations"),
+                                  QStringLiteral("give at least one deviation"), kMaxListRings,
+                                  deviation});
 }
 
 QString checkListHint()

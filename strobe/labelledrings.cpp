@@ -251,8 +251,8 @@ Result<std::vector<double>> parseSpeedList(QStringView text)
             return Refusal{{}, QStringLiteral("%1 rpm is given twice").arg(shown)};
         return value;
     };
-    return parseNumberList(text, QStringLiteral("speeds"),
-                           QStringLiteral("give at least one speed"), speed);
+    return parseNumberList(text, {QStringLiteral("speeds"), QStringLiteral("speeds"),
+                                  QStringLiteral("give at least one speed"), kMaxListRings, speed});
 }
 
 QString speedListHint()
@@ -386,7 +386,7 @@ int labelledRingsThatFit(DrawSurface &surface, int size, int dpi, const DiscDesc
     for (int count = 1;; ++count) {
         if (disc.selection.dualRing && count > asked)
             return count - 1;
-        if (!centreHolds(layOutDisc(surface, size, dpi, firstRings(disc, count))))
+        if (!centreHolds(surface, size, dpi, firstRings(disc, count)))
             return count - 1;
     }
 }
@@ -397,7 +397,7 @@ Outcome labelledRingsRefusal(DrawSurface &surface, int size, int dpi, const Disc
     const LabelledKind kind = labelledKindOf(disc.selection);
     const std::vector<RingPlan> rings = planLabelledRings(disc.selection, disc.customRpm);
     const auto asked = int(rings.size());
-    if (asked == 0 || centreHolds(layOutDisc(surface, size, dpi, disc)))
+    if (asked == 0 || centreHolds(surface, size, dpi, disc))
         return std::nullopt;
     const int fit = labelledRingsThatFit(surface, size, dpi, disc);
     const QString with = disc.selection.dualRing

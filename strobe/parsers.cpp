@@ -164,11 +164,16 @@ std::optional<int> parseInteger(QStringView text, bool *tooLarge)
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-Result<std::vector<double>> parseNumberList(QStringView text, const QString &what,
-                                            const QString &empty, const ListItemRule &item)
+Result<std::vector<double>> parseNumberList(QStringView text, const ListRule &rule)
 {
+    const QString &what = rule.what;
     if (text.trimmed().isEmpty())
-        return Refusal{what, QStringLiteral("the list is empty: %1").arg(empty)};
+        return Refusal{what, QStringLiteral("the list is empty: %1").arg(rule.empty)};
+    if (const qsizetype count = text.count(u',') + 1; count > rule.most)
+        return Refusal{what, QStringLiteral("%1 %2 are more than one disc takes: give at most %3")
+                                 .arg(count)
+                                 .arg(rule.items)
+                                 .arg(rule.most)};
     std::vector<double> values;
     for (const QStringView typed : text.split(u',')) {
         const QStringView trimmed = typed.trimmed();
@@ -178,7 +183,7 @@ Result<std::vector<double>> parseNumberList(QStringView text, const QString &wha
         const std::optional<double> number = parseReal(trimmed);
         if (!number)
             return Refusal{what, QStringLiteral("%1 is not a number").arg(shown)};
-        const Result<double> kept = item(*number, shown, values);
+        const Result<double> kept = rule.item(*number, shown, values);
         if (!kept)
             return Refusal{what, kept.error().words};
         values.push_back(*kept);

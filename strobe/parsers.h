@@ -26,10 +26,19 @@ std::optional<int> parseInteger(QStringView text, bool *tooLarge = nullptr);
 // A typed list of numbers separated by commas, blanks around each ignored: every item read by
 // parseReal and then by `item`, which gives the value to keep, or the words refusing it,
 // from the number, the item as typed in quotes ("\"45\"") and the values kept before it.
-// A refusal names `what` ("check", "speeds"); `empty` says what an empty list lacks.
+// A list of more than `most` items ("speeds", as `items` names them) is refused from its
+// commas, before any of it is read. A refusal names `what` ("check", "speeds"); `empty` says
+// what an empty list lacks.
 using ListItemRule = std::function<Result<double>(double value, const QString &shown,
                                                   const std::vector<double> &before)>;
-Result<std::vector<double>> parseNumberList(QStringView text, const QString &what,
-                                            const QString &empty, const ListItemRule &item);
+struct ListRule
+{
+    QString what;  // the option the list is given with
+    QString items; // what its items are called: "speeds"
+    QString empty; // what an empty list lacks: "give at least one speed"
+    int most = 0;  // the most items it may have
+    ListItemRule item;
+};
+Result<std::vector<double>> parseNumberList(QStringView text, const ListRule &rule);
 
 } // namespace strobe
