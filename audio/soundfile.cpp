@@ -38,9 +38,22 @@ std::string formatName(int format)
 
 constexpr const char *kNotSound = "not a sound file this program reads (WAV, FLAC, AIFF, OGG)";
 
+// What libsndfile said of the file it last refused: a kind it knows but damaged or cut short,
+// or nothing (a kind it does not know).
+std::string damage()
+{
+    if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT)
+        return {};
+    std::string said = sf_strerror(nullptr);
+    while (!said.empty() && (said.back() == '.' || said.back() == ' '))
+        said.pop_back();
+    return "a damaged or cut-short sound file (libsndfile: " + said + ")";
+}
+
 // Why a path that libsndfile refused cannot be read, in the user's terms.
 std::string refusal(const std::string &path)
 {
+    const std::string damaged = damage();
     struct stat status
     {
     };
@@ -56,7 +69,7 @@ std::string refusal(const std::string &path)
     if (std::FILE *probe = std::fopen(path.c_str(), "rb")) {
         const bool empty = std::fgetc(probe) == EOF;
         std::fclose(probe);
-        return empty ? "an empty file" : kNotSound;
+        return empty ? "an empty file" : !damaged.empty() ? damaged : kNotSound;
     }
     return std::string("cannot be read: ") + std::strerror(errno);
 }
@@ -107,7 +120,8 @@ std::unique_ptr<SoundFile> SoundFile::openBytes(std::span<const unsigned char> b
     handle->bytes = bytes;
     handle->file = sf_open_virtual(&io, SFM_READ, &handle->info, handle.get());
     if (!handle->file) {
-        error = bytes.empty() ? "an empty file" : kNotSound;
+        const std::string damaged = damage();
+        error = bytes.empty() ? "an empty file" : !damaged.empty() ? damaged : kNotSound;
         return nullptr;
     }
     return checked(std::move(handle), error);

@@ -263,6 +263,15 @@ void MeasureTest::badInput_data()
                                << "not a sound file this program reads (WAV, FLAC, AIFF, OGG)";
     QTest::newRow("empty file") << Recording{.name = "empty.flac", .raw = ""} << QStringList() << 1
                                 << "an empty file";
+    // libvorbis leaks on this one inside libsndfile; tests/lsan.supp names that.
+    const QString whole = m_dir.filePath("whole.ogg");
+    writeSound(whole.toStdString(), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, {makeTone({})});
+    QFile ogg(whole);
+    QTest::newRow("OGG cut to 200 bytes")
+        << Recording{.name = "cut.ogg", .raw = ogg.open(QIODevice::ReadOnly) ? ogg.read(200) : ""}
+        << QStringList() << 1
+        << "a damaged or cut-short sound file (libsndfile: Supported file format but file is "
+           "malformed)";
     QTest::newRow("silent") << Recording{"silent.wav", pcm16, {{.amplitude = 0}}} << QStringList()
                             << 1 << "no tone: the recording is silent";
     QTest::newRow("shorter than 5 s")
