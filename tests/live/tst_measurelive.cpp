@@ -195,8 +195,7 @@ void TestMeasureLive::readsAFloatSourceWithoutNan()
     const ProcessRun run = runProgram(
         kMeasure, {"--input", soundserver::FloatLine::kSource, "--seconds", "10", "--json"});
     player->waitForFinished(30000);
-    QVERIFY(!run.crashed);
-    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.err.startsWith(QStringLiteral(
                  "ringlume-measure: warning: 3 samples are not numbers (NaN or infinite), the "
                  "first ")),
