@@ -350,6 +350,7 @@ void TestMeterWindow::savesTheReport()
                                "rpm",
                                "sampleRate",
                                "seconds",
+                               "segments",
                                "speedErrorPercent",
                                "toneHz",
                                "wowFlutter"};
