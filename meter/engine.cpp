@@ -283,8 +283,11 @@ void Engine::disturbed(const Tick &tick, bool bad, bool loud)
             // A limited sample counts at its own size.
             const double loudest =
                 std::max(m_loudestPower, m_largestSample * m_largestSample / m_decimation);
-            m_bursts.push_back({firstSeconds, double(m_disturbanceTicks - m_calmTicks) / m_tickRate,
-                                10 * std::log10(std::max(loudest, 1e-30) / input)});
+            if (m_bursts.size() < kListedBursts)
+                m_bursts.push_back({firstSeconds,
+                                    double(m_disturbanceTicks - m_calmTicks) / m_tickRate,
+                                    10 * std::log10(std::max(loudest, 1e-30) / input)});
+            ++m_burstCount;
         }
         m_largestSample = 0;
         for (long long j = first; j <= k; ++j)
@@ -440,6 +443,7 @@ Measurement Engine::measurement() const
     m.speedHistory = m_speedHistory.ordered();
     m.pitchChanges = m_pitchChanges;
     m.bursts = m_bursts;
+    m.burstCount = m_burstCount;
     if (m.segment >= 0)
         m.otherStandardHz = otherStandard(m.carrierHz, m_settings.toneHz);
     else if (m.status == Status::ToneElsewhere)

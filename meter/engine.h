@@ -103,6 +103,7 @@ private:
     std::optional<Measurement> m_last;
     std::vector<PitchChange> m_pitchChanges;
     std::vector<Burst> m_bursts;
+    std::size_t m_burstCount = 0;
     Ring<float> m_history;
     Ring<float> m_speedHistory;
     double m_nextSpeedPoint = 0;   // seconds of input
