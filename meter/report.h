@@ -29,7 +29,7 @@ std::string verdictText(Verdict verdict);
 std::vector<std::string> textLines(const Measurement &m);
 // One JSON object: file, sampleRate, seconds, channel, toneHz, carrierHz, speedErrorPercent,
 // nominalRpm, rpm, driftPercentPerMinute, wowFlutter {weighted2Sigma, unweighted2Sigma,
-// weightedRms, wowRms, flutterRms, splitHz}, peaks [{hz, percent, source}],
+// weightedRms, wowRms, flutterRms, splitHz}, nonFiniteSamples, peaks [{hz, percent, source}],
 // segments [{startSeconds, endSeconds, carrierHz, speedErrorPercent, weighted2Sigma,
 // unweighted2Sigma}] (null where a segment is too short for 2σ).
 std::string json(const Measurement &m, const Source &source);
