@@ -307,6 +307,13 @@ void Engine::disturbed(const Tick &tick, bool bad, bool loud)
             ++m_burstCount;
         }
         m_largestSample = 0;
+        if (m_segment->goodTicks() == 0) {
+            // Before the segment's first tick there is no phase to bridge from: it starts
+            // after the disturbance instead.
+            m_segment.reset();
+            m_onsetTick = k;
+            return;
+        }
         for (long long j = first; j <= k; ++j)
             release(j, {bridged / n, 0, 0, true}, tick.z);
         return;

@@ -77,9 +77,12 @@ private slots:
 void SegmentsTest::leadInIsLeftOut_data()
 {
     QTest::addColumn<double>("db");
-    QTest::newRow("-30 dB") << -30.0;
-    QTest::newRow("-45 dB") << -45.0;
-    QTest::newRow("-60 dB") << -60.0;
+    QTest::addColumn<double>("clickAt"); // a wild sample this far into the tone, or none
+    QTest::newRow("-30 dB") << -30.0 << -1.0;
+    QTest::newRow("-45 dB") << -45.0 << -1.0;
+    QTest::newRow("-60 dB") << -60.0 << -1.0;
+    QTest::newRow("-45 dB, a click as the tone starts") << -45.0 << 0.008;
+    QTest::newRow("-45 dB, a click 50 ms in") << -45.0 << 0.05;
 }
 
 // 3 s of noise (under the tone's RMS of 0.5 / √2 by db), then 20 s of a tone 0.0500 % fast with
@@ -136,6 +139,16 @@ void SegmentsTest::bandsWithGaps()
     QVERIFY(json.find("\"unweighted2Sigma\": null}]}") != std::string::npos);
     QVERIFY(hasLine(meter::textLines(m), "Segment 3: 28.0 to 31.0 s"));
     QVERIFY(hasLine(meter::textLines(m), "too short for a 2σ reading"));
+
+    // Live, the readings are the segment being heard: the last, 3 s of it, too short.
+    meter::Settings live;
+    live.follow = meter::Follow::Latest;
+    const meter::Measurement latest = measure(samples, live);
+    QCOMPARE(latest.segments.size(), std::size_t(3));
+    QCOMPARE(latest.segment, 2);
+    QCOMPARE(latest.status, meter::Status::TooShort);
+    QVERIFY(std::abs(latest.speedErrorPercent) <= 0.0005);
+    QVERIFY(latest.turnSpeedErrorPercent && std::abs(*latest.turnSpeedErrorPercent) <= 0.001);
 }
 
 void SegmentsTest::wowReadAgainstTheWholeCarrier_data()
