@@ -220,6 +220,15 @@ void SegmentsTest::pitchStep()
     QVERIFY2(m.seconds <= 10.05, qPrintable(text(m.seconds)));
     QVERIFY2(std::abs(m.speedErrorPercent - 0.3) <= 0.001, qPrintable(text(m.speedErrorPercent)));
     QVERIFY2(std::abs(m.driftPercentPerMinute) <= 0.01, qPrintable(text(m.driftPercentPerMinute)));
+    // The chart of the speed: ten points a second from the start, none before the tone is
+    // found, 0 before the step and +0.3 % a turn after it.
+    QVERIFY2(std::abs(double(m.speedHistory.size()) - 200) <= 1,
+             qPrintable(QString::number(m.speedHistory.size())));
+    QCOMPARE(m.speedHistoryRateHz, 10.0);
+    QVERIFY(std::isnan(m.speedHistory[0]));
+    QVERIFY2(std::abs(m.speedHistory[50]) < 0.005, qPrintable(QString::number(m.speedHistory[50])));
+    QVERIFY2(std::abs(m.speedHistory[190] - 0.3) < 0.005,
+             qPrintable(QString::number(m.speedHistory[190])));
     // 0.05 % once a turn, nothing of the step: 0.05 × 0.99692 × 0.99946.
     QVERIFY2(std::abs(m.unweighted2Sigma - 0.0498) < 0.002, qPrintable(text(m.unweighted2Sigma)));
 }
