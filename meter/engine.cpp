@@ -421,6 +421,7 @@ void Engine::restartAt(const StepFit &fit)
     const PitchChange named{change.atSeconds, m_segment->speedErrorPercent(), change.toPercent};
     recordSegment(change.atSeconds); // the tone goes on under the same lock
     m_pitchChanges.push_back(named);
+    m_pitchSegments.push_back(m_closed.size()); // the segment it opens
 
     startSegment(again.empty() ? at : again.front().tick);
     for (const Released &r : again)
@@ -472,7 +473,15 @@ Measurement Engine::measurement() const
     m.history = m_history.ordered();
     m.speedHistoryRateHz = kSpeedHistoryRateHz;
     m.speedHistory = m_speedHistory.ordered();
+    // The speed a change went to: that of the segment it opened, over its whole turns, once
+    // it has them (the step's own fit until then).
     m.pitchChanges = m_pitchChanges;
+    for (std::size_t i = 0; i < m.pitchChanges.size(); ++i) {
+        const std::size_t opened = m_pitchSegments[i];
+        const bool current = opened == m_closed.size();
+        if (current ? m_segment && m_segment->turns().wholeTurns() > 0 : opened < m_closed.size())
+            m.pitchChanges[i].toPercent = m.segments[opened].speedErrorPercent;
+    }
     m.bursts = m_bursts;
     m.burstCount = m_burstCount;
     if (m.segment >= 0)

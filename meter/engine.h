@@ -105,6 +105,7 @@ private:
     std::optional<Measurement> m_longest;
     std::optional<Measurement> m_last;
     std::vector<PitchChange> m_pitchChanges;
+    std::vector<std::size_t> m_pitchSegments;
     std::vector<Burst> m_bursts;
     std::size_t m_burstCount = 0;
     Ring<float> m_history;

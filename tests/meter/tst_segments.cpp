@@ -212,7 +212,7 @@ void SegmentsTest::pitchStep()
     const meter::PitchChange &change = m.pitchChanges[0];
     QVERIFY2(std::abs(change.atSeconds - 8) < 0.1, qPrintable(text(change.atSeconds)));
     QVERIFY2(std::abs(change.fromPercent) < 0.01, qPrintable(text(change.fromPercent)));
-    QVERIFY2(std::abs(change.toPercent - 0.3) < 0.02, qPrintable(text(change.toPercent)));
+    QVERIFY2(std::abs(change.toPercent - 0.3) < 0.001, qPrintable(text(change.toPercent)));
     QCOMPARE(m.segments.size(), std::size_t(2));
     QCOMPARE(m.segment, 1);
     // 12 s after the step, 2 of them settling: 10 s of statistics at most.
