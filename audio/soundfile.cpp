@@ -1,5 +1,7 @@
 #include "soundfile.h"
 
+#include "meter.h"
+
 #include <cerrno>
 #include <cstring>
 #include <sndfile.h>
@@ -53,6 +55,19 @@ std::string refusal(const std::string &path)
 
 } // namespace
 
+std::optional<std::string> rateRefusal(double sampleRate, double toneHz, const char *medium)
+{
+    if (!(sampleRate >= kLowestRate && sampleRate <= kHighestRate))
+        return "its sample rate, " + std::to_string(static_cast<long long>(sampleRate)) +
+               " Hz, is outside 8 to 192 kHz";
+    // The carrier may lie up to the tone window above the nominal, and must stay under half
+    // the sample rate there.
+    if (toneHz * (1 + meter::kToneWindow) >= sampleRate / 2)
+        return "a " + std::to_string(int(toneHz)) + " Hz tone cannot be in " + medium +
+               " sampled at " + std::to_string(int(sampleRate)) + " Hz";
+    return std::nullopt;
+}
+
 std::unique_ptr<SoundFile> SoundFile::open(const std::string &path, std::string &error)
 {
     auto handle = std::make_unique<Handle>();
@@ -66,9 +81,8 @@ std::unique_ptr<SoundFile> SoundFile::open(const std::string &path, std::string 
         error = "holds no samples";
         return nullptr;
     }
-    if (info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
-        error =
-            "its sample rate, " + std::to_string(info.samplerate) + " Hz, is outside 8 to 192 kHz";
+    if (std::optional<std::string> refused = rateRefusal(info.samplerate, 0, "a recording")) {
+        error = *refused;
         return nullptr;
     }
     return std::unique_ptr<SoundFile>(new SoundFile(std::move(handle)));

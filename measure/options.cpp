@@ -158,14 +158,23 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
     return options;
 }
 
+meter::Settings MeasureOptions::settings() const
+{
+    meter::Settings settings;
+    settings.toneHz = toneHz;
+    settings.rpm = rpm;
+    return settings;
+}
+
 std::string helpText()
 {
-    std::string text = "Usage: ringlume-measure [options] FILE\n"
-                       "       ringlume-measure [options] --input DEVICE [--seconds N]\n"
-                       "       ringlume-measure --list-inputs\n"
-                       "Measures a turntable's speed, drift and wow & flutter from a recording of\n"
-                       "a test record's steady tone (WAV, FLAC, AIFF or OGG), or live from an audio\n"
-                       "input.\n\nOptions:\n";
+    std::string text =
+        "Usage: ringlume-measure [options] FILE\n"
+        "       ringlume-measure [options] --input DEVICE [--seconds N]\n"
+        "       ringlume-measure --list-inputs\n"
+        "Measures a turntable's speed, drift and wow & flutter from a recording of\n"
+        "a test record's steady tone (WAV, FLAC, AIFF or OGG), or live from an audio\n"
+        "input.\n\nOptions:\n";
     for (const Option &option : kOptions) {
         std::string left = std::string("  --") + option.name;
         if (option.value)

@@ -1,6 +1,8 @@
 #pragma once
 // ringlume-measure's command line: one table of options, so that new ones are one row each.
 
+#include "meter.h"
+
 #include <string>
 #include <variant>
 
@@ -19,6 +21,8 @@ struct MeasureOptions
     bool secondsGiven = false;
     bool listInputs = false;
     bool live() const { return listInputs || !input.empty(); }
+    // The meter's settings these options ask for (at a rate the source gives).
+    meter::Settings settings() const;
 };
 
 struct UsageError
