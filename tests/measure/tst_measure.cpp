@@ -299,6 +299,8 @@ void MeasureTest::badInput_data()
         << none << QStringList{"--tone"} << 2 << "--tone needs a value (HZ) (see --help)";
     QTest::newRow("unknown option")
         << stereo << QStringList{"--split", "6"} << 2 << "unknown option --split (see --help)";
+    QTest::newRow("a file to --version") << none << QStringList{"--version", "x", "y"} << 2
+                                         << "--version takes no file: x (see --help)";
     QTest::newRow("no file") << none << QStringList{"--json"} << 2
                              << "no file given: ringlume-measure [options] FILE (see --help)";
 }
