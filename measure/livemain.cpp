@@ -89,7 +89,7 @@ int measure(const MeasureOptions &options)
     std::optional<std::string> stopped;
     if (!lost.isEmpty())
         stopped = lost.toStdString();
-    return printReading(meter.measurement(), source, options.json, stopped);
+    return printReading(meter.measurement(), source, {options.json, options.toneGiven}, stopped);
 }
 
 } // namespace
