@@ -346,6 +346,7 @@ void TestMeterWindow::savesTheReport()
                                "driftPercentPerMinute",
                                "file",
                                "nominalRpm",
+                               "nonFiniteSamples",
                                "peaks",
                                "rpm",
                                "sampleRate",

@@ -170,18 +170,10 @@ void MeasureTest::jsonKeys()
     QVERIFY(run.out.endsWith("}\n") && run.out.count('\n') == 1);
     const QJsonObject json = QJsonDocument::fromJson(run.out).object();
     QStringList keys = json.keys();
-    QStringList expected{"file",
-                         "sampleRate",
-                         "seconds",
-                         "channel",
-                         "toneHz",
-                         "carrierHz",
-                         "speedErrorPercent",
-                         "nominalRpm",
-                         "rpm",
-                         "driftPercentPerMinute",
-                         "wowFlutter",
-                         "peaks"};
+    QStringList expected{
+        "file",       "sampleRate",        "seconds",    "channel", "toneHz",
+        "carrierHz",  "speedErrorPercent", "nominalRpm", "rpm",     "driftPercentPerMinute",
+        "wowFlutter", "nonFiniteSamples",  "peaks"};
     keys.sort();
     expected.sort();
     QCOMPARE(keys, expected);
