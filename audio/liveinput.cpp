@@ -201,7 +201,24 @@ std::optional<QAudioDevice> listedInput(const QByteArray &id)
 
 } // namespace
 
-LiveInput::LiveInput(QObject *parent) : QObject(parent) {}
+LiveInput::LiveInput(QObject *parent)
+    : QObject(parent), m_devices(new QMediaDevices(this)), m_watch(new QTimer(this)),
+      m_returnWatch(new QTimer(this))
+{
+    m_watch->setInterval(kWatchMs);
+    m_returnWatch->setInterval(kReturnMs);
+    connect(m_watch, &QTimer::timeout, this, [this] {
+        inputsChanged();
+        checkFlow();
+    });
+    connect(m_returnWatch, &QTimer::timeout, this, &LiveInput::checkReturn);
+    connect(m_devices, &QMediaDevices::audioInputsChanged, this, [this] {
+        if (m_source)
+            inputsChanged();
+        else
+            checkReturn();
+    });
+}
 
 LiveInput::~LiveInput()
 {
@@ -249,35 +266,20 @@ std::optional<QString> LiveInput::open(const QString &name)
 
     connect(m_source.get(), &QAudioSource::stateChanged, this, &LiveInput::sourceStateChanged);
     connect(m_io, &QIODevice::readyRead, this, &LiveInput::readAvailable);
-    if (!m_devices) {
-        m_devices = std::make_unique<QMediaDevices>();
-        connect(m_devices.get(), &QMediaDevices::audioInputsChanged, this, [this] {
-            if (m_source)
-                inputsChanged();
-            else if (isWatching())
-                checkReturn();
-        });
-    }
-    m_watch = std::make_unique<QTimer>();
-    connect(m_watch.get(), &QTimer::timeout, this, [this] {
-        inputsChanged();
-        checkFlow();
-    });
-    m_watch->start(kWatchMs);
+    m_watch->start();
     return std::nullopt;
 }
 
 void LiveInput::close()
 {
     stopSource();
-    m_returnWatch.reset();
-    m_devices.reset();
+    m_returnWatch->stop();
 }
 
 void LiveInput::stopSource()
 {
     m_losing = false;
-    m_watch.reset();
+    m_watch->stop();
     if (!m_source)
         return;
     m_source->disconnect(this);
@@ -365,16 +367,12 @@ void LiveInput::lose(Loss loss)
 
 void LiveInput::watchForReturn()
 {
-    if (!m_returnWatch) {
-        m_returnWatch = std::make_unique<QTimer>();
-        connect(m_returnWatch.get(), &QTimer::timeout, this, &LiveInput::checkReturn);
-    }
-    m_returnWatch->start(kReturnMs);
+    m_returnWatch->start();
 }
 
 bool LiveInput::isWatching() const
 {
-    return m_returnWatch && m_returnWatch->isActive();
+    return m_returnWatch->isActive();
 }
 
 void LiveInput::checkReturn()

@@ -104,9 +104,11 @@ private:
     void watchForReturn();
     void checkReturn();
 
-    std::unique_ptr<QMediaDevices> m_devices;
-    std::unique_ptr<QTimer> m_watch;       // looks for the input in the sound system's list
-    std::unique_ptr<QTimer> m_returnWatch; // after a loss, for the input coming back
+    // Children, so that they move with the input to its thread; stopped, never deleted, so
+    // that a handler of a signal they set off may close or open the input.
+    QMediaDevices *m_devices = nullptr;
+    QTimer *m_watch = nullptr;       // looks for the input in the list and for its samples
+    QTimer *m_returnWatch = nullptr; // after a loss, for the input coming back
     std::unique_ptr<QAudioSource> m_source;
     // Owned by m_source, which deletes it when the sound server goes, before it says so.
     QPointer<QIODevice> m_io;

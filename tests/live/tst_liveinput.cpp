@@ -172,9 +172,10 @@ void TestLiveInput::keepsWhatCameBeforeTheInputWentAway()
 {
     const QString file = toneFile(toneOf(1000, 0.5), 6);
     audio::LiveInput input;
-    std::size_t got = 0;
+    std::size_t got = 0, all = 0;
     connect(&input, &audio::LiveInput::samples, this,
             [&](const std::vector<float> &block, audio::Level level) {
+                all += block.size();
                 if (level.peak > 0.4f)
                     got += block.size();
             });
@@ -195,15 +196,21 @@ void TestLiveInput::keepsWhatCameBeforeTheInputWentAway()
     player->kill();
     player->waitForFinished();
 
-    // Plugged in again: said once, and it opens.
+    // Plugged in again: said once, and opened again from the signal, as a window that
+    // resumes by itself does.
     QSignalSpy returned(&input, &audio::LiveInput::returned);
+    std::optional<QString> reopened = QStringLiteral("not yet");
+    connect(&input, &audio::LiveInput::returned, this,
+            [&] { reopened = input.open(input.name()); });
     QVERIFY(input.isWatching());
     QVERIFY(soundserver::restoreLineInput());
     QTRY_COMPARE_WITH_TIMEOUT(returned.count(), 1, 10000);
-    QVERIFY(!input.isWatching());
-    QVERIFY(!input.open(input.name()));
-    QTest::qWait(600);
+    QVERIFY2(!reopened, qPrintable(reopened.value_or(QString())));
+    QVERIFY(input.isOpen() && !input.isWatching());
+    const std::size_t before = all;
+    QTRY_VERIFY_WITH_TIMEOUT(all > before + 4800, 10000);
     QCOMPARE(returned.count(), 1);
+    QCOMPARE(lost.count(), 1);
 }
 
 void TestLiveInput::anInputThatSendsNothingStops()
