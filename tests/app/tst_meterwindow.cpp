@@ -351,6 +351,7 @@ void TestMeterWindow::savesTheReport()
                                "rpm",
                                "sampleRate",
                                "seconds",
+                               "segments",
                                "speedErrorPercent",
                                "toneHz",
                                "wowFlutter"};
