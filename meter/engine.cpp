@@ -25,7 +25,6 @@ constexpr double kLongestBurstSeconds = 0.25; // a longer burst ends the segment
 constexpr double kStepAverageSeconds = 0.02;
 constexpr float kLargestSample = 16; // times full scale
 constexpr double kSpeedPointSeconds = 1 / kSpeedHistoryRateHz;
-constexpr double kLongestReplaySeconds = 4.5; // back to a pitch change, at most
 
 // The demodulator's band, at most a quarter of the tone: the mixer's image at twice the tone
 // then lies four times the band away (72 dB down), and from 800 Hz up its remains sit above
@@ -86,10 +85,11 @@ Engine::Engine(const Settings &settings)
     : m_settings(settings), m_decimation(decimationFor(settings.sampleRate, settings.toneHz)),
       m_tickRate(settings.sampleRate / m_decimation),
       m_historyStep(std::max(1, int(std::lround(m_tickRate / kHistoryRateHz)))),
-      m_bandHz(bandFor(settings.toneHz)), m_search(settings.sampleRate, settings.toneHz),
+      m_bandHz(bandFor(settings.toneHz)), m_levelTicks(ticksIn(kLevelSeconds, m_tickRate)),
+      m_calmNeeded(ticksIn(kCalmSeconds, m_tickRate)),
+      m_search(settings.sampleRate, settings.toneHz),
       m_guard(std::size_t(ticksIn(kGuardSeconds, m_tickRate))),
-      m_replay(std::size_t(
-          ticksIn(std::min(60 / settings.rpm, kLongestReplaySeconds) + 0.5, m_tickRate))),
+      m_replay(std::size_t(ticksIn(heldForStepSeconds(60 / settings.rpm * 1.1), m_tickRate))),
       m_history(std::size_t(kHistorySeconds * kHistoryRateHz)),
       m_speedHistory(std::size_t(kHistorySeconds * kSpeedHistoryRateHz))
 {
@@ -183,6 +183,7 @@ void Engine::lockOn(const FoundTone &found)
     m_disturbed = false;
     m_stepAverage = 0;
     m_lastZ = {0, 0};
+    m_nextSpeedTick = 0;
     demodulate(found.samples);
 }
 
@@ -210,7 +211,9 @@ void Engine::demodulate(std::span<const float> samples)
             piece = limited;
         }
         m_demodulator->push(piece, [this](const Tick &tick) { onTick(tick); });
-        m_chunkFill = (m_chunkFill + int(take)) % m_decimation;
+        m_chunkFill += int(take);
+        if (m_chunkFill == m_decimation)
+            m_chunkFill = 0;
         i += take;
     }
     m_ticksUsed = i;
@@ -240,11 +243,14 @@ void Engine::onTick(const Tick &tick)
         startSegment(k);
     }
     // The tone's level: the search's until the segment has enough of its own.
-    const bool known = m_segment->goodTicks() >= ticksIn(kLevelSeconds, m_tickRate);
-    const double tone = known ? m_segment->meanTonePower() : m_onsetPower;
-    const double input = known ? m_segment->meanInputPower() : m_onsetPower;
-    const bool loud = tick.power > kLoudShare * tone || tick.inputPower > kLoudShare * input;
-    const bool bad = loud || tick.power < kQuietShare * tone || !std::isfinite(tick.phaseStep);
+    // Compared with the sums, not the means: no division a tick.
+    const bool known = m_segment->goodTicks() >= m_levelTicks;
+    const double n = known ? double(m_segment->goodTicks()) : 1;
+    const double tone = known ? m_segment->tonePowerSum() : m_onsetPower;
+    const double input = known ? m_segment->inputPowerSum() : m_onsetPower;
+    const bool loud =
+        tick.power * n > kLoudShare * tone || tick.inputPower * n > kLoudShare * input;
+    const bool bad = loud || tick.power * n < kQuietShare * tone || !std::isfinite(tick.phaseStep);
     if (!m_disturbed && !bad) {
         if (m_guard.full()) {
             const Held &oldest = m_guard.front();
@@ -283,7 +289,7 @@ void Engine::disturbed(const Tick &tick, bool bad, bool loud)
     const double input =
         m_segment->meanInputPower() > 0 ? m_segment->meanInputPower() : m_onsetPower;
     const double firstSeconds = tickSeconds(m_disturbanceFirst);
-    if (m_calmTicks >= ticksIn(kCalmSeconds, m_tickRate)) {
+    if (m_calmTicks >= m_calmNeeded) {
         const double n = double(m_disturbanceTicks);
         const double expected = n * m_stepAverage;
         const double gained = std::arg(tick.z * std::conj(m_zBefore));
@@ -294,10 +300,20 @@ void Engine::disturbed(const Tick &tick, bool bad, bool loud)
             // A limited sample counts at its own size.
             const double loudest =
                 std::max(m_loudestPower, m_largestSample * m_largestSample / m_decimation);
-            m_bursts.push_back({firstSeconds, double(m_disturbanceTicks - m_calmTicks) / m_tickRate,
-                                10 * std::log10(std::max(loudest, 1e-30) / input)});
+            if (m_bursts.size() < kListedBursts)
+                m_bursts.push_back({firstSeconds,
+                                    double(m_disturbanceTicks - m_calmTicks) / m_tickRate,
+                                    10 * std::log10(std::max(loudest, 1e-30) / input)});
+            ++m_burstCount;
         }
         m_largestSample = 0;
+        if (m_segment->goodTicks() == 0) {
+            // Before the segment's first tick there is no phase to bridge from: it starts
+            // after the disturbance instead.
+            m_segment.reset();
+            m_onsetTick = k;
+            return;
+        }
         for (long long j = first; j <= k; ++j)
             release(j, {bridged / n, 0, 0, true}, tick.z);
         return;
@@ -318,15 +334,27 @@ void Engine::release(long long tick, const SegmentTick &segmentTick, std::comple
     }
     m_historyEnd = m_segment->takeSteps(m_history, m_historyEnd);
 
-    const std::optional<double> turn = m_segment->turnSpeedErrorPercent();
-    const float speed = turn                           ? float(*turn)
-                        : m_segment->turns().started() ? float(m_segment->speedErrorPercent())
-                                                       : std::numeric_limits<float>::quiet_NaN();
-    speedPointsUpTo(tickSeconds(tick), speed);
+    if (tick >= m_nextSpeedTick) {
+        const double seconds = tickSeconds(tick);
+        const std::optional<double> turn = m_segment->turnSpeedErrorPercent();
+        const float speed = turn ? float(*turn)
+                            : m_segment->turns().started()
+                                ? float(m_segment->speedErrorPercent())
+                                : std::numeric_limits<float>::quiet_NaN();
+        speedPointsUpTo(seconds, speed);
+        // The first tick at or after the next point.
+        m_nextSpeedTick = std::max(
+            tick + 1,
+            static_cast<long long>(std::ceil(
+                (m_nextSpeedPoint * m_settings.sampleRate - double(m_lockFirst)) / m_decimation -
+                m_demodulator->warmupTicks())));
+    }
 
-    if ((tick - m_segmentFirstTick) % m_historyStep == 0)
+    if (--m_untilPitchCheck <= 0) {
+        m_untilPitchCheck = m_historyStep;
         if (const std::optional<StepFit> fit = m_segment->pitchChange(m_settings.tolerancePercent))
             restartAt(*fit);
+    }
 }
 
 void Engine::speedPointsUpTo(double seconds, float value)
@@ -345,6 +373,7 @@ void Engine::startSegment(long long tick)
     m_segment = std::make_unique<SegmentMeter>(m_settings, m_tickRate, m_historyStep,
                                                m_historyStep - into, m_mixHz, tickSeconds(tick));
     m_segmentFirstTick = tick;
+    m_untilPitchCheck = m_historyStep;
     m_replay.clear();
 }
 
@@ -392,6 +421,7 @@ void Engine::restartAt(const StepFit &fit)
     const PitchChange named{change.atSeconds, m_segment->speedErrorPercent(), change.toPercent};
     recordSegment(change.atSeconds); // the tone goes on under the same lock
     m_pitchChanges.push_back(named);
+    m_pitchSegments.push_back(m_closed.size()); // the segment it opens
 
     startSegment(again.empty() ? at : again.front().tick);
     for (const Released &r : again)
@@ -421,8 +451,12 @@ Measurement Engine::measurement() const
             m_segment ? m_segment->turnSpeedErrorPercent() : std::optional<double>();
         m.toneEndedAt = m_segment ? 0 : m_closed.back().endSeconds;
     } else {
-        m.status = m_search.elsewhere() ? Status::ToneElsewhere : Status::NoToneYet;
+        // The tone, but never steady long enough for a segment: too short.
+        m.status = m_search.toneSeen()    ? Status::TooShort
+                   : m_search.elsewhere() ? Status::ToneElsewhere
+                                          : Status::NoToneYet;
         m.noTone = m_search.noTone();
+        m.settleSeconds = kSettleSeconds;
     }
     m.segments = std::move(segments);
     m.inputSeconds = double(m_inputSamples) / m_settings.sampleRate;
@@ -439,8 +473,17 @@ Measurement Engine::measurement() const
     m.history = m_history.ordered();
     m.speedHistoryRateHz = kSpeedHistoryRateHz;
     m.speedHistory = m_speedHistory.ordered();
+    // The speed a change went to: that of the segment it opened, over its whole turns, once
+    // it has them (the step's own fit until then).
     m.pitchChanges = m_pitchChanges;
+    for (std::size_t i = 0; i < m.pitchChanges.size(); ++i) {
+        const std::size_t opened = m_pitchSegments[i];
+        const bool current = opened == m_closed.size();
+        if (current ? m_segment && m_segment->turns().wholeTurns() > 0 : opened < m_closed.size())
+            m.pitchChanges[i].toPercent = m.segments[opened].speedErrorPercent;
+    }
     m.bursts = m_bursts;
+    m.burstCount = m_burstCount;
     if (m.segment >= 0)
         m.otherStandardHz = otherStandard(m.carrierHz, m_settings.toneHz);
     else if (m.status == Status::ToneElsewhere)

@@ -51,6 +51,8 @@ private:
     double m_tickRate;
     int m_historyStep;
     double m_bandHz;
+    long long m_levelTicks;
+    long long m_calmNeeded;
 
     // Level and input
     double m_peak = 0;
@@ -103,10 +105,14 @@ private:
     std::optional<Measurement> m_longest;
     std::optional<Measurement> m_last;
     std::vector<PitchChange> m_pitchChanges;
+    std::vector<std::size_t> m_pitchSegments;
     std::vector<Burst> m_bursts;
+    std::size_t m_burstCount = 0;
     Ring<float> m_history;
     Ring<float> m_speedHistory;
-    double m_nextSpeedPoint = 0; // seconds of input
+    double m_nextSpeedPoint = 0;   // seconds of input
+    long long m_nextSpeedTick = 0; // the first tick at or after it
+    int m_untilPitchCheck = 0;
 };
 
 } // namespace meter

@@ -158,16 +158,21 @@ std::vector<std::string> warnings(const Measurement &m)
     if (m.toneEndedAt > 0 && m.segments.size() <= 1)
         lines.push_back(format("the tone stops %.1f s into the recording: measured up to there",
                                m.toneEndedAt));
-    if (m.warnings.nonFiniteSamples > 0 && m.status == Status::Measuring)
-        lines.push_back(nonFiniteLine(m));
-    for (const Burst &burst : m.bursts)
+    constexpr std::size_t kBurstLines = 5;
+    for (std::size_t i = 0; i < m.bursts.size() && i < kBurstLines; ++i)
         lines.push_back(format("a burst at %.2f s (%.0f ms, %.0f dB over the tone) was left out: "
                                "the tone around it was measured",
-                               burst.atSeconds, 1000 * burst.seconds, burst.aboveToneDb));
+                               m.bursts[i].atSeconds, 1000 * m.bursts[i].seconds,
+                               m.bursts[i].aboveToneDb));
+    if (m.burstCount > kBurstLines)
+        lines.push_back(
+            format("%zu more bursts were left out likewise", m.burstCount - kBurstLines));
     for (const PitchChange &change : m.pitchChanges)
         lines.push_back(format("the pitch changed at %.1f s, from %+.4f %% to %+.4f %%: the "
                                "readings start again there",
                                change.atSeconds, change.fromPercent, change.toPercent));
+    if (m.warnings.nonFiniteSamples > 0 && m.status == Status::Measuring)
+        lines.push_back(nonFiniteLine(m));
     if (m.warnings.noisy)
         lines.push_back(format("the tone is noisy (%.0f dB above the rest, under %.0f dB): the "
                                "wow and flutter readings are high by the noise",

@@ -46,6 +46,7 @@ public:
 
     // Why no tone was found, over all blocks looked at since the start.
     NoTone noTone() const;
+    bool toneSeen() const { return m_seen[std::size_t(BlockKind::Tone)] > 0; }
     bool elsewhere() const { return m_seen[std::size_t(BlockKind::Elsewhere)] > 0; }
     double strongestHz() const { return m_strongestHz; }
 

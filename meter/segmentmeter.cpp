@@ -14,8 +14,7 @@ constexpr double kUnweightedLowHz = 0.1; // unweighted band: 2nd-order Butterwor
 constexpr double kUnweightedHighHz = 200;
 constexpr double kShortestStart = 1; // bounds of the first turn the filters start from
 constexpr double kLongestStart = 4;
-constexpr double kEndBackSeconds = 4.5; // how far back a segment's end can be set
-constexpr double kPitchScatters = 3;    // a pitch change stands this many σ out of the turn speed
+constexpr double kPitchScatters = 3; // a pitch change stands this many σ out of the turn speed
 
 std::vector<Coefficients> joined(std::vector<Coefficients> a, const std::vector<Coefficients> &b)
 {
@@ -41,7 +40,9 @@ SegmentMeter::SegmentMeter(const Settings &settings, double tickRate, int histor
       m_weighted(weightingFilter(tickRate)),
       m_split(butterworth(2, settings.splitHz, tickRate, false)[0],
               butterworth(2, settings.splitHz, tickRate, true)[0]),
-      m_recent(std::size_t(std::ceil(kEndBackSeconds * tickRate))), m_spectrum(tickRate),
+      m_recent(std::size_t(
+          std::ceil(heldForStepSeconds(60 / (settings.rpm * mixHz / settings.toneHz)) * tickRate))),
+      m_spectrum(tickRate),
       m_turns(60 / (settings.rpm * mixHz / settings.toneHz), tickRate / historyStep),
       m_stepTarget(std::clamp(firstStepTicks, 1, historyStep))
 {
@@ -49,6 +50,8 @@ SegmentMeter::SegmentMeter(const Settings &settings, double tickRate, int histor
 
 double SegmentMeter::takeSteps(Ring<float> &history, double after)
 {
+    if (m_newSteps.empty())
+        return after;
     const double k = 100 * scale();
     // Half a tick of slack: a restart replays the same ticks at the same times.
     const double slack = 0.5 / m_tickRate;
@@ -104,7 +107,8 @@ void SegmentMeter::filter(const Deviation &d)
         m_statistics.add(weighted, unweighted, wow, flutter);
     if (d.tick >= m_settleTicks)
         m_spectrum.add(unweighted);
-    m_recent.push({d.tick, weighted, unweighted, wow, flutter, counted});
+    if (counted)
+        m_recent.push({d.tick, float(weighted), float(unweighted), float(wow), float(flutter)});
     m_stepSum += unweighted;
     if (++m_stepCount == m_stepTarget)
         onHistoryStep(d);
@@ -133,7 +137,7 @@ void SegmentMeter::endAt(double seconds)
     const auto last = static_cast<long long>(std::llround(seconds * m_tickRate));
     for (std::size_t i = 0; i < m_recent.size(); ++i) {
         const Filtered &f = m_recent[i];
-        if (f.tick > last && f.counted)
+        if (f.tick > last)
             m_statistics.remove(f.weighted, f.unweighted, f.wow, f.flutter);
     }
     m_recent.clear();

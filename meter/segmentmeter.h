@@ -42,6 +42,8 @@ public:
     double startSeconds() const { return m_startSeconds; }
     double seconds() const { return double(m_ticks) / m_tickRate; } // of tone so far
     long long goodTicks() const { return m_good; }
+    double tonePowerSum() const { return m_tonePower; }
+    double inputPowerSum() const { return m_inputPower; }
     double meanTonePower() const { return m_good > 0 ? m_tonePower / double(m_good) : 0; }
     double meanInputPower() const { return m_good > 0 ? m_inputPower / double(m_good) : 0; }
     const Turns &turns() const { return m_turns; }
@@ -98,11 +100,10 @@ private:
     SplitFilter m_split; // wow below splitHz, flutter above
 
     DeviationStatistics m_statistics;
-    struct Filtered
+    struct Filtered // the figures counted, as the histograms keep them
     {
         long long tick = 0;
-        double weighted = 0, unweighted = 0, wow = 0, flutter = 0;
-        bool counted = false;
+        float weighted = 0, unweighted = 0, wow = 0, flutter = 0;
     };
     Ring<Filtered> m_recent; // for endAt
     std::optional<double> m_endSeconds;

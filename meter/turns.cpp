@@ -10,8 +10,7 @@ namespace meter {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
-constexpr double kLongestStepSearch = 4; // seconds looked back for a step, at most
-constexpr double kHeldSeconds = 60;      // of the steps, at most (a turn at 1 rpm)
+constexpr double kHeldSeconds = 60; // of the steps, at most (a turn at 1 rpm)
 
 } // namespace
 
@@ -118,7 +117,7 @@ std::optional<StepFit> Turns::fitStep() const
     // The phase as two straight lines that meet at the step: least squares for each step
     // place within the window, the best kept.
     const PhaseAt &now = m_steps.back();
-    const double from = now.t - std::min(m_turnSeconds, kLongestStepSearch);
+    const double from = now.t - stepSearchSeconds(m_turnSeconds);
     std::size_t begin = 0;
     while (begin < m_steps.size() && m_steps[begin].t < from)
         ++begin;

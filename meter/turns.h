@@ -10,6 +10,17 @@
 
 namespace meter {
 
+// How far back a step in speed is looked for: the last turn, at most the last 4 s; and what
+// must be held to start again from there.
+inline double stepSearchSeconds(double turnSeconds)
+{
+    return turnSeconds < 4 ? turnSeconds : 4;
+}
+inline double heldForStepSeconds(double turnSeconds)
+{
+    return stepSearchSeconds(turnSeconds) + 0.25;
+}
+
 struct PhaseAt
 {
     double t = 0; // seconds into the segment

@@ -77,9 +77,12 @@ private slots:
 void SegmentsTest::leadInIsLeftOut_data()
 {
     QTest::addColumn<double>("db");
-    QTest::newRow("-30 dB") << -30.0;
-    QTest::newRow("-45 dB") << -45.0;
-    QTest::newRow("-60 dB") << -60.0;
+    QTest::addColumn<double>("clickAt"); // a wild sample this far into the tone, or none
+    QTest::newRow("-30 dB") << -30.0 << -1.0;
+    QTest::newRow("-45 dB") << -45.0 << -1.0;
+    QTest::newRow("-60 dB") << -60.0 << -1.0;
+    QTest::newRow("-45 dB, a click as the tone starts") << -45.0 << 0.008;
+    QTest::newRow("-45 dB, a click 50 ms in") << -45.0 << 0.05;
 }
 
 // 3 s of noise (under the tone's RMS of 0.5 / √2 by db), then 20 s of a tone 0.0500 % fast with
@@ -136,6 +139,16 @@ void SegmentsTest::bandsWithGaps()
     QVERIFY(json.find("\"unweighted2Sigma\": null}]}") != std::string::npos);
     QVERIFY(hasLine(meter::textLines(m), "Segment 3: 28.0 to 31.0 s"));
     QVERIFY(hasLine(meter::textLines(m), "too short for a 2σ reading"));
+
+    // Live, the readings are the segment being heard: the last, 3 s of it, too short.
+    meter::Settings live;
+    live.follow = meter::Follow::Latest;
+    const meter::Measurement latest = measure(samples, live);
+    QCOMPARE(latest.segments.size(), std::size_t(3));
+    QCOMPARE(latest.segment, 2);
+    QCOMPARE(latest.status, meter::Status::TooShort);
+    QVERIFY(std::abs(latest.speedErrorPercent) <= 0.0005);
+    QVERIFY(latest.turnSpeedErrorPercent && std::abs(*latest.turnSpeedErrorPercent) <= 0.001);
 }
 
 void SegmentsTest::wowReadAgainstTheWholeCarrier_data()
@@ -199,7 +212,7 @@ void SegmentsTest::pitchStep()
     const meter::PitchChange &change = m.pitchChanges[0];
     QVERIFY2(std::abs(change.atSeconds - 8) < 0.1, qPrintable(text(change.atSeconds)));
     QVERIFY2(std::abs(change.fromPercent) < 0.01, qPrintable(text(change.fromPercent)));
-    QVERIFY2(std::abs(change.toPercent - 0.3) < 0.02, qPrintable(text(change.toPercent)));
+    QVERIFY2(std::abs(change.toPercent - 0.3) < 0.001, qPrintable(text(change.toPercent)));
     QCOMPARE(m.segments.size(), std::size_t(2));
     QCOMPARE(m.segment, 1);
     // 12 s after the step, 2 of them settling: 10 s of statistics at most.
@@ -207,6 +220,15 @@ void SegmentsTest::pitchStep()
     QVERIFY2(m.seconds <= 10.05, qPrintable(text(m.seconds)));
     QVERIFY2(std::abs(m.speedErrorPercent - 0.3) <= 0.001, qPrintable(text(m.speedErrorPercent)));
     QVERIFY2(std::abs(m.driftPercentPerMinute) <= 0.01, qPrintable(text(m.driftPercentPerMinute)));
+    // The chart of the speed: ten points a second from the start, none before the tone is
+    // found, 0 before the step and +0.3 % a turn after it.
+    QVERIFY2(std::abs(double(m.speedHistory.size()) - 200) <= 1,
+             qPrintable(QString::number(m.speedHistory.size())));
+    QCOMPARE(m.speedHistoryRateHz, 10.0);
+    QVERIFY(std::isnan(m.speedHistory[0]));
+    QVERIFY2(std::abs(m.speedHistory[50]) < 0.005, qPrintable(QString::number(m.speedHistory[50])));
+    QVERIFY2(std::abs(m.speedHistory[190] - 0.3) < 0.005,
+             qPrintable(QString::number(m.speedHistory[190])));
     // 0.05 % once a turn, nothing of the step: 0.05 × 0.99692 × 0.99946.
     QVERIFY2(std::abs(m.unweighted2Sigma - 0.0498) < 0.002, qPrintable(text(m.unweighted2Sigma)));
 }
