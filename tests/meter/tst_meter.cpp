@@ -405,9 +405,8 @@ void MeterTest::nonFiniteSamplesAreDropouts_data()
         << 10.0 << std::vector<Damage>{{0.1, 1, nan}} << meter::Status::Measuring;
     QTest::newRow("a run of 20 NaN")
         << 10.0 << std::vector<Damage>{{4, 20, -nan}} << meter::Status::Measuring;
-    // 0.3 s of tone is shorter than a segment needs to be steady: no tone, and no NaN.
     QTest::newRow("NaN from 0.3 s on")
-        << 3.0 << std::vector<Damage>{{0.3, 48000 * 3 - 14400, nan}} << meter::Status::NoToneYet;
+        << 3.0 << std::vector<Damage>{{0.3, 48000 * 3 - 14400, nan}} << meter::Status::TooShort;
     QTest::newRow("all NaN") << 1.0 << std::vector<Damage>{{0, 48000, nan}}
                              << meter::Status::NoToneYet;
 }
