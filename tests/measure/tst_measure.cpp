@@ -1,5 +1,6 @@
 // ringlume-measure itself: recordings in each format made from the physics, its readings as
 // JSON and lines, and its exit status and one-line reason for every bad input.
+#include "meterlimits.h"
 #include "runtool.h"
 #include "soundwriter.h"
 #include "tone.h"
@@ -62,6 +63,7 @@ private slots:
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
     void flacThroughAPipe();
+    void limitsInHelpAndManual();
 
 private:
     QString write(const Recording &recording);
@@ -298,6 +300,13 @@ void MeasureTest::badInput_data()
         << Recording{"band.wav", pcm16, {{.rate = 8000, .hz = 1000}}}
         << QStringList{"--tone", "3800"} << 1
         << "a 3800 Hz tone cannot be in a recording sampled at 8000 Hz";
+    // The other test record's tone reads about 5 % off (3000 / 3150 − 1 = −4.76 %).
+    QTest::newRow("a 3000 Hz record at the default tone")
+        << Recording{"nab.wav", pcm16, {{.hz = 3000}}} << QStringList() << 1
+        << "this looks like a 3000 Hz test record: choose 3000 Hz (--tone 3000)";
+    QTest::newRow("a 3150 Hz record at --tone 3000: a reading and a warning")
+        << Recording{"aes.wav", pcm16, {{.hz = 3150}}} << QStringList{"--tone", "3000"} << 0
+        << "warning: this looks like a 3150 Hz test record: choose 3150 Hz";
     QTest::newRow("clipped: a reading and a warning")
         << Recording{"clipped.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, {{.amplitude = 1.2}}}
         << QStringList() << 0
@@ -323,6 +332,8 @@ void MeasureTest::badInput_data()
         << none << QStringList{"--tone"} << 2 << "--tone needs a value (HZ) (see --help)";
     QTest::newRow("unknown option")
         << stereo << QStringList{"--split", "6"} << 2 << "unknown option --split (see --help)";
+    QTest::newRow("a file to --version") << none << QStringList{"--version", "x", "y"} << 2
+                                         << "--version takes no file: x (see --help)";
     QTest::newRow("no file") << none << QStringList{"--json"} << 2
                              << "no file given: ringlume-measure [options] FILE (see --help)";
 }
@@ -504,6 +515,36 @@ void MeasureTest::flacThroughAPipe()
             QVERIFY(run.out.startsWith("Speed: on speed"));
     }
     QFile::remove(fifo);
+}
+
+// The help and the manual page state the limits the meter works to, as the table has them.
+void MeasureTest::limitsInHelpAndManual()
+{
+    const auto n = [](double value) { return QString::number(value); };
+    const ProcessRun help = runProgram(MEASURE, {"--help"});
+    QCOMPARE(help.exitCode, 0);
+    const QString helpText = QString::fromUtf8(help.out);
+    QFile page(MANUAL);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll()).replace("\\-", "-");
+    const QString tones = n(meter::kLowestToneHz) + " to " + n(meter::kHighestToneHz) + " Hz";
+    const QString rpms = n(meter::kLowestRpm) + " to " + n(meter::kHighestRpm) + " rpm";
+    const QStringList both{tones, rpms, n(meter::kDefaultToneHz) + " by default"};
+    for (const QString &phrase : both) {
+        QVERIFY2(helpText.contains(phrase), qPrintable(phrase));
+        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
+    }
+    const QStringList inManual{
+        n(meter::kLowestSampleRate / 1000) + " to " + n(meter::kHighestSampleRate / 1000) + " kHz",
+        "\\(+-" + n(100 * meter::kToneWindow) + " % of the nominal",
+        n(meter::kNoisyBelowDb) + " dB above everything else",
+        "first " + n(meter::kSettleSeconds) + " s",
+        n(meter::kMinimumSeconds) + " s more",
+        n(meter::kSettleSeconds + meter::kMinimumSeconds) + " s or more",
+        "under " + n(meter::kOnSpeedPercent) + " %",
+    };
+    for (const QString &phrase : inManual)
+        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
 }
 
 QTEST_GUILESS_MAIN(MeasureTest)
