@@ -261,7 +261,7 @@ void ExportDialog::lampChosen()
     edRate->setEnabled(cbLamp->currentIndex() == int(strobe::LampKind::FixedRate));
 }
 
-std::optional<output::ExportRequest> ExportDialog::request() const
+strobe::Result<output::ExportRequest> ExportDialog::request() const
 {
     // The window's disc with the lamp and fine rings chosen here, titled as the window would
     // title it under that lamp.
@@ -270,7 +270,12 @@ std::optional<output::ExportRequest> ExportDialog::request() const
     if (lamp.kind == strobe::LampKind::FixedRate) {
         const std::optional<double> rate = strobe::parseFlashRate(edRate->text());
         if (!rate)
-            return std::nullopt;
+            return strobe::Refusal{QStringLiteral("rate"),
+                                   QStringLiteral("\u201c%1\u201d is not a flash rate; use %2 to "
+                                                  "%3 flashes a second.")
+                                       .arg(edRate->text())
+                                       .arg(strobe::kMinFlashRate)
+                                       .arg(strobe::kMaxFlashRate)};
         lamp.rate = *rate;
     }
     session.chooseLamp(lamp);
@@ -383,14 +388,9 @@ void ExportDialog::sizeChanged()
 void ExportDialog::exportClicked()
 {
     guarded(this, kTitle, [this] {
-        const std::optional<output::ExportRequest> request = this->request();
+        const strobe::Result<output::ExportRequest> request = this->request();
         if (!request) {
-            QMessageBox::critical(this, kTitle,
-                                  QStringLiteral("\u201c%1\u201d is not a flash rate; use %2 to "
-                                                 "%3 flashes a second.")
-                                      .arg(edRate->text())
-                                      .arg(strobe::kMinFlashRate)
-                                      .arg(strobe::kMaxFlashRate));
+            QMessageBox::critical(this, kTitle, request.error().words);
             return;
         }
         // The exporter's refusal, in its words: what ringlume-export says of the same request.

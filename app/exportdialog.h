@@ -29,8 +29,8 @@ public:
     // stay as the user left them, and so do the lamp and fine-ring fields while the window's
     // lamp and fine-ring choices stay as they were.
     void setDisc(const strobe::DiscDescription &disc);
-    // The request the fields make now; nothing while the typed flash rate is not one.
-    std::optional<output::ExportRequest> request() const;
+    // The request the fields make now, or the refusal of a typed flash rate that is not one.
+    strobe::Result<output::ExportRequest> request() const;
 
 private:
     void formatChosen();

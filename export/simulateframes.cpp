@@ -91,13 +91,13 @@ std::optional<QString> namesRefusal(const QString &file, const QStringList &path
     return std::nullopt;
 }
 
-// One frame as its file's bytes; nothing, with `reason`, when it cannot be encoded.
-std::optional<QByteArray> encoded(const QImage &frame, const QByteArray &format, QString *reason)
+// One frame as its file's bytes, or why it cannot be encoded.
+strobe::Result<QByteArray> encoded(const QImage &frame, const QByteArray &format)
 {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
-    if (!output::writeImage(buffer, format, frame, reason))
-        return std::nullopt;
+    if (strobe::Outcome refusal = output::writeImage(buffer, format, frame))
+        return std::move(*refusal);
     buffer.close();
     return buffer.data();
 }
@@ -159,10 +159,10 @@ strobe::Outcome writeSimulatedFrames(const output::ExportRequest &request)
             }
             frame.setDotsPerMeterX(perMetre);
             frame.setDotsPerMeterY(perMetre);
-            QString reason;
-            const std::optional<QByteArray> bytes = encoded(frame, format, &reason);
+            const strobe::Result<QByteArray> bytes = encoded(frame, format);
             if (!bytes) {
-                return strobe::Refusal{request.file, failure(paths, done, path, reason)};
+                return strobe::Refusal{request.file,
+                                       failure(paths, done, path, bytes.error().words)};
             }
             if (const auto failed = output::writeFileAtomically(path, *bytes)) {
                 return strobe::Refusal{request.file,

@@ -77,27 +77,27 @@ void drawVectorDisc(QPainter &painter, const strobe::DiscDescription &disc,
 
 // An image plug-in can fail to load, as when memory is short: that is a failure to write,
 // not a format this program does not offer.
-bool writerLoaded(const QByteArray &format, QString *reason)
+strobe::Outcome writerLoaded(const QByteArray &format)
 {
     if (QImageWriter::supportedImageFormats().contains(format))
-        return true;
-    *reason = QStringLiteral("Qt's %1 image plug-in could not be loaded (it is not installed, "
-                             "or there is not enough memory to load it)")
-                  .arg(QString::fromLatin1(format.toUpper()));
-    return false;
+        return std::nullopt;
+    return strobe::Refusal{
+        {},
+        QStringLiteral("Qt's %1 image plug-in could not be loaded (it is not installed, "
+                       "or there is not enough memory to load it)")
+            .arg(QString::fromLatin1(format.toUpper()))};
 }
 
 } // namespace
 
-bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
+strobe::Outcome writeImage(QIODevice &file, const QByteArray &format, const QImage &image)
 {
-    if (!writerLoaded(format, reason))
-        return false;
+    if (strobe::Outcome refusal = writerLoaded(format))
+        return refusal;
     QImageWriter writer(&file, format);
     if (writer.write(image))
-        return true;
-    *reason = writer.errorString();
-    return false;
+        return std::nullopt;
+    return strobe::Refusal{{}, writer.errorString()};
 }
 
 namespace {
@@ -109,12 +109,11 @@ constexpr std::size_t kPdfHeadroom = std::size_t(48) << 20;
 
 // A vector page the disc's physical size; its text matches the image's, which is drawn at
 // kTextDpi.
-bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
-              QString *reason)
+strobe::Outcome writePdf(QIODevice &file, const strobe::DiscDescription &disc,
+                         const DiscFileOptions &options)
 {
     if (!addressSpaceFree(kPdfHeadroom)) {
-        *reason = QStringLiteral("there is not enough memory for the PDF writer");
-        return false;
+        return strobe::Refusal{{}, QStringLiteral("there is not enough memory for the PDF writer")};
     }
     const VectorGrid grid = vectorGrid(options);
     QPdfWriter pdf(&file);
@@ -128,15 +127,13 @@ bool writePdf(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
     QPainter painter;
     if (!painter.begin(&pdf)) {
-        *reason = QStringLiteral("the PDF writer could not start");
-        return false;
+        return strobe::Refusal{{}, QStringLiteral("the PDF writer could not start")};
     }
     drawVectorDisc(painter, disc, options, grid);
     if (!painter.end()) {
-        *reason = QStringLiteral("the PDF writer could not finish the page");
-        return false;
+        return strobe::Refusal{{}, QStringLiteral("the PDF writer could not finish the page")};
     }
-    return true;
+    return std::nullopt;
 }
 
 // Qt's generator gives the drawing's size as its grid's pixels at its resolution, to six
@@ -153,8 +150,8 @@ void sizeSvgTo(QByteArray &svg, double millimetres)
     svg.replace(at, end - at, head + mm + " height=\"" + mm);
 }
 
-bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFileOptions &options,
-              QString *reason)
+strobe::Outcome writeSvg(QIODevice &file, const strobe::DiscDescription &disc,
+                         const DiscFileOptions &options)
 {
     const VectorGrid grid = vectorGrid(options);
     QBuffer drawing;
@@ -167,21 +164,18 @@ bool writeSvg(QIODevice &file, const strobe::DiscDescription &disc, const DiscFi
     svg.setViewBox(QRect(0, 0, grid.size, grid.size));
     QPainter painter;
     if (!painter.begin(&svg)) {
-        *reason = QStringLiteral("the SVG writer could not start");
-        return false;
+        return strobe::Refusal{{}, QStringLiteral("the SVG writer could not start")};
     }
     drawVectorDisc(painter, disc, options, grid);
     if (!painter.end()) {
-        *reason = QStringLiteral("the SVG writer could not finish the drawing");
-        return false;
+        return strobe::Refusal{{}, QStringLiteral("the SVG writer could not finish the drawing")};
     }
     QByteArray bytes = drawing.data();
     if (options.diameterMm > 0)
         sizeSvgTo(bytes, options.diameterMm);
     if (file.write(bytes) == bytes.size())
-        return true;
-    *reason = file.errorString();
-    return false;
+        return std::nullopt;
+    return strobe::Refusal{{}, file.errorString()};
 }
 
 } // namespace
@@ -299,32 +293,30 @@ namespace {
 
 // The disc in the given kind onto an open device, once it is known to be one that can be
 // written.
-bool encodeDisc(QIODevice &device, const FileKind &kind, const strobe::DiscDescription &disc,
-                QString *reason, const DiscFileOptions &options)
+strobe::Outcome encodeDisc(QIODevice &device, const FileKind &kind,
+                           const strobe::DiscDescription &disc, const DiscFileOptions &options)
 {
     switch (kind.format) {
     case FileFormat::Pdf:
-        return writePdf(device, disc, options, reason);
+        return writePdf(device, disc, options);
     case FileFormat::Svg:
-        return writeSvg(device, disc, options, reason);
+        return writeSvg(device, disc, options);
     case FileFormat::Bmp:
     case FileFormat::Tiff:
     case FileFormat::Pbm: {
         const QByteArray bytes = monoFile(kind.format, disc, options);
         if (device.write(bytes) == bytes.size())
-            return true;
-        *reason = device.errorString();
-        return false;
+            return std::nullopt;
+        return strobe::Refusal{{}, device.errorString()};
     }
     default:
         break;
     }
     const QImage image = discImage(disc, options);
     if (image.isNull()) {
-        *reason = QStringLiteral("there is not enough memory for the image");
-        return false;
+        return strobe::Refusal{{}, QStringLiteral("there is not enough memory for the image")};
     }
-    return writeImage(device, kind.imageFormat, image, reason);
+    return writeImage(device, kind.imageFormat, image);
 }
 
 } // namespace
@@ -346,10 +338,7 @@ strobe::Outcome writeDisc(QIODevice &device, const FileKind &kind,
     const DiscFileOptions options = drawnAs(kind, asked);
     if (strobe::Outcome refusal = drawingRefusal(disc, options))
         return refusal;
-    QString reason;
-    if (!encodeDisc(device, kind, disc, &reason, options))
-        return strobe::Refusal{{}, reason};
-    return std::nullopt;
+    return encodeDisc(device, kind, disc, options);
 }
 
 strobe::Outcome writeDiscFile(const QString &path, const strobe::DiscDescription &disc,
@@ -381,9 +370,8 @@ strobe::Outcome writeDiscFile(const QString &path, const strobe::DiscDescription
         } else {
             QBuffer buffer;
             buffer.open(QIODevice::WriteOnly);
-            QString reason;
-            if (!encodeDisc(buffer, *kind, disc, &reason, options)) {
-                return strobe::Refusal{path, failure(path, reason)};
+            if (const strobe::Outcome refusal = encodeDisc(buffer, *kind, disc, options)) {
+                return strobe::Refusal{path, failure(path, refusal->words)};
             }
             buffer.close();
             failed = writeFileAtomically(path, buffer.data());

@@ -65,9 +65,9 @@ bool isVectorFile(const QString &path);
 // The disc as a black and white image that records its resolution.
 QImage discImage(const strobe::DiscDescription &disc, const DiscFileOptions &options = {});
 
-// Encodes `image` with Qt's writer of `format` onto an open device. On failure returns false
-// and sets `reason`, also when the writer's plug-in cannot be loaded.
-bool writeImage(QIODevice &device, const QByteArray &format, const QImage &image, QString *reason);
+// Encodes `image` with Qt's writer of `format` onto an open device; why it could not, also
+// when the writer's plug-in cannot be loaded, or nothing.
+strobe::Outcome writeImage(QIODevice &device, const QByteArray &format, const QImage &image);
 
 // Encodes the disc in the given kind onto an open device; why it could not, or nothing. A
 // disc that drawingRefusal refuses is not drawn.

@@ -331,7 +331,9 @@ void TestExportDialog::formatAndFileNameAgree()
             pickFormat(dialog, listed);
         QCOMPARE(edit->text(), dir->filePath(shown));
         QCOMPARE(field<QComboBox>(dialog, "cbFormat")->currentData().toString(), format);
-        QCOMPARE(dialog->request().value_or(output::ExportRequest{}).file, dir->filePath(written));
+        const strobe::Result<output::ExportRequest> request = dialog->request();
+        QVERIFY(request);
+        QCOMPARE(request->file, dir->filePath(written));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     openExport();
@@ -569,11 +571,11 @@ void TestExportDialog::followsEveryFieldOfTheDisc()
     QFETCH(DiscChange, change);
     ModalScript script;
     script.then<ExportDialog>([&](ExportDialog *dialog) {
-        const std::optional<output::ExportRequest> before = dialog->request();
+        const strobe::Result<output::ExportRequest> before = dialog->request();
         QVERIFY(before);
         makeDiscChange(*form, change);
         QVERIFY(!form->refusal());
-        const std::optional<output::ExportRequest> after = dialog->request();
+        const strobe::Result<output::ExportRequest> after = dialog->request();
         QVERIFY(after);
         const strobe::DiscDescription &shown = form->description();
         QVERIFY(after->disc() != before->disc());
