@@ -585,13 +585,13 @@ void MeterWindow::saveReport()
         QMessageBox::warning(this, tr("Save report"), tr("The report could not be made."));
         return;
     }
-    if (const std::optional<output::WriteFailure> failure =
-            output::writeFileAtomically(path, bytes)) {
-        QMessageBox::warning(
-            this, tr("Save report"),
-            tr("%1 could not be saved: %2%3")
-                .arg(path, failure->reason,
-                     failure->damagedInPlace ? tr(" (the file may be incomplete)") : QString()));
+    if (const strobe::Outcome failure = output::writeFileAtomically(path, bytes)) {
+        QMessageBox::warning(this, tr("Save report"),
+                             tr("%1 could not be saved: %2%3")
+                                 .arg(path, failure->words,
+                                      failure->what == output::kRewrittenInPlace
+                                          ? tr(" (the file may be incomplete)")
+                                          : QString()));
         return;
     }
     showMessage(tr("Report saved to %1").arg(path));

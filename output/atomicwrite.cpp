@@ -168,19 +168,18 @@ int linkTemporary(int fd, const Target &target, QByteArray *temporary)
 }
 
 // The folder refuses a new file: rewrite the existing one where it is, when it lets us.
-std::optional<WriteFailure> writeInPlace(const Target &target, QByteArrayView bytes,
-                                         int folderError)
+strobe::Outcome writeInPlace(const Target &target, QByteArrayView bytes, int folderError)
 {
     const int fd = ::open(target.path.constData(), O_WRONLY | O_CLOEXEC);
     if (fd < 0)
-        return WriteFailure{systemReason(folderError)};
+        return strobe::Refusal{{}, systemReason(folderError)};
     // Reserving the space first keeps a full disk from cutting the old file short.
     int error = ::posix_fallocate(fd, 0, bytes.size());
     if (error == EOPNOTSUPP || error == EINVAL)
         error = 0;
     if (error != 0) {
         ::close(fd);
-        return WriteFailure{systemReason(error)};
+        return strobe::Refusal{{}, systemReason(error)};
     }
     error = writeAll(fd, bytes);
     if (error == 0 && ::ftruncate(fd, bytes.size()) != 0)
@@ -190,17 +189,17 @@ std::optional<WriteFailure> writeInPlace(const Target &target, QByteArrayView by
     else
         ::close(fd);
     if (error != 0)
-        return WriteFailure{systemReason(error), true};
+        return strobe::Refusal{kRewrittenInPlace, systemReason(error)};
     return std::nullopt;
 }
 
 } // namespace
 
-QString describe(const WriteFailure &failure)
+QString describe(const strobe::Refusal &failure)
 {
-    if (!failure.damagedInPlace)
-        return failure.reason;
-    return failure.reason +
+    if (failure.what != kRewrittenInPlace)
+        return failure.words;
+    return failure.words +
            QStringLiteral("; the file was being rewritten in place and may now be incomplete");
 }
 
@@ -307,11 +306,11 @@ int writeNamed(const Target &target, QByteArrayView bytes, bool *folderRefused)
 
 } // namespace
 
-std::optional<WriteFailure> writeFileAtomically(const QString &path, QByteArrayView bytes)
+strobe::Outcome writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
     const auto resolved = resolve(path);
     if (const auto *reason = std::get_if<QString>(&resolved))
-        return WriteFailure{*reason};
+        return strobe::Refusal{{}, *reason};
     const auto &target = std::get<Target>(resolved);
 
     int error = writeUnnamed(target, bytes);
@@ -321,7 +320,7 @@ std::optional<WriteFailure> writeFileAtomically(const QString &path, QByteArrayV
     if (error != 0 && folderRefused && target.exists)
         return writeInPlace(target, bytes, error);
     if (error != 0)
-        return WriteFailure{systemReason(error)};
+        return strobe::Refusal{{}, systemReason(error)};
     // The file is in place under its name; syncing the folder only makes the rename last
     // through a crash, so its failure does not undo the save.
     if (const int folder =

@@ -1,21 +1,21 @@
 #pragma once
 
+#include "refusal.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
 
 namespace output {
 
-// What a write did when it failed.
-struct WriteFailure
-{
-    QString reason;              // the system's reason, or what the target is
-    bool damagedInPlace = false; // the file was being rewritten in place and may be incomplete
-};
+// The `what` of a write's refusal when the file was being rewritten in place and may now be
+// incomplete; it is empty when the target is as it was. The words are the system's reason, or
+// what the target is.
+inline const QString kRewrittenInPlace = QStringLiteral("rewritten in place");
 
-// The failure as a message says it: the reason, and that the file may now be incomplete
+// A write's refusal as a message says it: the reason, and that the file may now be incomplete
 // when it was being rewritten in place.
-QString describe(const WriteFailure &failure);
+QString describe(const strobe::Refusal &failure);
 
 // Why `path` cannot be written at all, without touching it: only a regular file, a missing
 // name, or a symbolic link that ends at one of those may be. Nothing when it may be.
@@ -29,6 +29,6 @@ std::optional<QString> unwritableTarget(const QString &path);
 // the process. On failure the target is as it was and no temporary file is left, with one
 // exception: where the folder refuses a new file but the existing file may be written, the
 // file is rewritten in place, and a failure then says that it may be incomplete.
-std::optional<WriteFailure> writeFileAtomically(const QString &path, QByteArrayView bytes);
+strobe::Outcome writeFileAtomically(const QString &path, QByteArrayView bytes);
 
 } // namespace output

@@ -362,7 +362,7 @@ strobe::Outcome writeDiscFile(const QString &path, const strobe::DiscDescription
 
     // The whole file is made in memory first: an encoder then never meets a full disk
     // halfway, and the disk gets the bytes in one checked write.
-    std::optional<WriteFailure> failed;
+    strobe::Outcome failed;
     try {
         if (kind->format == FileFormat::Bmp || kind->format == FileFormat::Tiff ||
             kind->format == FileFormat::Pbm) {
@@ -433,7 +433,7 @@ strobe::Outcome writeTiledDiscFile(const QString &path, const strobe::DiscDescri
         }
     }
     buffer.close();
-    if (const std::optional<WriteFailure> failed = writeFileAtomically(path, buffer.data())) {
+    if (const strobe::Outcome failed = writeFileAtomically(path, buffer.data())) {
         return strobe::Refusal{path, failure(path, describe(*failed))};
     }
     return std::nullopt;

@@ -88,8 +88,7 @@ std::optional<QString> writePulseFile(const QString &path, const timing::PulseTr
     const QString error = QString::fromUtf8(sf_strerror(file));
     if (sf_close(file) != 0 || !written)
         return error;
-    if (const std::optional<output::WriteFailure> failure =
-            output::writeFileAtomically(path, memory.bytes))
+    if (const strobe::Outcome failure = output::writeFileAtomically(path, memory.bytes))
         return output::describe(*failure);
     return std::nullopt;
 }

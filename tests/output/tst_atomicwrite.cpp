@@ -80,7 +80,7 @@ void TestAtomicWrite::longestNames()
     if (exists)
         QVERIFY(put(path, "old"));
     const auto failed = output::writeFileAtomically(path, "new");
-    QVERIFY2(!failed, failed ? qPrintable(failed->reason) : "");
+    QVERIFY2(!failed, failed ? qPrintable(failed->words) : "");
     QCOMPARE(contents(path), QByteArray("new"));
     QCOMPARE(entries(dir->path()), QStringList{name});
 }
@@ -174,8 +174,8 @@ void TestAtomicWrite::inPlaceOnAFullDisk()
 
     const auto failed = output::writeFileAtomically(path, QByteArray(512 * 1024, 'n'));
     QVERIFY(failed);
-    QCOMPARE(failed->reason, QStringLiteral("No space left on device"));
-    QVERIFY(!failed->damagedInPlace);
+    QCOMPARE(failed->words, QStringLiteral("No space left on device"));
+    QVERIFY(failed->what != output::kRewrittenInPlace);
     QCOMPARE(contents(path), old);
     QCOMPARE(entries(folder), QStringList{"disc.bmp"});
 }
