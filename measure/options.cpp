@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "meterlimits.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -14,9 +16,14 @@ struct Option
 {
     const char *name;  // without the dashes
     const char *value; // the value's name, or null for a switch
-    const char *help;
+    std::string help;
     Apply apply;
 };
+
+std::string whole(double value)
+{
+    return std::to_string(static_cast<long long>(value));
+}
 
 std::optional<double> real(const std::string &text)
 {
@@ -36,18 +43,23 @@ Apply bounded(double MeasureOptions::*field, const char *name, double low, doubl
     return [=](MeasureOptions &options, const std::string &text) -> std::optional<std::string> {
         const std::optional<double> value = real(text);
         if (!value || *value < low || *value > high)
-            return "--" + std::string(name) + ": " + text + " is not a number from " +
-                   std::to_string(int(low)) + " to " + std::to_string(int(high)) + unit;
+            return "--" + std::string(name) + ": " + text + " is not a number from " + whole(low) +
+                   " to " + whole(high) + unit;
         options.*field = *value;
         return std::nullopt;
     };
 }
 
 const Option kOptions[] = {
-    {"tone", "HZ", "the test record's tone, 100 to 20000 Hz (3150 by default; 3000 for NAB, JIS)",
-     bounded(&MeasureOptions::toneHz, "tone", 100, 20000, " Hz")},
-    {"rpm", "S", "the platter's nominal speed, 1 to 200 rpm (33.333 by default)",
-     bounded(&MeasureOptions::rpm, "rpm", 1, 200, " rpm")},
+    {"tone", "HZ",
+     "the test record's tone, " + whole(meter::kLowestToneHz) + " to " +
+         whole(meter::kHighestToneHz) + " Hz (" + whole(meter::kDefaultToneHz) +
+         " by default; 3000 for NAB, JIS)",
+     bounded(&MeasureOptions::toneHz, "tone", meter::kLowestToneHz, meter::kHighestToneHz, " Hz")},
+    {"rpm", "S",
+     "the platter's nominal speed, " + whole(meter::kLowestRpm) + " to " +
+         whole(meter::kHighestRpm) + " rpm (33.333 by default)",
+     bounded(&MeasureOptions::rpm, "rpm", meter::kLowestRpm, meter::kHighestRpm, " rpm")},
     {"channel", "N", "the channel to measure, counted from 1 (the first by default)",
      [](MeasureOptions &options, const std::string &text) -> std::optional<std::string> {
          const std::optional<double> value = real(text);

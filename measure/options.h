@@ -2,14 +2,15 @@
 // ringlume-measure's command line: one table of options, so that new ones are one row each.
 
 #include "meter.h"
+#include "meterlimits.h"
 
 #include <string>
 #include <variant>
 
 struct MeasureOptions
 {
-    double toneHz = 3150;
-    double rpm = 100.0 / 3.0;
+    double toneHz = meter::kDefaultToneHz;
+    double rpm = meter::kDefaultRpm;
     int channel = 1; // counted from 1
     bool json = false;
     bool help = false;
