@@ -322,12 +322,6 @@ void MeterWindow::buildControls()
     layout->addWidget(m_source);
     layout->addWidget(m_message);
 
-    m_openDialog = new QFileDialog(this, tr("Open recording"));
-    m_openDialog->setObjectName(QStringLiteral("openDialog"));
-    m_openDialog->setAcceptMode(QFileDialog::AcceptOpen);
-    m_openDialog->setFileMode(QFileDialog::ExistingFile);
-    m_openDialog->setNameFilters(
-        {tr("Recordings (*.wav *.flac *.aif *.aiff *.ogg)"), tr("All files (*)")});
     m_saveDialog = new QFileDialog(this, tr("Save report"));
     m_saveDialog->setObjectName(QStringLiteral("saveDialog"));
     m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -593,11 +587,21 @@ void MeterWindow::setRunning(bool running)
 
 void MeterWindow::chooseRecording()
 {
-    if (m_openDialog->exec() != QDialog::Accepted || m_openDialog->selectedFiles().isEmpty())
+    // A dialog of its own each time, as a fresh one is brought to the front; it opens in the
+    // folder of the last recording.
+    QFileDialog dialog(this, tr("Open recording"));
+    dialog.setObjectName(QStringLiteral("openDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters(
+        {tr("Recordings (*.wav *.flac *.aif *.aiff *.ogg)"), tr("All files (*)")});
+    if (!m_sourceName.isEmpty() && !m_live)
+        dialog.setDirectory(QFileInfo(m_sourceName).absolutePath());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     if (m_live)
         stop();
-    openRecording(m_openDialog->selectedFiles().constFirst());
+    openRecording(dialog.selectedFiles().constFirst());
 }
 
 void MeterWindow::showLevel(double peak)

@@ -123,7 +123,6 @@ private:
     SpeedChart *m_speedChart = nullptr;
     SpectrumPlot *m_spectrum = nullptr;
     PolarPlot *m_polar = nullptr;
-    QFileDialog *m_openDialog = nullptr;
     QFileDialog *m_saveDialog = nullptr;
 
     std::optional<meter::Measurement> m_shown;
