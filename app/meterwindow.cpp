@@ -624,7 +624,7 @@ void MeterWindow::showMeasurement(const meter::Measurement &measurement)
 QString MeterWindow::statusOf(const meter::Measurement &m) const
 {
     QStringList said;
-    if (m_live && m.status == meter::Status::NoToneYet)
+    if (m_live && m.status == meter::Status::NoToneYet && m.warnings.nonFiniteSamples == 0)
         said.append(m.peakLevel > 0
                         ? tr("Looking for the tone near %1 Hz…").arg(m.toneHz, 0, 'g', 6)
                         : tr("Silence at the input: is the record playing, and the input the "

@@ -1,8 +1,9 @@
 #include "soundfile.h"
 
-#include "meter.h"
+#include "meterlimits.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -34,6 +35,14 @@ std::string formatName(int format)
     return name;
 }
 
+// 8000 Hz as "8", 44100 Hz as "44.1".
+std::string kilohertz(double hz)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", hz / 1000);
+    return text;
+}
+
 // Why a path that libsndfile refused cannot be read, in the user's terms.
 std::string refusal(const std::string &path)
 {
@@ -57,12 +66,11 @@ std::string refusal(const std::string &path)
 
 std::optional<std::string> rateRefusal(double sampleRate, double toneHz, const char *medium)
 {
-    if (!(sampleRate >= kLowestRate && sampleRate <= kHighestRate))
+    if (!(sampleRate >= meter::kLowestSampleRate && sampleRate <= meter::kHighestSampleRate))
         return "its sample rate, " + std::to_string(static_cast<long long>(sampleRate)) +
-               " Hz, is outside 8 to 192 kHz";
-    // The carrier may lie up to the tone window above the nominal, and must stay under half
-    // the sample rate there.
-    if (toneHz * (1 + meter::kToneWindow) >= sampleRate / 2)
+               " Hz, is outside " + kilohertz(meter::kLowestSampleRate) + " to " +
+               kilohertz(meter::kHighestSampleRate) + " kHz";
+    if (toneHz > 0 && !meter::toneFitsRate(toneHz, sampleRate))
         return "a " + std::to_string(int(toneHz)) + " Hz tone cannot be in " + medium +
                " sampled at " + std::to_string(int(sampleRate)) + " Hz";
     return std::nullopt;

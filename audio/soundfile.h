@@ -10,9 +10,6 @@
 
 namespace audio {
 
-constexpr double kLowestRate = 8000;
-constexpr double kHighestRate = 192000;
-
 // What a source's sample rate rules out, in words: a rate outside the meter's, or one too low
 // to hold a tone of toneHz ("a 3800 Hz tone cannot be in a recording sampled at 8000 Hz",
 // where `medium` is "a recording" or "an input"); nothing when the meter can measure it. The

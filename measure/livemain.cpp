@@ -6,6 +6,9 @@
 #include "reading.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 #include <cstdio>
 #include <string>
@@ -15,14 +18,30 @@ namespace {
 // How long the first samples may take: PulseAudio needs about a second to start a source.
 constexpr int kFirstSamplesMs = 8000;
 
-int listInputs()
+int listInputs(bool json)
 {
     const QList<audio::InputDevice> inputs = audio::audioInputs();
     if (inputs.isEmpty())
         return fail(NoReading, audio::noInputText().toStdString());
+    if (json) {
+        QJsonArray list;
+        for (const audio::InputDevice &input : inputs)
+            list.append(QJsonObject{{QStringLiteral("name"), input.name},
+                                    {QStringLiteral("description"), input.description}});
+        std::printf("%s\n", QJsonDocument(list).toJson(QJsonDocument::Compact).constData());
+        return Success;
+    }
     for (const audio::InputDevice &input : inputs)
         std::printf("%s\n", input.name.toUtf8().constData());
     return Success;
+}
+
+// The sound system's own warnings ("Stream error: ...") would come on top of the one line
+// this program says about the same thing.
+void quietQt(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg)
+        qt_message_output(type, context, message);
 }
 
 int measure(const MeasureOptions &options)
@@ -70,7 +89,7 @@ int measure(const MeasureOptions &options)
     std::optional<std::string> stopped;
     if (!lost.isEmpty())
         stopped = lost.toStdString();
-    return printReading(meter.measurement(), source, options.json, stopped);
+    return printReading(meter.measurement(), source, {options.json, options.toneGiven}, stopped);
 }
 
 } // namespace
@@ -85,6 +104,7 @@ int main(int argc, char **argv)
         return fail(BadUsage, "this program measures live inputs only: see ringlume-measure");
     if (options.channel != 1)
         return fail(BadUsage, "--channel: a live input is measured on its first channel");
+    qInstallMessageHandler(quietQt);
     QCoreApplication app(argc, argv);
-    return options.listInputs ? listInputs() : measure(options);
+    return options.listInputs ? listInputs(options.json) : measure(options);
 }

@@ -40,5 +40,5 @@ int main(int argc, char **argv)
         return fail(NoReading, options.file + ": " + failed->reason);
 
     const meter::Source source{options.file, feed.sampleRate(), options.channel};
-    return printReading(meter.measurement(), source, options.json);
+    return printReading(meter.measurement(), source, {options.json, options.toneGiven});
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -55,7 +56,11 @@ const Option kOptions[] = {
      "the test record's tone, " + whole(meter::kLowestToneHz) + " to " +
          whole(meter::kHighestToneHz) + " Hz (" + whole(meter::kDefaultToneHz) +
          " by default; 3000 for NAB, JIS)",
-     bounded(&MeasureOptions::toneHz, "tone", meter::kLowestToneHz, meter::kHighestToneHz, " Hz")},
+     [](MeasureOptions &options, const std::string &text) {
+         options.toneGiven = true;
+         return bounded(&MeasureOptions::toneHz, "tone", meter::kLowestToneHz,
+                        meter::kHighestToneHz, " Hz")(options, text);
+     }},
     {"rpm", "S",
      "the platter's nominal speed, " + whole(meter::kLowestRpm) + " to " +
          whole(meter::kHighestRpm) + " rpm (33.333 by default)",
@@ -120,7 +125,7 @@ const Option *find(const std::string &name)
 std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *const *argv)
 {
     MeasureOptions options;
-    bool haveFile = false;
+    std::vector<std::string> files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
@@ -134,10 +139,7 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
             }
             if (argument.size() > 1 && argument[0] == '-' && !optionsEnded)
                 return UsageError{"unknown option " + argument};
-            if (haveFile)
-                return UsageError{"one file at a time: " + options.file + " and " + argument};
-            options.file = argument;
-            haveFile = true;
+            files.push_back(argument);
             continue;
         }
         const std::size_t equals = argument.find('=');
@@ -160,6 +162,18 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
         if (std::optional<std::string> error = option->apply(options, value))
             return UsageError{*error};
     }
+    // Options that answer without measuring take no file, whatever order they came in.
+    const char *const answering = options.version      ? "--version"
+                                  : options.help       ? "--help"
+                                  : options.listInputs ? "--list-inputs"
+                                                       : nullptr;
+    if (answering && !files.empty())
+        return UsageError{std::string(answering) + " takes no file: " + files.front()};
+    if (files.size() > 1)
+        return UsageError{"one file at a time: " + files[0] + " and " + files[1]};
+    const bool haveFile = !files.empty();
+    if (haveFile)
+        options.file = files.front();
     if (haveFile && !options.input.empty())
         return UsageError{"one source at a time: the file " + options.file + " and --input " +
                           options.input};

@@ -10,6 +10,7 @@
 struct MeasureOptions
 {
     double toneHz = meter::kDefaultToneHz;
+    bool toneGiven = false;
     double rpm = meter::kDefaultRpm;
     int channel = 1; // counted from 1
     bool json = false;

@@ -378,6 +378,7 @@ void TestMeterWindow::savesTheReport()
                                "driftPercentPerMinute",
                                "file",
                                "nominalRpm",
+                               "nonFiniteSamples",
                                "peaks",
                                "rpm",
                                "sampleRate",
