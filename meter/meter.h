@@ -146,7 +146,8 @@ struct Measurement
     std::vector<Segment> segments;         // every segment so far, in order
     int segment = -1;                      // the one the readings above describe, or -1
     std::vector<PitchChange> pitchChanges; // in that segment, in order
-    std::vector<Burst> bursts;             // left out of every segment, in order
+    std::vector<Burst> bursts;  // left out of the segments, in order: the first kListedBursts
+    std::size_t burstCount = 0; // all of them
     // The carrier is nearer this common test tone than any plausible speed error (the wrong
     // test record, or the wrong tone chosen).
     std::optional<double> otherStandardHz;
@@ -169,6 +170,7 @@ constexpr double kRecentSeconds = 0.15;
 constexpr double kHistorySeconds = 60;
 constexpr double kHistoryRateHz = 100;
 constexpr double kSpeedHistoryRateHz = 10;
+constexpr std::size_t kListedBursts = 100;
 constexpr int kPolarBins = 72;
 
 class Engine;

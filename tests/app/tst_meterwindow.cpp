@@ -383,6 +383,7 @@ void TestMeterWindow::savesTheReport()
                                "rpm",
                                "sampleRate",
                                "seconds",
+                               "segments",
                                "speedErrorPercent",
                                "toneHz",
                                "wowFlutter"};

@@ -173,7 +173,7 @@ void MeasureTest::jsonKeys()
     QStringList expected{
         "file",       "sampleRate",        "seconds",    "channel", "toneHz",
         "carrierHz",  "speedErrorPercent", "nominalRpm", "rpm",     "driftPercentPerMinute",
-        "wowFlutter", "nonFiniteSamples",  "peaks"};
+        "wowFlutter", "nonFiniteSamples",  "peaks",      "segments"};
     keys.sort();
     expected.sort();
     QCOMPARE(keys, expected);
@@ -182,8 +182,20 @@ void MeasureTest::jsonKeys()
     QCOMPARE(wowFlutter, (QStringList{"flutterRms", "splitHz", "unweighted2Sigma", "weighted2Sigma",
                                       "weightedRms", "wowRms"}));
     for (const QString &key : json.keys())
-        if (key != "file" && key != "wowFlutter" && key != "peaks")
+        if (key != "file" && key != "wowFlutter" && key != "peaks" && key != "segments")
             QVERIFY2(json[key].isDouble(), qPrintable(key));
+    // One segment, the whole tone: its figures are the top-level ones.
+    const QJsonArray segments = json["segments"].toArray();
+    QCOMPARE(segments.size(), 1);
+    const QJsonObject segment = segments[0].toObject();
+    QStringList segmentKeys = segment.keys();
+    segmentKeys.sort();
+    QCOMPARE(segmentKeys, (QStringList{"carrierHz", "endSeconds", "speedErrorPercent",
+                                       "startSeconds", "unweighted2Sigma", "weighted2Sigma"}));
+    QVERIFY(segment["startSeconds"].toDouble() < 0.1 && segment["endSeconds"].toDouble() > 19.9);
+    QCOMPARE(segment["speedErrorPercent"].toDouble(), json["speedErrorPercent"].toDouble());
+    QCOMPARE(segment["weighted2Sigma"].toDouble(),
+             json["wowFlutter"].toObject()["weighted2Sigma"].toDouble());
     const QJsonArray peaks = json["peaks"].toArray();
     QCOMPARE(peaks.size(), 3);
     const QJsonValue sources[] = {QJsonValue("once a turn"), QJsonValue("twice a turn"),
