@@ -83,6 +83,7 @@ MeterWindow::MeterWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(this, &MeterWindow::startFileRequested, m_worker, &MeterWorker::startFile);
     connect(this, &MeterWindow::stopRequested, m_worker, &MeterWorker::stop);
     connect(this, &MeterWindow::resetRequested, m_worker, &MeterWorker::reset);
+    connect(this, &MeterWindow::resumeRequested, m_worker, &MeterWorker::resume);
     connect(this, &MeterWindow::nominalChanged, m_worker, &MeterWorker::setNominal);
     connect(m_worker, &MeterWorker::measured, this, &MeterWindow::showMeasurement);
     connect(m_worker, &MeterWorker::level, this, &MeterWindow::showLevel);
@@ -108,11 +109,21 @@ MeterWindow::MeterWindow(QWidget *parent) : QWidget(parent, Qt::Window)
             clearReadings(); // a refusal leaves nothing of an earlier source
         showMessage(message);
     });
-    connect(m_worker, &MeterWorker::ended, this, [this](const QString &message) {
-        setRunning(false);
-        m_lostMessage = message;
-        if (!message.isEmpty())
-            showMessage(message);
+    connect(m_worker, &MeterWorker::ended, this, [this] { setRunning(false); });
+    connect(m_worker, &MeterWorker::interrupted, this, [this](const QString &message) {
+        m_interrupted = true;
+        m_lostMessage =
+            tr("%1. The readings up to then are kept; they go on by themselves when the input "
+               "is back, or press Resume.")
+                .arg(message.endsWith(QLatin1Char('.')) ? message.chopped(1) : message);
+        setRunning(true); // watching for the input's return
+        showMessage(m_lostMessage);
+    });
+    connect(m_worker, &MeterWorker::resumed, this, [this] {
+        m_interrupted = false;
+        m_lostMessage.clear();
+        setRunning(true);
+        showMessage(tr("The input is back: the readings go on."));
     });
     m_thread->setObjectName(QStringLiteral("meter"));
     m_thread->start();
@@ -334,8 +345,14 @@ void MeterWindow::buildControls()
     fillInputs();
     restoreChoices();
     connect(m_start, &QPushButton::clicked, this, [this] {
-        guarded(this, kTitle,
-                [this] { m_live && m_start->text() == tr("&Stop") ? stop() : startLive(); });
+        guarded(this, kTitle, [this] {
+            if (m_interrupted)
+                emit resumeRequested();
+            else if (m_live && m_reading)
+                stop();
+            else
+                startLive();
+        });
     });
     connect(m_openFile, &QPushButton::clicked, this,
             [this] { guarded(this, kTitle, [this] { chooseRecording(); }); });
@@ -359,7 +376,11 @@ void MeterWindow::buildControls()
         m_speedChart->setSeconds(m_span->currentData().toInt());
         rememberChoices();
     });
-    connect(m_inputs, &QComboBox::currentIndexChanged, this, &MeterWindow::rememberChoices);
+    connect(m_inputs, &QComboBox::currentIndexChanged, this, [this] {
+        if (m_interrupted) // another input is chosen: the lost one is no longer waited for
+            stop();
+        rememberChoices();
+    });
 }
 
 namespace {
@@ -513,6 +534,7 @@ void MeterWindow::startLive()
     if (m_inputs->count() == 0)
         return;
     m_live = true;
+    m_interrupted = false;
     clearReadings();
     m_lostMessage.clear();
     showMessage(tr("Listening… the first samples take about a second to arrive."));
@@ -539,6 +561,7 @@ void MeterWindow::openRecording(const QString &path)
 
 void MeterWindow::stop()
 {
+    m_interrupted = false;
     emit stopRequested();
     setRunning(false);
 }
@@ -580,8 +603,12 @@ void MeterWindow::clearPlots()
 void MeterWindow::setRunning(bool running)
 {
     m_reading = running;
-    m_start->setText(running && m_live ? tr("&Stop") : tr("&Start"));
-    m_inputs->setEnabled(!running || !m_live);
+    if (!running)
+        m_interrupted = false;
+    m_start->setText(m_interrupted       ? tr("&Resume")
+                     : running && m_live ? tr("&Stop")
+                                         : tr("&Start"));
+    m_inputs->setEnabled(!running || !m_live || m_interrupted);
     m_openFile->setEnabled(!running || m_live);
 }
 

@@ -56,6 +56,7 @@ signals:
     void startFileRequested(const QString &path, const meter::Settings &wanted);
     void stopRequested();
     void resetRequested();
+    void resumeRequested();
     void nominalChanged(const meter::Settings &wanted);
     // New readings went on screen.
     void readingsShown();
@@ -132,7 +133,8 @@ private:
     QString m_sourceName;
     int m_sampleRate = 0;
     bool m_live = false;
-    QString m_lostMessage;  // the input went away: said until the next start
-    double m_levelDb = 0;   // the input's last peak level, dBFS
-    bool m_reading = false; // a source is being read
+    QString m_lostMessage;      // the input went away: said until the next start
+    double m_levelDb = 0;       // the input's last peak level, dBFS
+    bool m_reading = false;     // a source is being read
+    bool m_interrupted = false; // the live input was lost; its return is watched for
 };

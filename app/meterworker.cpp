@@ -20,7 +20,14 @@ MeterWorker::MeterWorker(QObject *parent)
         guard([&] {
             m_timer->stop();
             publish();
-            emit ended(message);
+            m_interrupted = true;
+            emit interrupted(message);
+        });
+    });
+    connect(m_input, &audio::LiveInput::returned, this, [this] {
+        guard([this] {
+            if (m_interrupted)
+                reopen();
         });
     });
 }
@@ -129,11 +136,44 @@ void MeterWorker::finishFile()
     if (failure)
         emit failed(QStringLiteral("%1: %2").arg(m_path, QString::fromStdString(failure->reason)));
     else
-        emit ended({});
+        emit ended();
+}
+
+void MeterWorker::resume()
+{
+    guard([this] {
+        if (m_interrupted && !m_input->isOpen())
+            reopen();
+    });
+}
+
+void MeterWorker::reopen()
+{
+    if (m_cancelled || !m_meter)
+        return;
+    if (const std::optional<QString> refused = m_input->open(m_input->name())) {
+        emit interrupted(*refused);
+        return;
+    }
+    if (m_input->sampleRate() != int(m_settings.sampleRate)) { // another stream: start over
+        meter::Settings settings = m_settings;
+        settings.sampleRate = m_input->sampleRate();
+        restartMeter(settings);
+    } else {
+        // The samples before and after the outage do not join: a gap between them closes
+        // the segment heard before, and the tone that follows opens one of its own.
+        const std::vector<float> gap(std::size_t(2 * meter::kGapSeconds * m_settings.sampleRate),
+                                     0.0f);
+        m_meter->push(gap);
+    }
+    m_interrupted = false;
+    m_timer->start();
+    emit resumed();
 }
 
 void MeterWorker::stop()
 {
+    m_interrupted = false;
     m_feed.reset();
     m_timer->stop();
     m_input->close();

@@ -42,6 +42,8 @@ public slots:
     void reset();
     // New nominal tone, platter speed or tolerance: live, the readings start over with them.
     void setNominal(const meter::Settings &wanted);
+    // Reads the live input that was lost again, the readings so far kept.
+    void resume();
 
 signals:
     // A source is being read: its name and sample rate.
@@ -55,9 +57,12 @@ signals:
     void wasReset();
     // Reading could not start, or stopped short: the reason. What was read stays.
     void failed(const QString &message);
-    // The source ended: a recording read through (an empty message), or a live input gone
-    // away (what the user is told). The readings so far stay.
-    void ended(const QString &message);
+    // A recording was read through. The readings stay.
+    void ended();
+    // The live input stopped mid-reading: what the user is told. The readings so far stay;
+    // the worker resumes by itself when the same input is back (resumed).
+    void interrupted(const QString &message);
+    void resumed();
 
 private:
     // Runs a step of the work; anything it throws stops the reading and is said instead.
@@ -66,6 +71,7 @@ private:
     void finishFile();
     void restartMeter(const meter::Settings &settings);
     void takeBlock(const std::vector<float> &block, audio::Level level);
+    void reopen();
     void publish();
 
     std::atomic<bool> m_cancelled = false;
@@ -77,5 +83,6 @@ private:
     QTimer *m_timer = nullptr;
     QElapsedTimer m_sinceProgress;
     float m_peak = 0;
-    bool m_fresh = false; // samples came since the last hand-over
+    bool m_interrupted = false; // the live input was lost, the readings kept for its return
+    bool m_fresh = false;       // samples came since the last hand-over
 };

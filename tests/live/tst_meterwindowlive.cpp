@@ -20,10 +20,13 @@
 
 namespace {
 
-// A 3150 Hz tone 0.1 % fast with a 4 Hz flutter of 0.1 % peak: by hand, a speed error of
-// +0.1000 % and a weighted 2σ of 0.0997 % (0.1 × sin(0.95 × 90°), 0 dB at 4 Hz).
-constexpr double kError = 0.1;
+// A 3150 Hz tone 0.15 % fast with a 4 Hz flutter of 0.1 % peak: by hand, a speed error of
+// +0.1500 % and a weighted 2σ of 0.0997 % (0.1 × sin(0.95 × 90°), 0 dB at 4 Hz). Over one
+// turn at 33⅓ (7.2 cycles of the flutter) the flutter leaves at most
+// 0.1 % × |sin(7.2π)| / (7.2π) = 0.0026 % in the mean.
+constexpr double kError = 0.15;
 constexpr double kWeighted = 0.0997;
+constexpr double kTurnSeconds = 1.8;
 
 bool listed(const QString &name)
 {
@@ -43,11 +46,13 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void readsTheToneAsItPlays();
+    void listensUntilAWholeTurnIsHeard();
     void refreshesTenTimesASecond();
     void holdFreezesTheReadings();
     void resetStartsOver();
     void savesTheReadingsAsJson();
     void keepsTheReadingsWhenTheInputGoesAway();
+    void survivesTheSoundServerGoing();
     void closingTheWindowStopsListening();
 
 private:
@@ -63,6 +68,16 @@ private:
     PrivateSettings settings;
     std::unique_ptr<MeterWindow> window;
     std::unique_ptr<QProcess> player;
+    QString toneFile;
+    // What the headline said at each showing from the start, and how much of the segment
+    // being heard had been measured then.
+    struct Headline
+    {
+        QString speed;
+        QString verdict;
+        double segmentSeconds = 0;
+    };
+    QList<Headline> headlines;
 };
 
 void TestMeterWindowLive::initTestCase()
@@ -72,8 +87,8 @@ void TestMeterWindowLive::initTestCase()
     testtone::Tone tone;
     tone.speedError = kError / 100;
     tone.modulations = {{4, 0.001}};
-    const QString file = dir.filePath(QStringLiteral("tone.wav"));
-    QVERIFY(testtone::writeWav(file, testtone::samples(tone, 48000, 60), 48000));
+    toneFile = dir.filePath(QStringLiteral("tone.wav"));
+    QVERIFY(testtone::writeWav(toneFile, testtone::samples(tone, 48000, 60), 48000));
 
     window = std::make_unique<MeterWindow>();
     window->show();
@@ -82,9 +97,17 @@ void TestMeterWindowLive::initTestCase()
     const int line = inputs->findData(soundserver::kSource);
     QVERIFY(line >= 0);
     inputs->setCurrentIndex(line);
+    connect(window.get(), &MeterWindow::readingsShown, this, [this] {
+        const meter::Measurement &m = *window->shown();
+        const bool heard = m.segment >= 0 && m.segment < int(m.segments.size());
+        const meter::Segment segment =
+            heard ? m.segments[std::size_t(m.segment)] : meter::Segment{};
+        headlines.append(
+            {text("speedError"), text("advice"), segment.endSeconds - segment.startSeconds});
+    });
     QTest::mouseClick(child<QPushButton>("start"), Qt::LeftButton);
     QCOMPARE(child<QPushButton>("start")->text(), QStringLiteral("&Stop"));
-    player = soundserver::play(file);
+    player = soundserver::play(toneFile);
 }
 
 void TestMeterWindowLive::cleanupTestCase()
@@ -94,8 +117,8 @@ void TestMeterWindowLive::cleanupTestCase()
         player->waitForFinished();
     }
     window.reset();
-    if (!listed(soundserver::kSource))
-        QVERIFY(soundserver::restoreLineInput());
+    if (!listed(soundserver::kSource) && !soundserver::restoreLineInput())
+        QVERIFY(soundserver::startServer());
 }
 
 void TestMeterWindowLive::readsTheToneAsItPlays()
@@ -108,15 +131,34 @@ void TestMeterWindowLive::readsTheToneAsItPlays()
     QVERIFY2(std::abs(m.weighted2Sigma - kWeighted) < 0.1 * kWeighted,
              qPrintable(QString::number(m.weighted2Sigma, 'f', 5)));
     QCOMPARE(text("source"), QStringLiteral("Live from ringlume_line at 48000 Hz"));
-    // The big number is the speed over the last 0.15 s, which the 4 Hz flutter swings by up
-    // to 0.1 % × sin(0.6π) / 0.6π = 0.05 % either way.
+    // The big number is the speed over the last whole turn.
     const double now = text("speedError").section(QLatin1Char(' '), 0, 0).toDouble();
-    QVERIFY2(std::abs(now - kError) < 0.06, qPrintable(text("speedError")));
+    QVERIFY2(std::abs(now - kError) < 0.0026 + 0.002, qPrintable(text("speedError")));
     QCOMPARE(text("advice"), QStringLiteral("fast: turn the pitch down"));
     QVERIFY2(text("weighted2Sigma").startsWith(QStringLiteral("0.09")) ||
                  text("weighted2Sigma").startsWith(QStringLiteral("0.10")),
              qPrintable(text("weighted2Sigma")));
     QVERIFY(child<QPushButton>("saveReport")->isEnabled());
+}
+
+void TestMeterWindowLive::listensUntilAWholeTurnIsHeard()
+{
+    QVERIFY(!headlines.isEmpty());
+    QCOMPARE(headlines.first().speed, QStringLiteral("listening…"));
+    QCOMPARE(headlines.first().verdict, QStringLiteral("listening…"));
+    bool judged = false;
+    for (const Headline &h : std::as_const(headlines)) {
+        const bool listening = h.verdict == QStringLiteral("listening…");
+        QCOMPARE(h.speed == QStringLiteral("listening…"), listening);
+        if (listening)
+            continue;
+        judged = true;
+        QVERIFY2(h.segmentSeconds >= kTurnSeconds - 0.01,
+                 qPrintable(QStringLiteral("%1 after %2 s").arg(h.verdict).arg(h.segmentSeconds)));
+        // Whole turns of a tone 0.15 % fast are never within the ±0.1 % tolerance.
+        QCOMPARE(h.verdict, QStringLiteral("fast: turn the pitch down"));
+    }
+    QVERIFY(judged);
 }
 
 void TestMeterWindowLive::refreshesTenTimesASecond()
@@ -182,9 +224,13 @@ void TestMeterWindowLive::savesTheReadingsAsJson()
 
 void TestMeterWindowLive::keepsTheReadingsWhenTheInputGoesAway()
 {
+    const std::size_t segments = window->shown()->segments.size();
     QVERIFY(soundserver::removeLineInput());
-    QTRY_COMPARE_WITH_TIMEOUT(text("message"), audio::vanishedText(soundserver::kSource), 10000);
-    QCOMPARE(child<QPushButton>("start")->text(), QStringLiteral("&Start"));
+    const QString lost = audio::lossText(audio::Loss::InputGone, soundserver::kSource);
+    QTRY_VERIFY_WITH_TIMEOUT(text("message").startsWith(lost.chopped(1)), 10000);
+    QVERIFY2(text("message").contains(QStringLiteral("The readings up to then are kept")),
+             qPrintable(text("message")));
+    QCOMPARE(child<QPushButton>("start")->text(), QStringLiteral("&Resume"));
     // The readings up to then stay, and nothing from elsewhere is added to them.
     const QString speed = text("speedError");
     const double seconds = window->shown()->inputSeconds;
@@ -193,13 +239,47 @@ void TestMeterWindowLive::keepsTheReadingsWhenTheInputGoesAway()
     QCOMPARE(window->shown()->inputSeconds, seconds);
     QVERIFY(window->shown()->status == meter::Status::Measuring);
     QVERIFY(std::abs(window->shown()->speedErrorPercent - kError) < 0.002);
+
+    // Plugged in again, the same input is read on by itself: a new segment after the gap,
+    // the earlier ones kept.
     QVERIFY(soundserver::restoreLineInput());
+    QTRY_COMPARE_WITH_TIMEOUT(child<QPushButton>("start")->text(), QStringLiteral("&Stop"), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->shown()->inputSeconds > seconds + 3 &&
+                                 window->shown()->segments.size() > segments,
+                             20000);
+    QVERIFY(std::abs(window->shown()->segments.front().speedErrorPercent - kError) < 0.002);
+    QTRY_VERIFY_WITH_TIMEOUT(text("speedError").startsWith(QStringLiteral("+0.1")), 10000);
+}
+
+void TestMeterWindowLive::survivesTheSoundServerGoing()
+{
+    QTRY_VERIFY_WITH_TIMEOUT(measuring(), 10000);
+    const std::size_t segments = window->shown()->segments.size();
+    QVERIFY(soundserver::stopServer());
+    const QString lost = audio::lossText(audio::Loss::ServerGone, soundserver::kSource);
+    QTRY_VERIFY_WITH_TIMEOUT(text("message").startsWith(lost.chopped(1)), 10000);
+    QCOMPARE(child<QPushButton>("start")->text(), QStringLiteral("&Resume"));
+    const double seconds = window->shown()->inputSeconds;
+    QVERIFY(window->shown()->status == meter::Status::Measuring);
+    QVERIFY(window->isVisible());
+
+    // The server back, and the record playing again: the readings go on by themselves.
+    QVERIFY(soundserver::startServer());
+    player->kill();
+    player->waitForFinished();
+    player = soundserver::play(toneFile);
+    QTRY_COMPARE_WITH_TIMEOUT(child<QPushButton>("start")->text(), QStringLiteral("&Stop"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->shown()->inputSeconds > seconds + 3 &&
+                                 window->shown()->segments.size() > segments,
+                             30000);
+    QVERIFY(window->shown()->segments.size() >= 2);
 }
 
 void TestMeterWindowLive::closingTheWindowStopsListening()
 {
     QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
-    QTest::mouseClick(child<QPushButton>("start"), Qt::LeftButton);
+    if (child<QPushButton>("start")->text() != QLatin1String("&Stop"))
+        QTest::mouseClick(child<QPushButton>("start"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(window->shown() && window->shown()->inputSeconds > 1, 10000);
     window->close();
     QTest::qWait(300); // what was on its way when it closed
