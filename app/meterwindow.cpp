@@ -568,7 +568,11 @@ void MeterWindow::stop()
 
 void MeterWindow::resetReadings()
 {
-    clearReadings();
+    // The same source goes on: its name and level stay.
+    m_shown.reset();
+    m_stale = true;
+    clearPlots();
+    m_clipping->clear();
     m_lostMessage.clear();
     emit resetRequested();
 }

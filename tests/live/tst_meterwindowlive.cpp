@@ -53,6 +53,7 @@ private slots:
     void savesTheReadingsAsJson();
     void keepsTheReadingsWhenTheInputGoesAway();
     void survivesTheSoundServerGoing();
+    void followsATurnOfThePitch();
     void closingTheWindowStopsListening();
 
 private:
@@ -75,7 +76,9 @@ private:
     {
         QString speed;
         QString verdict;
+        QString status;
         double segmentSeconds = 0;
+        double inputSeconds = 0;
     };
     QList<Headline> headlines;
 };
@@ -102,8 +105,8 @@ void TestMeterWindowLive::initTestCase()
         const bool heard = m.segment >= 0 && m.segment < int(m.segments.size());
         const meter::Segment segment =
             heard ? m.segments[std::size_t(m.segment)] : meter::Segment{};
-        headlines.append(
-            {text("speedError"), text("advice"), segment.endSeconds - segment.startSeconds});
+        headlines.append({text("speedError"), text("advice"), text("message"),
+                          segment.endSeconds - segment.startSeconds, m.inputSeconds});
     });
     QTest::mouseClick(child<QPushButton>("start"), Qt::LeftButton);
     QCOMPARE(child<QPushButton>("start")->text(), QStringLiteral("&Stop"));
@@ -148,6 +151,8 @@ void TestMeterWindowLive::listensUntilAWholeTurnIsHeard()
     QCOMPARE(headlines.first().verdict, QStringLiteral("listening…"));
     bool judged = false;
     for (const Headline &h : std::as_const(headlines)) {
+        // The filters settling is the normal start, not a fault.
+        QVERIFY2(!h.status.contains(QStringLiteral("too short")), qPrintable(h.status));
         const bool listening = h.verdict == QStringLiteral("listening…");
         QCOMPARE(h.speed == QStringLiteral("listening…"), listening);
         if (listening)
@@ -189,6 +194,7 @@ void TestMeterWindowLive::resetStartsOver()
     QTest::mouseClick(child<QPushButton>("reset"), Qt::LeftButton);
     QCOMPARE(text("weighted2Sigma"), QStringLiteral("–"));
     QVERIFY(!child<QPushButton>("saveReport")->isEnabled());
+    QCOMPARE(text("source"), QStringLiteral("Live from ringlume_line at 48000 Hz"));
     QTRY_VERIFY_WITH_TIMEOUT(window->shown() && window->shown()->inputSeconds > 0.5, 5000);
     QVERIFY2(window->shown()->inputSeconds < before,
              qPrintable(
@@ -273,6 +279,50 @@ void TestMeterWindowLive::survivesTheSoundServerGoing()
                                  window->shown()->segments.size() > segments,
                              30000);
     QVERIFY(window->shown()->segments.size() >= 2);
+}
+
+void TestMeterWindowLive::followsATurnOfThePitch()
+{
+    // +0.05 % for 8 s, then the pitch turned up to +0.35 %, as a hand on the control does.
+    testtone::Tone tone;
+    tone.speedError = 0.0005;
+    tone.stepAt = 8;
+    tone.stepError = 0.0035;
+    const QString file = dir.filePath(QStringLiteral("step.wav"));
+    QVERIFY(testtone::writeWav(file, testtone::samples(tone, 48000, 20), 48000));
+    player->kill();
+    player->waitForFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
+    QCOMPARE(child<QPushButton>("start")->text(), QStringLiteral("&Stop"));
+    const qsizetype from = headlines.size();
+    player = soundserver::play(file);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->shown()->pitchChanges.empty() &&
+                                 std::abs(window->shown()->speedErrorPercent - 0.35) < 0.002 &&
+                                 window->shown()->seconds > 4,
+                             30000);
+    QVERIFY2(text("pitchChange").contains(QStringLiteral("to +0.35")),
+             qPrintable(text("pitchChange")));
+    // The headline leaves +0.05 % as the step comes and reads +0.35 % one whole turn later.
+    double left = -1, arrived = -1;
+    bool wasBefore = false;
+    for (qsizetype i = from; i < headlines.size(); ++i) {
+        const double now = headlines[i].speed.chopped(2).toDouble();
+        if (headlines[i].speed == QStringLiteral("listening…"))
+            continue;
+        if (std::abs(now - 0.05) < 0.01) {
+            wasBefore = true;
+            QCOMPARE(headlines[i].verdict, QStringLiteral("on speed (within ±0.1 %)"));
+        } else if (wasBefore && left < 0) {
+            left = headlines[i].inputSeconds;
+        }
+        if (left >= 0 && arrived < 0 && std::abs(now - 0.35) < 0.005)
+            arrived = headlines[i].inputSeconds;
+    }
+    QVERIFY2(wasBefore && left > 0 && arrived > 0,
+             qPrintable(QStringLiteral("%1 %2").arg(left).arg(arrived)));
+    QVERIFY2(arrived - left <= kTurnSeconds + 0.25,
+             qPrintable(QStringLiteral("%1 s after the step began").arg(arrived - left)));
+    QCOMPARE(text("advice"), QStringLiteral("fast: turn the pitch down"));
 }
 
 void TestMeterWindowLive::closingTheWindowStopsListening()
