@@ -280,6 +280,13 @@ void MeasureTest::badInput_data()
         << Recording{"band.wav", pcm16, {{.rate = 8000, .hz = 1000}}}
         << QStringList{"--tone", "3800"} << 1
         << "a 3800 Hz tone cannot be in a recording sampled at 8000 Hz";
+    // The other test record's tone reads about 5 % off (3000 / 3150 − 1 = −4.76 %).
+    QTest::newRow("a 3000 Hz record at the default tone")
+        << Recording{"nab.wav", pcm16, {{.hz = 3000}}} << QStringList() << 1
+        << "this looks like a 3000 Hz test record: choose 3000 Hz (--tone 3000)";
+    QTest::newRow("a 3150 Hz record at --tone 3000: a reading and a warning")
+        << Recording{"aes.wav", pcm16, {{.hz = 3150}}} << QStringList{"--tone", "3000"} << 0
+        << "warning: this looks like a 3150 Hz test record: choose 3150 Hz";
     QTest::newRow("clipped: a reading and a warning")
         << Recording{"clipped.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, {{.amplitude = 1.2}}}
         << QStringList() << 0
