@@ -398,8 +398,8 @@ void Engine::closeSegment(double endSeconds)
 {
     if (m_segment)
         recordSegment(endSeconds);
+    // The demodulator stays until the next lock: this may run inside its own callback.
     m_locked = false;
-    m_demodulator.reset();
     m_search.restart();
     m_guard.clear();
     m_disturbed = false;

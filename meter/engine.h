@@ -24,6 +24,7 @@ public:
 
     void push(std::span<const float> samples);
     Measurement measurement() const;
+    void setTolerancePercent(double percent) { m_settings.tolerancePercent = percent; }
 
 private:
     struct Released

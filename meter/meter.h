@@ -190,6 +190,8 @@ public:
     Measurement measurement() const;
     // Starts over with the same settings.
     void reset();
+    // The tolerance a pitch change is judged by, from now on (the readings so far are kept).
+    void setTolerancePercent(double percent);
 
     const Settings &settings() const { return m_settings; }
 

@@ -11,7 +11,7 @@ constexpr double kBlockSeconds = 0.3; // at least, in a power of two of samples
 constexpr double kSilentDb = -70;     // RMS under which a block counts as silence
 constexpr double kLowestLineHz = 10;  // lines under this are not a tone
 constexpr double kLineShare = 0.5;    // a line holds this share of a block's power at least
-constexpr double kLineWidth = 0.02;   // of its frequency either side: wow smears a line
+constexpr double kLineWidth = 0.04;   // of its frequency either side: wow smears a line
 
 std::size_t blockLength(double rate)
 {

@@ -231,6 +231,14 @@ void SegmentsTest::pitchStep()
              qPrintable(QString::number(m.speedHistory[190])));
     // 0.05 % once a turn, nothing of the step: 0.05 × 0.99692 × 0.99946.
     QVERIFY2(std::abs(m.unweighted2Sigma - 0.0498) < 0.002, qPrintable(text(m.unweighted2Sigma)));
+
+    // The tolerance widened to ±0.5 % while it runs: the same step is no pitch change.
+    meter::Meter wide(settings);
+    wide.push(std::span(samples).first(2 * 48000));
+    wide.setTolerancePercent(0.5);
+    wide.push(std::span(samples).subspan(2 * 48000));
+    QVERIFY(wide.measurement().pitchChanges.empty());
+    QCOMPARE(wide.measurement().segments.size(), std::size_t(1));
 }
 
 void SegmentsTest::otherStandard_data()
