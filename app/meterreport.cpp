@@ -32,18 +32,14 @@ QPageLayout pdfLayout()
 
 QString verdictText(std::optional<double> speedErrorPercent, double tolerancePercent)
 {
-    switch (meter::verdict(speedErrorPercent, tolerancePercent)) {
-    case meter::Verdict::Listening:
-        return QCoreApplication::translate("meterreport", "listening…");
-    case meter::Verdict::OnSpeed:
-        return QCoreApplication::translate("meterreport", "on speed (within ±%1 %)")
-            .arg(tolerancePercent, 0, 'g', 3);
-    case meter::Verdict::TurnUp:
-        return QCoreApplication::translate("meterreport", "slow: turn the pitch up");
-    case meter::Verdict::TurnDown:
-        return QCoreApplication::translate("meterreport", "fast: turn the pitch down");
-    }
-    return {};
+    // The command line's words, with the tolerance they were judged by.
+    const meter::Verdict verdict = meter::verdict(speedErrorPercent, tolerancePercent);
+    const QString words = QString::fromStdString(meter::verdictText(verdict));
+    if (verdict != meter::Verdict::OnSpeed)
+        return words;
+    return QCoreApplication::translate("meterreport", "%1 (within ±%2 %)")
+        .arg(words)
+        .arg(tolerancePercent, 0, 'g', 3);
 }
 
 QStringList lineTexts(const std::vector<meter::Peak> &lines)
