@@ -39,8 +39,8 @@ enum class Follow {
 struct Settings
 {
     double sampleRate = 48000; // Hz, kLowestSampleRate to kHighestSampleRate
-    double toneHz =
-        kDefaultToneHz;       // the test record's nominal tone, kLowestToneHz to kHighestToneHz
+    // The test record's nominal tone, kLowestToneHz to kHighestToneHz.
+    double toneHz = kDefaultToneHz;
     double rpm = kDefaultRpm; // the platter's nominal speed, kLowestRpm to kHighestRpm
     double splitHz = 4;       // wow below, flutter above
     double tolerancePercent = kDefaultTolerancePercent; // a pitch change is a change beyond it
