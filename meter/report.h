@@ -27,11 +27,12 @@ std::optional<std::string> standardAdvice(const Measurement &m);
 std::string verdictText(Verdict verdict);
 // The readings as a few plain lines.
 std::vector<std::string> textLines(const Measurement &m);
-// One JSON object: file, sampleRate, seconds, channel, toneHz, carrierHz, speedErrorPercent,
-// nominalRpm, rpm, driftPercentPerMinute, wowFlutter {weighted2Sigma, unweighted2Sigma,
-// weightedRms, wowRms, flutterRms, splitHz}, nonFiniteSamples, peaks [{hz, percent, source}],
-// segments [{startSeconds, endSeconds, carrierHz, speedErrorPercent, weighted2Sigma,
-// unweighted2Sigma}] (null where a segment is too short for 2σ).
+// One JSON object, in UTF-8: file (bytes that are not UTF-8 replaced by U+FFFD, and then the
+// name as it stands in fileBytes, two hex digits a byte), sampleRate, seconds, channel, toneHz,
+// carrierHz, speedErrorPercent, nominalRpm, rpm, driftPercentPerMinute, wowFlutter {weighted2Sigma,
+// unweighted2Sigma, weightedRms, wowRms, flutterRms, splitHz}, nonFiniteSamples, peaks [{hz,
+// percent, source}], segments [{startSeconds, endSeconds, carrierHz, speedErrorPercent,
+// weighted2Sigma, unweighted2Sigma}] (null where a segment is too short for 2σ).
 std::string json(const Measurement &m, const Source &source);
 
 } // namespace meter
