@@ -85,6 +85,7 @@ MeterWindow::MeterWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(this, &MeterWindow::stopRequested, m_worker, &MeterWorker::stop);
     connect(this, &MeterWindow::resetRequested, m_worker, &MeterWorker::reset);
     connect(this, &MeterWindow::resumeRequested, m_worker, &MeterWorker::resume);
+    connect(this, &MeterWindow::toleranceChanged, m_worker, &MeterWorker::setTolerance);
     connect(this, &MeterWindow::nominalChanged, m_worker, &MeterWorker::setNominal);
     connect(m_worker, &MeterWorker::measured, this, &MeterWindow::showMeasurement);
     connect(m_worker, &MeterWorker::level, this, &MeterWindow::showLevel);
@@ -369,8 +370,16 @@ void MeterWindow::buildControls()
     connect(m_otherTone, &QDoubleSpinBox::editingFinished, this, &MeterWindow::nominalEdited);
     connect(m_otherSpeed, &QDoubleSpinBox::editingFinished, this, &MeterWindow::nominalEdited);
     connect(m_tolerance, &QDoubleSpinBox::editingFinished, this, [this] {
+        if (tolerancePercent() == m_speedChart->tolerance())
+            return; // the box merely lost the focus
         m_speedChart->setTolerance(tolerancePercent());
-        nominalEdited();
+        rememberChoices();
+        if (m_live || m_sourceName.isEmpty()) { // live, the readings go on
+            emit toleranceChanged(tolerancePercent());
+            showReadings();
+        } else { // a recording's turns of the pitch are found again
+            openRecording(m_sourceName);
+        }
     });
     connect(m_span, &QComboBox::currentIndexChanged, this, [this] {
         m_strip->setSeconds(m_span->currentData().toInt());

@@ -57,6 +57,7 @@ signals:
     void stopRequested();
     void resetRequested();
     void resumeRequested();
+    void toleranceChanged(double percent);
     void nominalChanged(const meter::Settings &wanted);
     // New readings went on screen.
     void readingsShown();

@@ -139,6 +139,15 @@ void MeterWorker::finishFile()
         emit ended();
 }
 
+void MeterWorker::setTolerance(double percent)
+{
+    guard([&] {
+        m_settings.tolerancePercent = percent;
+        if (m_meter)
+            m_meter->setTolerancePercent(percent);
+    });
+}
+
 void MeterWorker::resume()
 {
     guard([this] {

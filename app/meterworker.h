@@ -42,6 +42,8 @@ public slots:
     void reset();
     // New nominal tone, platter speed or tolerance: live, the readings start over with them.
     void setNominal(const meter::Settings &wanted);
+    // A new tolerance for what counts as a turn of the pitch, the readings so far kept.
+    void setTolerance(double percent);
     // Reads the live input that was lost again, the readings so far kept.
     void resume();
 

@@ -20,6 +20,7 @@ public:
     void setHistory(std::vector<float> percent, double rateHz);
     void setSeconds(int seconds);
     void setTolerance(double percent);
+    double tolerance() const { return m_tolerance; }
 
     // The speed errors at the chart's bottom and top edges for what is shown now.
     std::pair<double, double> range() const;

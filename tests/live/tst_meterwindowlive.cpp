@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -323,6 +324,16 @@ void TestMeterWindowLive::followsATurnOfThePitch()
     QVERIFY2(arrived - left <= kTurnSeconds + 0.25,
              qPrintable(QStringLiteral("%1 s after the step began").arg(arrived - left)));
     QCOMPARE(text("advice"), QStringLiteral("fast: turn the pitch down"));
+
+    // A wider tolerance judges the same readings at once; nothing starts over.
+    const double seconds = window->shown()->seconds;
+    auto *tolerance = child<QDoubleSpinBox>("tolerance");
+    tolerance->selectAll();
+    QTest::keyClicks(tolerance, QStringLiteral("0.5"));
+    QTest::keyClick(tolerance, Qt::Key_Enter);
+    QCOMPARE(text("advice"), QStringLiteral("on speed (within ±0.5 %)"));
+    QTest::qWait(500);
+    QVERIFY(window->shown()->seconds > seconds);
 }
 
 void TestMeterWindowLive::closingTheWindowStopsListening()
