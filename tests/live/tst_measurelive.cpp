@@ -39,9 +39,9 @@ private slots:
     void measuresTheLineInput();
     void aLoopWithGapsIsOneSegmentABand();
     void keepsTheReadingsWhenTheInputGoesAway();
+    void readsAFloatSourceWithoutNan();
     void keepsTheReadingsWhenTheServerEnds();
     void noSoundServer();
-    void readsAFloatSourceWithoutNan();
 
 private:
     QString toneFile(double toneHz, double errorPercent, double modHz, double modPercent,
@@ -247,30 +247,6 @@ void TestMeasureLive::keepsTheReadingsWhenTheInputGoesAway()
     QVERIFY2(run.out.startsWith("Speed: 0.10"), run.out.constData());
 }
 
-void TestMeasureLive::keepsTheReadingsWhenTheServerEnds()
-{
-    const QString file = toneFile(3150, 0.1, 4, 0.1, 30);
-    const auto player = soundserver::play(file);
-    QProcess measure;
-    measure.start(kMeasure,
-                  {QStringLiteral("--input"), soundserver::kSource, QStringLiteral("--seconds"),
-                   QStringLiteral("25"), QStringLiteral("--json")});
-    QVERIFY(measure.waitForStarted());
-    QTest::qWait(10000);
-    QVERIFY(soundserver::stopServer());
-    const ProcessRun run = finishRun(measure, 20000);
-    player->waitForFinished();
-    QVERIFY(!run.crashed);
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QStringLiteral("ringlume-measure: the sound server stopped mid-measurement: "
-                                     "the readings are those up to then\n"));
-    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
-    const double seconds = json.value("seconds").toDouble();
-    QVERIFY2(seconds > 6 && seconds < 11, qPrintable(QString::number(seconds)));
-    const double speed = json.value("speedErrorPercent").toDouble();
-    QVERIFY2(std::abs(speed - 0.1) < 0.002, qPrintable(QString::number(speed, 'f', 5)));
-}
-
 // A float source carries what it is fed: NaN and infinities played into a float sink reach
 // the meter as they are, and are read as dropouts, never as a reading of nan.
 void TestMeasureLive::readsAFloatSourceWithoutNan()
@@ -300,6 +276,28 @@ void TestMeasureLive::readsAFloatSourceWithoutNan()
              run.out.constData());
     const QJsonObject json = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(json.value("nonFiniteSamples").toInt(), 3);
+}
+
+void TestMeasureLive::keepsTheReadingsWhenTheServerEnds()
+{
+    const QString file = toneFile(3150, 0.1, 4, 0.1, 30);
+    const auto player = soundserver::play(file);
+    QProcess measure;
+    measure.start(kMeasure,
+                  {QStringLiteral("--input"), soundserver::kSource, QStringLiteral("--seconds"),
+                   QStringLiteral("25"), QStringLiteral("--json")});
+    QVERIFY(measure.waitForStarted());
+    QTest::qWait(10000);
+    QVERIFY(soundserver::stopServer());
+    const ProcessRun run = finishRun(measure, 20000);
+    player->waitForFinished();
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("ringlume-measure: the sound server stopped mid-measurement: "
+                                     "the readings are those up to then\n"));
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    const double seconds = json.value("seconds").toDouble();
+    QVERIFY2(seconds > 6 && seconds < 11, qPrintable(QString::number(seconds)));
     const double speed = json.value("speedErrorPercent").toDouble();
     QVERIFY2(std::abs(speed - 0.1) < 0.002, qPrintable(QString::number(speed, 'f', 5)));
 }

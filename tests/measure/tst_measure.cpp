@@ -58,12 +58,12 @@ private slots:
     void textLines();
     void badInput_data();
     void badInput();
-    void limitsInHelpAndManual();
     void floatFiles_data();
     void floatFiles();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
     void flacThroughAPipe();
+    void limitsInHelpAndManual();
 
 private:
     QString write(const Recording &recording);
@@ -360,36 +360,6 @@ void MeasureTest::badInput()
              status != 0); // a reading goes with a warning, nothing with a failure
 }
 
-// The help and the manual page state the limits the meter works to, as the table has them.
-void MeasureTest::limitsInHelpAndManual()
-{
-    const auto n = [](double value) { return QString::number(value); };
-    const ProcessRun help = runProgram(MEASURE, {"--help"});
-    QCOMPARE(help.exitCode, 0);
-    const QString helpText = QString::fromUtf8(help.out);
-    QFile page(MANUAL);
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString manual = QString::fromUtf8(page.readAll()).replace("\\-", "-");
-    const QString tones = n(meter::kLowestToneHz) + " to " + n(meter::kHighestToneHz) + " Hz";
-    const QString rpms = n(meter::kLowestRpm) + " to " + n(meter::kHighestRpm) + " rpm";
-    const QStringList both{tones, rpms, n(meter::kDefaultToneHz) + " by default"};
-    for (const QString &phrase : both) {
-        QVERIFY2(helpText.contains(phrase), qPrintable(phrase));
-        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
-    }
-    const QStringList inManual{
-        n(meter::kLowestSampleRate / 1000) + " to " + n(meter::kHighestSampleRate / 1000) + " kHz",
-        "\\(+-" + n(100 * meter::kToneWindow) + " % of the nominal",
-        n(meter::kNoisyBelowDb) + " dB above everything else",
-        "first " + n(meter::kSettleSeconds) + " s",
-        n(meter::kMinimumSeconds) + " s more",
-        n(meter::kSettleSeconds + meter::kMinimumSeconds) + " s or more",
-        "under " + n(meter::kOnSpeedPercent) + " %",
-    };
-    for (const QString &phrase : inManual)
-        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
-}
-
 // "nan" or "inf" as printf writes a number that is not one ("infinite" is a word).
 static bool holdsANonNumber(const QString &text)
 {
@@ -545,6 +515,36 @@ void MeasureTest::flacThroughAPipe()
             QVERIFY(run.out.startsWith("Speed: on speed"));
     }
     QFile::remove(fifo);
+}
+
+// The help and the manual page state the limits the meter works to, as the table has them.
+void MeasureTest::limitsInHelpAndManual()
+{
+    const auto n = [](double value) { return QString::number(value); };
+    const ProcessRun help = runProgram(MEASURE, {"--help"});
+    QCOMPARE(help.exitCode, 0);
+    const QString helpText = QString::fromUtf8(help.out);
+    QFile page(MANUAL);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll()).replace("\\-", "-");
+    const QString tones = n(meter::kLowestToneHz) + " to " + n(meter::kHighestToneHz) + " Hz";
+    const QString rpms = n(meter::kLowestRpm) + " to " + n(meter::kHighestRpm) + " rpm";
+    const QStringList both{tones, rpms, n(meter::kDefaultToneHz) + " by default"};
+    for (const QString &phrase : both) {
+        QVERIFY2(helpText.contains(phrase), qPrintable(phrase));
+        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
+    }
+    const QStringList inManual{
+        n(meter::kLowestSampleRate / 1000) + " to " + n(meter::kHighestSampleRate / 1000) + " kHz",
+        "\\(+-" + n(100 * meter::kToneWindow) + " % of the nominal",
+        n(meter::kNoisyBelowDb) + " dB above everything else",
+        "first " + n(meter::kSettleSeconds) + " s",
+        n(meter::kMinimumSeconds) + " s more",
+        n(meter::kSettleSeconds + meter::kMinimumSeconds) + " s or more",
+        "under " + n(meter::kOnSpeedPercent) + " %",
+    };
+    for (const QString &phrase : inManual)
+        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
 }
 
 QTEST_GUILESS_MAIN(MeasureTest)
