@@ -139,7 +139,7 @@ void TestMeterEndToEnd::opensFromTheToolsMenu()
     QVERIFY(xsession::key(QStringLiteral("f")));
     meter = xsession::findWindow(kMeterTitle);
     QVERIFY2(meter.id != 0, "the meter window did not open");
-    QCOMPARE(meter.client.size(), QSize(900, 700) * scale);
+    QCOMPARE(meter.client.size(), QSize(980, 760) * scale);
     // The main window stays: the meter's window is not modal.
     QCOMPARE(xsession::findWindow(kTitle, 2000).id, main.id);
 }
