@@ -3,6 +3,7 @@
 #include "atomicwrite.h"
 #include "guarded.h"
 #include "liveinput.h"
+#include "meterlimits.h"
 #include "meterreport.h"
 #include "meterworker.h"
 #include "plots/polarplot.h"
@@ -151,7 +152,7 @@ void MeterWindow::buildControls()
         m_tone->addItem(tr(tone.text));
     m_otherTone = new QDoubleSpinBox(this);
     m_otherTone->setObjectName(QStringLiteral("otherTone"));
-    m_otherTone->setRange(100, 20000);
+    m_otherTone->setRange(meter::kLowestToneHz, meter::kHighestToneHz);
     m_otherTone->setDecimals(1);
     m_otherTone->setValue(1000);
     m_otherTone->setSuffix(QStringLiteral(" Hz"));
@@ -162,7 +163,7 @@ void MeterWindow::buildControls()
         m_speed->addItem(QString::fromUtf8(speed.text));
     m_otherSpeed = new QDoubleSpinBox(this);
     m_otherSpeed->setObjectName(QStringLiteral("otherSpeed"));
-    m_otherSpeed->setRange(1, 200);
+    m_otherSpeed->setRange(meter::kLowestRpm, meter::kHighestRpm);
     m_otherSpeed->setDecimals(2);
     m_otherSpeed->setValue(16.67);
     m_otherSpeed->setSuffix(QStringLiteral(" rpm"));

@@ -1,6 +1,9 @@
 #include "soundfile.h"
 
+#include "meterlimits.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <sndfile.h>
 #include <sys/stat.h>
@@ -32,6 +35,14 @@ std::string formatName(int format)
     return name;
 }
 
+// 8000 Hz as "8", 44100 Hz as "44.1".
+std::string kilohertz(double hz)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", hz / 1000);
+    return text;
+}
+
 // Why a path that libsndfile refused cannot be read, in the user's terms.
 std::string refusal(const std::string &path)
 {
@@ -53,6 +64,18 @@ std::string refusal(const std::string &path)
 
 } // namespace
 
+std::optional<std::string> rateRefusal(double sampleRate, double toneHz, const char *medium)
+{
+    if (!(sampleRate >= meter::kLowestSampleRate && sampleRate <= meter::kHighestSampleRate))
+        return "its sample rate, " + std::to_string(static_cast<long long>(sampleRate)) +
+               " Hz, is outside " + kilohertz(meter::kLowestSampleRate) + " to " +
+               kilohertz(meter::kHighestSampleRate) + " kHz";
+    if (toneHz > 0 && !meter::toneFitsRate(toneHz, sampleRate))
+        return "a " + std::to_string(int(toneHz)) + " Hz tone cannot be in " + medium +
+               " sampled at " + std::to_string(int(sampleRate)) + " Hz";
+    return std::nullopt;
+}
+
 std::unique_ptr<SoundFile> SoundFile::open(const std::string &path, std::string &error)
 {
     auto handle = std::make_unique<Handle>();
@@ -66,9 +89,8 @@ std::unique_ptr<SoundFile> SoundFile::open(const std::string &path, std::string 
         error = "holds no samples";
         return nullptr;
     }
-    if (info.samplerate < kLowestRate || info.samplerate > kHighestRate) {
-        error =
-            "its sample rate, " + std::to_string(info.samplerate) + " Hz, is outside 8 to 192 kHz";
+    if (std::optional<std::string> refused = rateRefusal(info.samplerate, 0, "a recording")) {
+        error = *refused;
         return nullptr;
     }
     return std::unique_ptr<SoundFile>(new SoundFile(std::move(handle)));

@@ -3,14 +3,18 @@
 // Qt-free, so the command line starts at once and the engine's tests need no GUI.
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 namespace audio {
 
-constexpr double kLowestRate = 8000;
-constexpr double kHighestRate = 192000;
+// What a source's sample rate rules out, in words: a rate outside the meter's, or one too low
+// to hold a tone of toneHz ("a 3800 Hz tone cannot be in a recording sampled at 8000 Hz",
+// where `medium` is "a recording" or "an input"); nothing when the meter can measure it. The
+// one check of a rate, for files and live inputs; a toneHz of 0 checks the range alone.
+std::optional<std::string> rateRefusal(double sampleRate, double toneHz, const char *medium);
 
 class SoundFile
 {

@@ -16,7 +16,7 @@ namespace {
 constexpr double kTickTargetHz = 4000; // deviation rate: 4 to 8 kHz for any input rate
 constexpr double kFoldedAtLeastHz = 1500;
 constexpr double kSpectrumTargetHz = 500;
-constexpr double kLowestToneHz = 10; // lines under this are not a tone in the search
+constexpr double kLowestLineHz = 10; // lines under this are not a tone in the search
 constexpr double kMaxBandHz = 400;   // demodulator's low-pass: the 200 Hz band and its sidebands
 // The demodulator's band, at most a quarter of the tone: the mixer's image at twice the tone
 // then lies four times the band away (72 dB down), and from 800 Hz up its remains sit above
@@ -149,7 +149,7 @@ void Engine::watchLevel(std::span<const float> samples)
     // Clipping shows as flat tops (runs of equal samples near full scale) or as samples beyond
     // it in a float file; a clean sine that merely reaches full scale is not clipped. Only a
     // block that comes near full scale is looked at sample by sample.
-    if (m_peak < 0.98) {
+    if (m_peak < kClipLevel) {
         m_flatRun = 0;
         m_lastSample = samples.empty() ? m_lastSample : samples.back();
         return;
@@ -158,9 +158,9 @@ void Engine::watchLevel(std::span<const float> samples)
     int flatRun = m_flatRun;
     for (const float x : samples) {
         const float magnitude = std::abs(x);
-        if (magnitude >= 0.98f) {
+        if (magnitude >= kClipLevel) {
             flatRun = x == last ? flatRun + 1 : 0;
-            m_clipped = m_clipped || flatRun >= 2 || magnitude > 1.0f;
+            m_clipped = m_clipped || flatRun + 1 >= kClipFlatSamples || magnitude > 1.0f;
         }
         last = x;
     }
@@ -188,7 +188,7 @@ void Engine::search(std::span<const float> samples)
         RealFft fft(length);
         const std::vector<double> power = fft.hannPower(m_searchBuffer);
         const double binHz = m_settings.sampleRate / double(length);
-        const std::size_t first = std::size_t(std::ceil(kLowestToneHz / binHz));
+        const std::size_t first = std::size_t(std::ceil(kLowestLineHz / binHz));
         std::size_t strongest = first;
         for (std::size_t k = first; k + 1 < power.size(); ++k)
             if (power[k] > power[strongest])
@@ -351,6 +351,7 @@ void Engine::onHistoryStep(const Deviation &d)
             m_mixHz + (phase - m_boundaryPhase) / (2 * std::numbers::pi * m_turnSeconds);
         m_byTurn.add(boundary - 0.5 * m_turnSeconds, turnHz / m_settings.toneHz - 1);
         m_boundaryPhase = phase;
+        m_lastTurnHz = turnHz;
         ++m_turns;
     }
 
@@ -518,6 +519,15 @@ Measurement Engine::measurement() const
             m_polarCount[std::size_t(bin)] > 0
                 ? float(100 * m_polarSum[std::size_t(bin)] / double(m_polarCount[std::size_t(bin)]))
                 : 0.0f;
+    if (m_turns > 0)
+        m.turnSpeedErrorPercent = 100 * (m_lastTurnHz / m_settings.toneHz - 1);
+    m.segments.push_back({m_lockSeconds, m_lockSeconds + double(m_ticks) / m_tickRate, m.carrierHz,
+                          m.speedErrorPercent, std::nullopt, std::nullopt});
+    if (m.status == Status::Measuring) {
+        m.segments.back().weighted2Sigma = m.weighted2Sigma;
+        m.segments.back().unweighted2Sigma = m.unweighted2Sigma;
+    }
+    m.segment = 0;
     spectrumInto(m);
     return m;
 }

@@ -17,7 +17,6 @@ namespace meter {
 enum class Demodulation { Quadrature, ZeroCrossing };
 
 // Fixed choices of the method, stated with the readings.
-constexpr double kSettleSeconds = 2;     // filters' start, left out of the statistics (at least)
 constexpr double kUnweightedLowHz = 0.1; // unweighted band: 2nd-order Butterworth edges
 constexpr double kUnweightedHighHz = 200;
 constexpr double kSearchSeconds = 0.3;        // tone needed to find the carrier
@@ -124,6 +123,7 @@ private:
     PhaseAt m_previousStep;
     long long m_turns = 0;
     double m_boundaryPhase = 0; // phase at the end of the last whole turn
+    double m_lastTurnHz = 0;
 
     // Drift: regression of speed over time, by turns and (for under three turns) by steps
     struct Regression

@@ -61,8 +61,8 @@ std::string speedLine(const Measurement &m)
 {
     const double e = m.speedErrorPercent;
     const std::string rpm = format("%.3f rpm, nominal %.4g", m.rpm, m.nominalRpm);
-    if (std::abs(e) < 0.00005)
-        return format("Speed: on speed (%s), error under 0.0001 %%", rpm.c_str());
+    if (std::abs(e) < kOnSpeedPercent)
+        return format("Speed: on speed (%s), error under %g %%", rpm.c_str(), kOnSpeedPercent);
     return format("Speed: %.4f %% %s (%s): turn the pitch %s", std::abs(e), e > 0 ? "fast" : "slow",
                   rpm.c_str(), e > 0 ? "down" : "up");
 }

@@ -2,6 +2,11 @@
 
 #include "runtool.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QThread>
+#include <csignal>
+
 namespace soundserver {
 
 std::unique_ptr<QProcess> play(const QString &file)
@@ -24,6 +29,57 @@ bool restoreLineInput()
                         {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
                          QStringLiteral("master=%1.monitor").arg(kSink),
                          QStringLiteral("source_name=%1").arg(kSource)}));
+}
+
+namespace {
+
+QString serverFolder()
+{
+    return qEnvironmentVariable("XDG_RUNTIME_DIR");
+}
+
+// Still running: there, and not a zombie that nobody has reaped yet.
+bool running(pid_t pid)
+{
+    if (::kill(pid, 0) != 0)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype state = line.lastIndexOf(')') + 2; // after "pid (name) "
+    return state < 2 || state >= line.size() || line[state] != 'Z';
+}
+
+} // namespace
+
+bool stopServer()
+{
+    QFile pidFile(serverFolder() + QStringLiteral("/pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t pid = pid_t(pidFile.readAll().trimmed().toLongLong());
+    if (pid <= 1 || ::kill(pid, SIGTERM) != 0)
+        return false;
+    QDeadlineTimer deadline(10000);
+    while (running(pid) && !deadline.hasExpired())
+        QThread::msleep(20);
+    return !running(pid);
+}
+
+bool startServer()
+{
+    const ToolRun run = runTool(QStringLiteral(PULSE_SETUP), {serverFolder()});
+    if (!run)
+        qWarning("%s%s", qPrintable(run.out), qPrintable(run.err));
+    return run.ok;
+}
+
+bool suspendLineInput(bool suspended)
+{
+    return bool(
+        runTool(QStringLiteral(PACTL), {QStringLiteral("suspend-source"), kSource,
+                                        suspended ? QStringLiteral("1") : QStringLiteral("0")}));
 }
 
 } // namespace soundserver

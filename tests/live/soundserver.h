@@ -19,4 +19,13 @@ std::unique_ptr<QProcess> play(const QString &file);
 bool removeLineInput();
 bool restoreLineInput();
 
+// Ends the sound server, as a crash or an update of the sound system does, and starts it
+// again as the tests' setup did (same folder, sink and line input; its pid where the
+// teardown looks); false when that failed.
+bool stopServer();
+bool startServer();
+// Holds the line input's samples back, as a program that takes the device does, and lets
+// them go again.
+bool suspendLineInput(bool suspended);
+
 } // namespace soundserver

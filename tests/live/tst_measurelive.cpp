@@ -3,6 +3,7 @@
 #include "soundserver.h"
 #include "testtone.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -36,6 +37,8 @@ private slots:
     void measuresTheLineInput_data();
     void measuresTheLineInput();
     void keepsTheReadingsWhenTheInputGoesAway();
+    void keepsTheReadingsWhenTheServerEnds();
+    void noSoundServer();
 
 private:
     QString toneFile(double toneHz, double errorPercent, double modHz, double modPercent,
@@ -52,6 +55,8 @@ void TestMeasureLive::initTestCase()
 
 void TestMeasureLive::cleanup()
 {
+    if (!audio::soundServerRunning())
+        QVERIFY(soundserver::startServer());
     if (!listed(soundserver::kSource)) {
         QVERIFY(soundserver::restoreLineInput());
         QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
@@ -75,6 +80,16 @@ void TestMeasureLive::listsTheInputs()
     const ProcessRun run = runProgram(kMeasure, {QStringLiteral("--list-inputs")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QByteArray("ringlume_line\n"));
+
+    const ProcessRun json =
+        runProgram(kMeasure, {QStringLiteral("--list-inputs"), QStringLiteral("--json")});
+    QCOMPARE(json.exitCode, 0);
+    QJsonParseError error;
+    const QJsonArray list = QJsonDocument::fromJson(json.out, &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].toObject().value("name").toString(), soundserver::kSource);
+    QVERIFY(!list[0].toObject().value("description").toString().isEmpty());
 }
 
 void TestMeasureLive::refusesAnUnknownInput()
@@ -100,6 +115,9 @@ void TestMeasureLive::refusesBadLiveOptions_data()
         << "one source at a time: the file tone.wav and --input ringlume_line (see --help)";
     QTest::newRow("no seconds") << QStringList{"--input", "ringlume_line", "--seconds", "0"}
                                 << "--seconds: 0 is not a number from 1 to 3600 s (see --help)";
+    QTest::newRow("a file to list the inputs of")
+        << QStringList{"--list-inputs", "tone.wav"}
+        << "--list-inputs takes no file: tone.wav (see --help)";
     QTest::newRow("a second channel") << QStringList{"--input", "ringlume_line", "--channel", "2"}
                                       << "--channel: a live input is measured on its first channel";
 }
@@ -165,12 +183,50 @@ void TestMeasureLive::keepsTheReadingsWhenTheInputGoesAway()
     const ProcessRun run = finishRun(measure, 20000);
     player->kill();
     player->waitForFinished();
+    // The reading so far, and the one line why it stopped short.
     QVERIFY(!run.crashed);
-    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QVERIFY2(run.err.startsWith(QStringLiteral("ringlume-measure: ") +
-                                audio::vanishedText(soundserver::kSource)),
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.endsWith(QStringLiteral("ringlume-measure: %1\n")
+                                  .arg(audio::vanishedText(soundserver::kSource))),
              qPrintable(run.err));
     QVERIFY2(run.out.startsWith("Speed: 0.10"), run.out.constData());
+}
+
+void TestMeasureLive::keepsTheReadingsWhenTheServerEnds()
+{
+    const QString file = toneFile(3150, 0.1, 4, 0.1, 30);
+    const auto player = soundserver::play(file);
+    QProcess measure;
+    measure.start(kMeasure,
+                  {QStringLiteral("--input"), soundserver::kSource, QStringLiteral("--seconds"),
+                   QStringLiteral("25"), QStringLiteral("--json")});
+    QVERIFY(measure.waitForStarted());
+    QTest::qWait(10000);
+    QVERIFY(soundserver::stopServer());
+    const ProcessRun run = finishRun(measure, 20000);
+    player->waitForFinished();
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("ringlume-measure: the sound server stopped mid-measurement: "
+                                     "the readings are those up to then\n"));
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    const double seconds = json.value("seconds").toDouble();
+    QVERIFY2(seconds > 6 && seconds < 11, qPrintable(QString::number(seconds)));
+    const double speed = json.value("speedErrorPercent").toDouble();
+    QVERIFY2(std::abs(speed - 0.1) < 0.002, qPrintable(QString::number(speed, 'f', 5)));
+}
+
+void TestMeasureLive::noSoundServer()
+{
+    QVERIFY(soundserver::stopServer());
+    const QStringList runs[] = {{QStringLiteral("--list-inputs")},
+                                {QStringLiteral("--input"), soundserver::kSource}};
+    for (const QStringList &arguments : runs) {
+        const ProcessRun run = runProgram(kMeasure, arguments);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("ringlume-measure: no sound server is running\n"));
+        QCOMPARE(run.out, QByteArray());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMeasureLive)

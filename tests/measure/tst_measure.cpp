@@ -1,5 +1,6 @@
 // ringlume-measure itself: recordings in each format made from the physics, its readings as
 // JSON and lines, and its exit status and one-line reason for every bad input.
+#include "meterlimits.h"
 #include "runtool.h"
 #include "soundwriter.h"
 #include "tone.h"
@@ -51,6 +52,7 @@ private slots:
     void textLines();
     void badInput_data();
     void badInput();
+    void limitsInHelpAndManual();
 
 private:
     QString write(const Recording &recording);
@@ -291,6 +293,8 @@ void MeasureTest::badInput_data()
         << none << QStringList{"--tone"} << 2 << "--tone needs a value (HZ) (see --help)";
     QTest::newRow("unknown option")
         << stereo << QStringList{"--split", "6"} << 2 << "unknown option --split (see --help)";
+    QTest::newRow("a file to --version") << none << QStringList{"--version", "x", "y"} << 2
+                                         << "--version takes no file: x (see --help)";
     QTest::newRow("no file") << none << QStringList{"--json"} << 2
                              << "no file given: ringlume-measure [options] FILE (see --help)";
 }
@@ -315,6 +319,36 @@ void MeasureTest::badInput()
     QCOMPARE(run.err, "ringlume-measure: " + message + "\n");
     QCOMPARE(run.out.isEmpty(),
              status != 0); // a reading goes with a warning, nothing with a failure
+}
+
+// The help and the manual page state the limits the meter works to, as the table has them.
+void MeasureTest::limitsInHelpAndManual()
+{
+    const auto n = [](double value) { return QString::number(value); };
+    const ProcessRun help = runProgram(MEASURE, {"--help"});
+    QCOMPARE(help.exitCode, 0);
+    const QString helpText = QString::fromUtf8(help.out);
+    QFile page(MANUAL);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll()).replace("\\-", "-");
+    const QString tones = n(meter::kLowestToneHz) + " to " + n(meter::kHighestToneHz) + " Hz";
+    const QString rpms = n(meter::kLowestRpm) + " to " + n(meter::kHighestRpm) + " rpm";
+    const QStringList both{tones, rpms, n(meter::kDefaultToneHz) + " by default"};
+    for (const QString &phrase : both) {
+        QVERIFY2(helpText.contains(phrase), qPrintable(phrase));
+        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
+    }
+    const QStringList inManual{
+        n(meter::kLowestSampleRate / 1000) + " to " + n(meter::kHighestSampleRate / 1000) + " kHz",
+        "\\(+-" + n(100 * meter::kToneWindow) + " % of the nominal",
+        n(meter::kNoisyBelowDb) + " dB above everything else",
+        "first " + n(meter::kSettleSeconds) + " s",
+        n(meter::kMinimumSeconds) + " s more",
+        n(meter::kSettleSeconds + meter::kMinimumSeconds) + " s or more",
+        "under " + n(meter::kOnSpeedPercent) + " %",
+    };
+    for (const QString &phrase : inManual)
+        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
 }
 
 QTEST_GUILESS_MAIN(MeasureTest)

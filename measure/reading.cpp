@@ -1,0 +1,49 @@
+#include "reading.h"
+
+#include <cmath>
+#include <cstdio>
+
+int fail(int code, const std::string &message)
+{
+    std::fprintf(stderr, "ringlume-measure: %s\n", message.c_str());
+    return code;
+}
+
+namespace {
+
+std::string whole(double hz)
+{
+    return std::to_string(static_cast<long long>(std::lround(hz)));
+}
+
+} // namespace
+
+int printReading(const meter::Measurement &measurement, const meter::Source &source,
+                 const Printing &printing, const std::optional<std::string> &stopped)
+{
+    const auto noReading = [&](const std::string &why) {
+        if (stopped)
+            fail(NoReading, *stopped);
+        return fail(NoReading, source.file + ": " + why);
+    };
+    if (const std::optional<std::string> why = meter::failure(measurement))
+        return noReading(*why);
+    if (const std::optional<double> other = measurement.otherStandardHz) {
+        const std::string looks = "this looks like a " + whole(*other) + " Hz test record";
+        if (!printing.toneGiven)
+            return noReading(looks + ": choose " + whole(*other) + " Hz with --tone " +
+                             whole(*other));
+        std::fprintf(stderr, "ringlume-measure: warning: %s, not the %s Hz given with --tone\n",
+                     looks.c_str(), whole(measurement.toneHz).c_str());
+    }
+    for (const std::string &warning : meter::warnings(measurement))
+        std::fprintf(stderr, "ringlume-measure: warning: %s\n", warning.c_str());
+    if (printing.json) {
+        std::printf("%s\n", meter::json(measurement, source).c_str());
+    } else {
+        for (const std::string &line : meter::textLines(measurement))
+            std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+    return stopped ? fail(NoReading, *stopped) : Success;
+}
