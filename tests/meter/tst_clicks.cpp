@@ -8,7 +8,7 @@
 // Speed from lock-groove clicks, on click trains made from the physics (clicktrain.h).
 //
 // Worked figures for the main case, 30 turns at 45 × 1.001 = 45.045 rpm:
-//   T = 60 / 45.045 = 1.331946 s a turn, N T = 39.958 s from the first click to the last.
+//   T = 60 / 45.045 = 1.332001 s a turn, N T = 39.960 s from the first click to the last.
 //   With σ_t = 50 µs of timing jitter the mean's error is √2 σ_t / (N T) = 1.77 ppm (RMS),
 //   so ±20 ppm holds with room for the noise's part; the per-turn speeds scatter by
 //   √2 σ_t / T = 53.1 ppm, 0.002391 rpm.
