@@ -48,7 +48,7 @@ std::optional<std::string> clickFailure(const ClickReading &r)
 std::vector<std::string> clickTextLines(const ClickReading &r)
 {
     std::vector<std::string> lines;
-    lines.push_back(format("Speed: %.4f rpm, %+.4f %% against %.4g rpm (±%.4f %%), from %s of "
+    lines.push_back(format("Speed: %.4f rpm, %+.4f %% against %.4g rpm (±%.5f %%), from %s of "
                            "lock-groove clicks",
                            r.rpm, shown(r.speedErrorPercent, 1e4), r.nominalRpm,
                            r.uncertaintyPercent, plural(r.turns, "turn", "turns").c_str()));

@@ -117,7 +117,7 @@ void MeasureClicksTest::text()
         runProgram(MEASURE, {"--clicks", "--rpm", "45", write("gaps.wav", train)});
     QCOMPARE(run.exitCode, 0);
     const QStringList lines = QString::fromUtf8(run.out).split('\n', Qt::SkipEmptyParts);
-    // "Speed: 45.0450 rpm, +0.1000 % against 45 rpm (±0.0002 %), from 26 turns of ...", to
+    // "Speed: 45.0450 rpm, +0.1000 % against 45 rpm (±0.00018 %), from 26 turns of ...", to
     // the last digit give or take one.
     const QRegularExpression speed("^Speed: ([0-9.]+) rpm, ([-+][0-9.]+) % against 45 rpm "
                                    "\\(±([0-9.]+) %\\), from 26 turns of lock-groove clicks$");
@@ -125,7 +125,7 @@ void MeasureClicksTest::text()
     QVERIFY2(m.hasMatch(), qPrintable(lines.value(0)));
     QVERIFY(std::abs(m.captured(1).toDouble() - 45.045) <= 0.00015);
     QVERIFY(std::abs(m.captured(2).toDouble() - 0.1) <= 0.00015);
-    QVERIFY(m.captured(3).toDouble() <= 0.0004);
+    QVERIFY(std::abs(m.captured(3).toDouble() / 0.000177 - 1) < 0.5);
     QVERIFY(lines.contains("Left out: 4 turns (1 click missing, 1 doubled)"));
     QVERIFY(lines.last().startsWith("Not seen: anything within a turn, flutter"));
     QVERIFY(run.err.isEmpty());
