@@ -28,6 +28,7 @@ struct ClickTrain
     std::optional<double> noiseDb; // surface noise's RMS under the click's peak
     double humAmplitude = 0;       // 50 Hz
     double jitterSeconds = 0;      // σ_t of the click times
+    double driftPerMinute = 0;     // relative change of the speed a minute
     std::vector<int> missing;      // clicks left out, counted from 0
     std::vector<int> doubled;      // clicks heard twice
     double doubledAfter = 0.012;   // seconds: a bounce
@@ -92,8 +93,13 @@ inline MadeTrain makeClickTrain(const ClickTrain &train)
 {
     MadeTrain made;
     std::mt19937_64 random(train.seed);
-    const double period = 60 / train.rpm;
-    const double seconds = train.lead + train.turns * period + train.tail;
+    // The platter has turned f t (1 + r t / 2) times after t seconds at f turns a second and a
+    // speed changing by r a second: click k comes where that is k.
+    const double f = train.rpm / 60, r = train.driftPerMinute / 60;
+    const auto turned = [&](int k) {
+        return r == 0 ? k / f : (std::sqrt(1 + 2 * r * k / f) - 1) / r;
+    };
+    const double seconds = train.lead + turned(train.turns) + train.tail;
     made.samples.assign(std::size_t(std::llround(seconds * train.rate)), 0.0f);
     const ClickShape shape(train);
     const auto contains = [](const std::vector<int> &list, int k) {
@@ -108,7 +114,7 @@ inline MadeTrain makeClickTrain(const ClickTrain &train)
             sum[std::size_t(n)] += train.amplitude * shape(double(n) / train.rate - at);
     };
     for (int k = 0; k <= train.turns; ++k) {
-        const double at = train.lead + k * period + train.jitterSeconds * gaussian(random);
+        const double at = train.lead + turned(k) + train.jitterSeconds * gaussian(random);
         made.clickSeconds.push_back(at);
         if (contains(train.missing, k))
             continue;

@@ -95,6 +95,13 @@ void TestClicks::readsTheSpeed_data()
         << shellacReal << 78.26 << 20.0 << 40 << 0 << 0;
 
     // 8 % slow is within the ±10 % a period may be off: a reading, not a refusal.
+    // Speeding up by 0.06 % a minute (a motor warming up) over 60 turns at 45 rpm: the drift
+    // reads +0.06 % a minute against 45 rpm, and the mean is the clicks' own, 60 turns over
+    // the time from the first to the last.
+    ClickTrain warming = lockGroove(48000, 45.0, 60);
+    warming.driftPerMinute = 0.0006;
+    QTest::newRow("45 rpm drifting +0.06 % a minute") << warming << 45.0 << 5.0 << 60 << 0 << 0;
+
     ClickTrain slow = lockGroove(48000, 45.0 * 0.92, 10);
     QTest::newRow("45 rpm 8 % slow") << slow << 45.0 << 5.0 << 10 << 0 << 0;
 }
@@ -117,16 +124,23 @@ void TestClicks::readsTheSpeed()
     QCOMPARE(r.turnsLeftOut, train.turns - turns);
     QCOMPARE(int(r.perTurn.size()), turns);
 
-    const double error = 1e6 * (r.rpm / train.rpm - 1);
-    qInfo("mean %.6f rpm against %.6f: %+.2f ppm; sd %.6f rpm; uncertainty %.5f %%", r.rpm,
-          train.rpm, error, r.rpmSd, r.uncertaintyPercent);
+    const double truth = 60 * train.turns / (made.clickSeconds.back() - made.clickSeconds.front());
+    const double expected = train.driftPerMinute == 0 ? train.rpm : truth;
+    const double error = 1e6 * (r.rpm / expected - 1);
+    qInfo("mean %.6f rpm against %.6f: %+.2f ppm; sd %.6f rpm; uncertainty %.5f %%; drift "
+          "%+.5f %%/min",
+          r.rpm, expected, error, r.rpmSd, r.uncertaintyPercent, r.driftPercentPerMinute);
     QVERIFY2(std::abs(error) <= ppm, qPrintable(QString::number(error) + " ppm"));
-    QVERIFY(std::abs(r.speedErrorPercent - 100 * (train.rpm / nominalRpm - 1)) <= ppm * 1e-4);
+    QVERIFY(std::abs(r.speedErrorPercent - 100 * (expected / nominalRpm - 1)) <= ppm * 1e-4);
     QVERIFY(r.rpmMin <= r.rpm && r.rpm <= r.rpmMax);
-    // No drift was made: the per-turn slope is the scatter's, under 0.001 % a minute here.
-    QVERIFY2(std::abs(r.driftPercentPerMinute) < 1e-3 + 2 * train.jitterSeconds * 1e2,
+    // The drift made, with the jitter's scatter. The per-turn speeds' slope over n turns of T
+    // seconds then scatters by 12 σ_t / (√2 T² n²) (relative, a second): 0.0015 % a minute for the
+    // main case. Five times that, or 1e-4 % a minute without jitter.
+    const double T = 60 / train.rpm, n = train.turns;
+    const double driftSd = 100 * 60 * 12 * train.jitterSeconds / (std::sqrt(2.0) * T * T * n * n);
+    QVERIFY2(std::abs(r.driftPercentPerMinute - 100 * train.driftPerMinute) < 1e-4 + 5 * driftSd,
              qPrintable(QString::number(r.driftPercentPerMinute)));
-    if (train.jitterSeconds == 0 && !train.noiseDb)
+    if (train.jitterSeconds == 0 && !train.noiseDb && train.driftPerMinute == 0)
         QVERIFY2(r.rpmSd / train.rpm < 5e-6, qPrintable(QString::number(r.rpmSd)));
     // Turns are timed from the truth's clicks: the per-turn speed of turn k is 60 / (t₍k+1₎ − t_k).
     for (const meter::ClickTurn &turn : r.perTurn) {
