@@ -34,6 +34,19 @@ constexpr std::size_t kTemplateClicks = 64; // the strongest clicks make the tem
 // click's size.
 constexpr double kMatch = 0.5;
 constexpr double kMatchSize = 0.3;
+// Two clicks a turn apart are joined when their interval is within this many of the turns'
+// scatter (robust: 1.4826 MADs) of the usual one, or this many samples.
+constexpr double kJoinScatters = 8;
+constexpr double kJoinSamples = 3;
+// and never more than this share of a turn: a deck's speed changes from one turn to the next
+// by a few thousandths of a percent, far under 0.1 %.
+constexpr double kJoinMostShare = 0.001;
+// The anchor's neighbours are looked for within this share of a period a turn.
+constexpr double kAnchorShare = 0.002;
+// The usual interval is the median of this many turns either side.
+constexpr std::size_t kLocalTurns = 5;
+// This many turns in a row without a timed click end the groove.
+constexpr std::size_t kGrooveGap = 6;
 
 double median(std::vector<double> values)
 {
@@ -102,12 +115,12 @@ double slope(std::span<const double> x, std::span<const double> y)
     return sxx > 0 ? sxy / sxx : 0;
 }
 
-// RMS residual of y about the least-squares parabola in x, with n − 3 degrees of freedom.
-double parabolaScatter(std::span<const double> x, std::span<const double> y)
+// Residuals of y about the least-squares parabola in x (none for fewer than 4 points).
+std::vector<double> parabolaResiduals(std::span<const double> x, std::span<const double> y)
 {
     const std::size_t n = x.size();
     if (n < 4)
-        return 0;
+        return {};
     const double mx = std::accumulate(x.begin(), x.end(), 0.0) / double(n);
     double spread = 0;
     for (const double v : x)
@@ -131,17 +144,26 @@ double parabolaScatter(std::span<const double> x, std::span<const double> y)
     };
     const double d = det3(s[0], s[1], s[2], s[1], s[2], s[3], s[2], s[3], s[4]);
     if (d == 0)
-        return 0;
+        return {};
     const double c0 = det3(r[0], s[1], s[2], r[1], s[2], s[3], r[2], s[3], s[4]) / d;
     const double c1 = det3(s[0], r[0], s[2], s[1], r[1], s[3], s[2], r[2], s[4]) / d;
     const double c2 = det3(s[0], s[1], r[0], s[1], s[2], r[1], s[2], s[3], r[2]) / d;
-    double sum = 0;
+    std::vector<double> residuals(n);
     for (std::size_t i = 0; i < n; ++i) {
         const double u = spread > 0 ? (x[i] - mx) / spread : 0;
-        const double e = (y[i] - y0) - (c0 + u * (c1 + u * c2));
-        sum += e * e;
+        residuals[i] = (y[i] - y0) - (c0 + u * (c1 + u * c2));
     }
-    return std::sqrt(sum / double(n - 3));
+    return residuals;
+}
+
+// Their RMS, with n − 3 degrees of freedom.
+double parabolaScatter(std::span<const double> x, std::span<const double> y)
+{
+    const std::vector<double> residuals = parabolaResiduals(x, y);
+    double sum = 0;
+    for (const double e : residuals)
+        sum += e * e;
+    return residuals.empty() ? 0 : std::sqrt(sum / double(residuals.size() - 3));
 }
 
 } // namespace
@@ -292,6 +314,20 @@ ClickReading ClickTimer::evaluate() const
         }
     if (peakCount < 2)
         return r;
+    // A turn's multiples collect as many spacings, less the clicks missed, and the wider
+    // bins of the longer spacings more crackle: take the shortest period that holds up.
+    const auto scoreAt = [&](double d) {
+        const std::size_t b = binOf(d);
+        return b >= 1 && b <= bins ? histogram[b - 1] + histogram[b] + histogram[b + 1] : 0;
+    };
+    for (int m = 4; m >= 2; --m) {
+        const double shorter = std::exp((double(peak) - 0.5) * kBinWidth) * shortest / m;
+        if (shorter >= shortest && 2 * scoreAt(shorter) >= peakCount) {
+            peak = binOf(shorter);
+            peakCount = scoreAt(shorter);
+            break;
+        }
+    }
     std::vector<double> spacings;
     for (std::size_t i = 0; i < c.size(); ++i)
         for (std::size_t j = i + 1; j < c.size() && double(c[j].at - c[i].at) <= longest; ++j)
@@ -302,20 +338,22 @@ ClickReading ClickTimer::evaluate() const
     const double window = kSlotWindow * period;
 
     // Candidates within the window of a time.
-    const auto near = [&](double t) {
-        const auto lo = std::lower_bound(c.begin(), c.end(), t - window,
+    const auto near = [&](double t, double within) {
+        const auto lo = std::lower_bound(c.begin(), c.end(), t - within,
                                          [](const Candidate &a, double v) { return a.at < v; });
-        const auto hi = std::upper_bound(c.begin(), c.end(), t + window,
+        const auto hi = std::upper_bound(c.begin(), c.end(), t + within,
                                          [](double v, const Candidate &a) { return v < a.at; });
         return std::pair(std::size_t(lo - c.begin()), std::size_t(hi - c.begin()));
     };
-    // The anchor: the candidate with the most neighbours a period or two away.
+    // The anchor: the candidate with the most neighbours close to whole periods away (crackle
+    // has neighbours in a wide window too, but seldom on the grid).
     std::size_t anchor = 0;
     int anchorScore = -1;
     for (std::size_t i = 0; i < c.size(); ++i) {
         int score = 0;
-        for (const double k : {-2.0, -1.0, 1.0, 2.0}) {
-            const auto [lo, hi] = near(double(c[i].at) + k * period);
+        for (const double k : {-4.0, -3.0, -2.0, -1.0, 1.0, 2.0, 3.0, 4.0}) {
+            const auto [lo, hi] = near(double(c[i].at) + k * period,
+                                       std::abs(k) * kAnchorShare * period + kJoinSamples);
             score += hi > lo ? 1 : 0;
         }
         if (score > anchorScore || (score == anchorScore && c[i].energy > c[anchor].energy)) {
@@ -341,7 +379,7 @@ ClickReading ClickTimer::evaluate() const
             const double due = lastAt + double(turn - lastTurn) * step;
             if (due < -window || due > end + window)
                 break;
-            const auto [lo, hi] = near(due);
+            const auto [lo, hi] = near(due, window);
             Slot slot{turn, {}};
             for (std::size_t i = lo; i < hi; ++i)
                 slot.members.push_back(i);
@@ -406,36 +444,91 @@ ClickReading ClickTimer::evaluate() const
         long long turn;
         double at; // samples
     };
-    std::vector<Timed> timed;
-    std::vector<int> clicksInSlot;
-    for (const Slot &slot : slots) {
-        int n = 0;
-        double at = 0;
-        for (const std::size_t i : slot.members)
+    // Each slot's matches: how many, and the time of the last.
+    const std::size_t count = slots.size();
+    std::vector<int> clicksInSlot(count, 0);
+    std::vector<double> atInSlot(count, 0);
+    for (std::size_t s = 0; s < count; ++s)
+        for (const std::size_t i : slots[s].members)
             if (matches[i].correlation >= kMatch && matches[i].size >= kMatchSize * typical) {
-                ++n;
-                at = double(c[i].from) + double(m_lag) + matches[i].lag;
+                ++clicksInSlot[s];
+                atInSlot[s] = double(c[i].from) + double(m_lag) + matches[i].lag;
             }
-        clicksInSlot.push_back(n);
-        if (n == 1)
-            timed.push_back({slot.turn, at});
+    // A click is the groove's when a turn joins it to a neighbour at the period the turns
+    // themselves keep (crackle in the window falls anywhere in it).
+    std::vector<std::size_t> at;   // slots whose click and the next's are single
+    std::vector<double> intervals; // and the time between them
+    for (std::size_t s = 0; s + 1 < count; ++s)
+        if (clicksInSlot[s] == 1 && clicksInSlot[s + 1] == 1) {
+            at.push_back(s);
+            intervals.push_back(atInSlot[s + 1] - atInSlot[s]);
+        }
+    if (intervals.size() < 2)
+        return r;
+    // The usual interval near each turn (a drifting speed moves it), and the scatter about it.
+    std::vector<double> usual(intervals.size()), deviations(intervals.size());
+    for (std::size_t i = 0; i < intervals.size(); ++i) {
+        const std::size_t from = i > kLocalTurns ? i - kLocalTurns : 0;
+        const std::size_t to = std::min(intervals.size(), i + kLocalTurns + 1);
+        usual[i] = median(
+            {intervals.begin() + std::ptrdiff_t(from), intervals.begin() + std::ptrdiff_t(to)});
+        deviations[i] = std::abs(intervals[i] - usual[i]);
     }
-    // The lock groove lasts from the first click to the last.
-    const auto firstClick =
-        std::find_if(clicksInSlot.begin(), clicksInSlot.end(), [](int n) { return n > 0; });
-    const auto lastClick =
-        std::find_if(clicksInSlot.rbegin(), clicksInSlot.rend(), [](int n) { return n > 0; });
-    if (firstClick == clicksInSlot.end())
+    const double scatter = 1.4826 * median(deviations);
+    std::vector<bool> timedSlot(count, false);
+    std::vector<double> slotUsual(count, 0);
+    for (std::size_t i = 0; i < intervals.size(); ++i)
+        if (deviations[i] <=
+            std::clamp(kJoinScatters * scatter, kJoinSamples, kJoinMostShare * usual[i])) {
+            timedSlot[at[i]] = timedSlot[at[i] + 1] = true;
+            slotUsual[at[i]] = slotUsual[at[i] + 1] = usual[i];
+        }
+    // The groove: the longest stretch of timed clicks that no run of kGrooveGap untimed turns
+    // breaks (music before it, an arm lifted after it), and whose clicks on either side of
+    // an untimed turn still keep to the grid: crackle that happens to keep the period lies
+    // off it.
+    const auto onGrid = [&](std::size_t from, std::size_t to) {
+        const double turns = double(to - from);
+        return std::abs(atInSlot[to] - atInSlot[from] - turns * slotUsual[from]) <=
+               turns * kJoinMostShare * slotUsual[from];
+    };
+    std::size_t bestFrom = 0, bestTo = 0, bestTimed = 0;
+    for (std::size_t s = 0; s < count;) {
+        if (!timedSlot[s]) {
+            ++s;
+            continue;
+        }
+        std::size_t end = s, timedHere = 0, gap = 0;
+        for (std::size_t t = s; t < count && gap < kGrooveGap; ++t) {
+            if (timedSlot[t] && t > end + 1 && !onGrid(end, t))
+                break;
+            gap = timedSlot[t] ? 0 : gap + 1;
+            if (timedSlot[t]) {
+                end = t;
+                ++timedHere;
+            }
+        }
+        if (timedHere > bestTimed) {
+            bestFrom = s;
+            bestTo = end;
+            bestTimed = timedHere;
+        }
+        s = end + 1;
+    }
+    std::vector<Timed> timed;
+    for (std::size_t s = bestFrom; s <= bestTo && bestTimed > 0; ++s)
+        if (timedSlot[s])
+            timed.push_back({slots[s].turn, atInSlot[s]});
+    const auto slotOf = [&](long long turn) { return std::size_t(turn - slots.front().turn); };
+    const std::size_t from = timed.empty() ? 0 : slotOf(timed.front().turn);
+    const std::size_t to = timed.empty() ? 0 : slotOf(timed.back().turn);
+    // Regular: at least three clicks, and most turns of the groove timed.
+    if (timed.size() < 3 || 2 * timed.size() < to - from + 1)
         return r;
-    const std::span<const int> groove(&*firstClick, std::size_t(&*lastClick - &*firstClick + 1));
-    const long long missing = std::count(groove.begin(), groove.end(), 0);
-    const long long doubled =
-        std::count_if(groove.begin(), groove.end(), [](int n) { return n > 1; });
-    // Regular: at least three clicks, and most turns of the groove clicked once.
-    if (timed.size() < 3 || 2 * timed.size() < groove.size())
-        return r;
-    r.missingClicks = int(missing);
-    r.doubledClicks = int(doubled);
+    for (std::size_t s = from; s <= to; ++s) {
+        r.missingClicks += clicksInSlot[s] == 0 ? 1 : 0;
+        r.doubledClicks += clicksInSlot[s] > 1 ? 1 : 0;
+    }
 
     const Timed &first = timed.front();
     const Timed &last = timed.back();

@@ -21,6 +21,7 @@ private slots:
     void readsTheSpeed_data();
     void readsTheSpeed();
     void scatterIsTheJitters();
+    void crackleAroundTheGroove();
     void refuses_data();
     void refuses();
     void streamsInAnyBlocks();
@@ -74,6 +75,15 @@ void TestClicks::readsTheSpeed_data()
     gaps.missing = {10};
     gaps.doubled = {20};
     QTest::newRow("a missing and a doubled click") << gaps << 45.0 << 20.0 << 26 << 1 << 1;
+
+    // The end of a side before the lock groove: 20 s of crackle, five clicks of the same
+    // cartridge a second at random, some as loud as the groove's.
+    ClickTrain lateGroove = real;
+    lateGroove.lead = 20;
+    std::mt19937_64 random(11);
+    for (int k = 0; k < 100; ++k)
+        lateGroove.crackle.push_back(19.5 * double(random() >> 11) / 9007199254740992.0);
+    QTest::newRow("after 20 s of crackle") << lateGroove << 45.0 << 20.0 << 30 << 0 << 0;
 
     // 33⅓ × (1 − 0.0005) at 44.1 kHz, a 4.5 kHz click, with hum as loud as the click.
     ClickTrain third = lockGroove(44100, 100.0 / 3 * (1 - 0.0005), 20);
@@ -179,6 +189,33 @@ void TestClicks::scatterIsTheJitters()
     QVERIFY2(std::abs(sd / expectedSd - 1) <= 0.2, qPrintable(QString::number(sd)));
     QVERIFY2(std::abs(uncertainty / expectedUncertainty - 1) <= 0.2,
              qPrintable(QString::number(uncertainty)));
+}
+
+// The end of a side (20 s of crackle, five a second) before 30 turns of lock groove that
+// crackles too (20 more at random): over thirty such recordings, every reading keeps to the
+// groove's clicks. Crackle in a turn's window makes it doubled, and a run of crackle that
+// happens to keep the period stays off the groove's grid; either way no turn is timed from
+// crackle, which would be milliseconds off, hundreds of ppm.
+void TestClicks::crackleAroundTheGroove()
+{
+    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+        ClickTrain train = lockGroove(48000, 45.0 * 1.001, 30);
+        train.noiseDb = 20;
+        train.jitterSeconds = 50e-6;
+        train.lead = 20;
+        train.seed = seed;
+        std::mt19937_64 random(seed * 3 + 1);
+        const auto uniform = [&] { return double(random() >> 11) / 9007199254740992.0; };
+        for (int k = 0; k < 100; ++k)
+            train.crackle.push_back(19.5 * uniform());
+        for (int k = 0; k < 20; ++k)
+            train.crackle.push_back(20 + 40 * uniform());
+        const meter::ClickReading r = measure(makeClickTrain(train), train.rate, 45);
+        const QByteArray which = "seed " + QByteArray::number(qulonglong(seed));
+        QVERIFY2(r.refusal == meter::ClickRefusal::None, which);
+        QVERIFY2(std::abs(r.rpm / train.rpm - 1) <= 20e-6, which);
+        QVERIFY2(r.turns >= 15 && r.doubledClicks <= 20, which);
+    }
 }
 
 void TestClicks::refuses_data()
