@@ -21,6 +21,9 @@ class SoundFile
 public:
     // The file at path, or null with the reason in words in `error`.
     static std::unique_ptr<SoundFile> open(const std::string &path, std::string &error);
+    // The same from a file's bytes in memory, which must outlive the SoundFile.
+    static std::unique_ptr<SoundFile> openBytes(std::span<const unsigned char> bytes,
+                                                std::string &error);
     ~SoundFile();
     SoundFile(const SoundFile &) = delete;
     SoundFile &operator=(const SoundFile &) = delete;
@@ -39,6 +42,7 @@ public:
 private:
     struct Handle;
     explicit SoundFile(std::unique_ptr<Handle> handle);
+    static std::unique_ptr<SoundFile> checked(std::unique_ptr<Handle> handle, std::string &error);
 
     std::unique_ptr<Handle> m_handle;
     double m_rate = 0;

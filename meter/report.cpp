@@ -112,6 +112,9 @@ std::string json(const Measurement &m, const Source &source)
 {
     std::string out = "{";
     out += "\"file\": " + quoted(source.file);
+    // A name that is not UTF-8 (an old Latin-1 one, say) is also given as it stands.
+    if (!isUtf8(source.file))
+        out += ", \"fileBytes\": \"" + hex(source.file) + "\"";
     out += ", \"sampleRate\": " + number(source.sampleRate, 3);
     out += ", \"seconds\": " + number(m.inputSeconds, 3);
     out += ", \"channel\": " + std::to_string(source.channel);

@@ -23,9 +23,11 @@ std::optional<std::string> failure(const Measurement &m);
 std::vector<std::string> warnings(const Measurement &m);
 // The readings as a few plain lines.
 std::vector<std::string> textLines(const Measurement &m);
-// One JSON object: file, sampleRate, seconds, channel, toneHz, carrierHz, speedErrorPercent,
-// nominalRpm, rpm, driftPercentPerMinute, wowFlutter {weighted2Sigma, unweighted2Sigma,
-// weightedRms, wowRms, flutterRms, splitHz}, nonFiniteSamples, peaks [{hz, percent, source}].
+// One JSON object, in UTF-8: file (bytes that are not UTF-8 replaced by U+FFFD, and then the
+// name as it stands in fileBytes, two hex digits a byte), sampleRate, seconds, channel, toneHz,
+// carrierHz, speedErrorPercent, nominalRpm, rpm, driftPercentPerMinute, wowFlutter {weighted2Sigma,
+// unweighted2Sigma, weightedRms, wowRms, flutterRms, splitHz}, nonFiniteSamples, peaks [{hz,
+// percent, source}].
 std::string json(const Measurement &m, const Source &source);
 
 } // namespace meter

@@ -9,11 +9,11 @@
 
 namespace soundserver {
 
-std::unique_ptr<QProcess> play(const QString &file)
+std::unique_ptr<QProcess> play(const QString &file, const QString &sink)
 {
     auto process = std::make_unique<QProcess>();
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->start(QStringLiteral(PAPLAY), {QStringLiteral("-d"), kSink, file});
+    process->start(QStringLiteral(PAPLAY), {QStringLiteral("-d"), sink, file});
     return process;
 }
 
@@ -51,6 +51,18 @@ bool running(pid_t pid)
     return state < 2 || state >= line.size() || line[state] != 'Z';
 }
 
+QString loadModule(const QStringList &arguments)
+{
+    const ToolRun run = runTool(QStringLiteral(PACTL), QStringList{"load-module"} + arguments);
+    return run ? run.out.trimmed() : QString();
+}
+
+void unloadModule(const QString &module)
+{
+    if (!module.isEmpty())
+        runTool(QStringLiteral(PACTL), {QStringLiteral("unload-module"), module});
+}
+
 } // namespace
 
 bool stopServer()
@@ -80,6 +92,23 @@ bool suspendLineInput(bool suspended)
     return bool(
         runTool(QStringLiteral(PACTL), {QStringLiteral("suspend-source"), kSource,
                                         suspended ? QStringLiteral("1") : QStringLiteral("0")}));
+}
+
+FloatLine::FloatLine()
+{
+    const QStringList format{"format=float32le", "rate=48000", "channels=1"};
+    m_sinkModule = loadModule(QStringList{"module-null-sink", "sink_name=" + kSink} + format);
+    if (!m_sinkModule.isEmpty())
+        m_sourceModule =
+            loadModule(QStringList{"module-remap-source", "master=" + kSink + ".monitor",
+                                   "source_name=" + kSource} +
+                       format);
+}
+
+FloatLine::~FloatLine()
+{
+    unloadModule(m_sourceModule);
+    unloadModule(m_sinkModule);
 }
 
 } // namespace soundserver

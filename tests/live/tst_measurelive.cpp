@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 namespace {
 
@@ -40,6 +41,7 @@ private slots:
     void timesLockGrooveClicks();
     void keepsTheReadingsWhenTheInputGoesAway();
     void keepsTheReadingsWhenTheServerEnds();
+    void readsAFloatSourceWithoutNan();
     void noSoundServer();
 
 private:
@@ -243,6 +245,39 @@ void TestMeasureLive::keepsTheReadingsWhenTheServerEnds()
     const QJsonObject json = QJsonDocument::fromJson(run.out).object();
     const double seconds = json.value("seconds").toDouble();
     QVERIFY2(seconds > 6 && seconds < 11, qPrintable(QString::number(seconds)));
+    const double speed = json.value("speedErrorPercent").toDouble();
+    QVERIFY2(std::abs(speed - 0.1) < 0.002, qPrintable(QString::number(speed, 'f', 5)));
+}
+
+// A float source carries what it is fed: NaN and infinities played into a float sink reach
+// the meter as they are, and are read as dropouts, never as a reading of nan.
+void TestMeasureLive::readsAFloatSourceWithoutNan()
+{
+    const soundserver::FloatLine line;
+    QVERIFY(line.loaded());
+    QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::FloatLine::kSource), 10000);
+
+    testtone::Tone tone;
+    tone.speedError = 0.001;
+    std::vector<float> samples = testtone::samples(tone, 48000, 16);
+    samples[4 * 48000] = std::numeric_limits<float>::quiet_NaN();
+    samples[5 * 48000] = std::numeric_limits<float>::infinity();
+    samples[6 * 48000] = -std::numeric_limits<float>::infinity();
+    const QString file = dir.filePath(QStringLiteral("damaged.wav"));
+    QVERIFY(testtone::writeWav(file, samples, 48000));
+    const auto player = soundserver::play(file, soundserver::FloatLine::kSink);
+    const ProcessRun run = runProgram(
+        kMeasure, {"--input", soundserver::FloatLine::kSource, "--seconds", "10", "--json"});
+    player->waitForFinished(30000);
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(QStringLiteral(
+                 "ringlume-measure: warning: 3 samples are not numbers (NaN or infinite), the "
+                 "first ")),
+             qPrintable(run.err));
+    QVERIFY2(!run.out.contains("nan") && !run.out.contains("inf") && !run.out.contains("null"),
+             run.out.constData());
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(json.value("nonFiniteSamples").toInt(), 3);
     const double speed = json.value("speedErrorPercent").toDouble();
     QVERIFY2(std::abs(speed - 0.1) < 0.002, qPrintable(QString::number(speed, 'f', 5)));
 }

@@ -9,8 +9,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
@@ -40,6 +45,7 @@ double valueAt(const QJsonObject &object, const QString &key)
 
 Q_DECLARE_METATYPE(Recording)
 Q_DECLARE_METATYPE(QList<Expected>)
+Q_DECLARE_METATYPE(std::vector<float>)
 
 class MeasureTest : public QObject
 {
@@ -53,6 +59,11 @@ private slots:
     void badInput_data();
     void badInput();
     void limitsInHelpAndManual();
+    void floatFiles_data();
+    void floatFiles();
+    void namesThatAreNotUtf8_data();
+    void namesThatAreNotUtf8();
+    void flacThroughAPipe();
 
 private:
     QString write(const Recording &recording);
@@ -254,6 +265,15 @@ void MeasureTest::badInput_data()
                                << "not a sound file this program reads (WAV, FLAC, AIFF, OGG)";
     QTest::newRow("empty file") << Recording{.name = "empty.flac", .raw = ""} << QStringList() << 1
                                 << "an empty file";
+    // libvorbis leaks on this one inside libsndfile; tests/lsan.supp names that.
+    const QString whole = m_dir.filePath("whole.ogg");
+    writeSound(whole.toStdString(), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000, {makeTone({})});
+    QFile ogg(whole);
+    QTest::newRow("OGG cut to 200 bytes")
+        << Recording{.name = "cut.ogg", .raw = ogg.open(QIODevice::ReadOnly) ? ogg.read(200) : ""}
+        << QStringList() << 1
+        << "a damaged or cut-short sound file (libsndfile: Supported file format but file is "
+           "malformed)";
     QTest::newRow("silent") << Recording{"silent.wav", pcm16, {{.amplitude = 0}}} << QStringList()
                             << 1 << "no tone: the recording is silent";
     QTest::newRow("shorter than 5 s")
@@ -349,6 +369,163 @@ void MeasureTest::limitsInHelpAndManual()
     };
     for (const QString &phrase : inManual)
         QVERIFY2(manual.contains(phrase), qPrintable(phrase));
+}
+
+// "nan" or "inf" as printf writes a number that is not one ("infinite" is a word).
+static bool holdsANonNumber(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("\\b(nan|inf)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return number.match(QString(text).remove(QStringLiteral("(NaN or infinite)"))).hasMatch();
+}
+
+void MeasureTest::floatFiles_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<std::vector<float>>("samples");
+    QTest::addColumn<int>("status"); // -1: a reading or a reason, either of them in plain words
+    QTest::addColumn<QString>("message");
+    const std::vector<float> tone = makeTone({.seconds = 10});
+    const auto with = [&](float value) {
+        std::vector<float> samples = tone;
+        samples[3 * 48000] = value;
+        return samples;
+    };
+    std::vector<float> denormal = makeTone({.seconds = 8});
+    denormal.resize(10 * 48000, 1e-40f);
+    const QString once = QStringLiteral(
+        "warning: 1 sample, 3.000 s into the recording, is not a number (NaN or infinite): read "
+        "as a dropout, the tone around it measured");
+    for (const auto &[bits, format] : {std::pair{32, SF_FORMAT_FLOAT}, {64, SF_FORMAT_DOUBLE}}) {
+        const int wav = SF_FORMAT_WAV | format;
+        const auto row = [&](const char *what) -> QTestData & {
+            return QTest::addRow("%s, %d-bit float", what, bits) << wav;
+        };
+        row("NaN") << with(std::numeric_limits<float>::quiet_NaN()) << 0 << once;
+        row("+Inf") << with(std::numeric_limits<float>::infinity()) << 0 << once;
+        row("-Inf") << with(-std::numeric_limits<float>::infinity()) << 0 << once;
+        row("one sample of 3e38") << with(3e38f) << -1 << QString();
+        row("2 s of denormals after the tone")
+            << denormal << 0
+            << QStringLiteral("warning: the tone stops 8.0 s into the recording: measured up to "
+                              "there");
+        row("nothing but NaN") << std::vector<float>(48000, std::numeric_limits<float>::quiet_NaN())
+                               << 1
+                               << QStringLiteral(
+                                      "no tone: the samples are not numbers (NaN or infinite)");
+    }
+}
+
+// Float files damaged as files are: never a signal, never a reading of "nan" or "inf", and
+// the same words as the meter's own for the samples that are not numbers.
+void MeasureTest::floatFiles()
+{
+    QFETCH(int, format);
+    QFETCH(std::vector<float>, samples);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    const QString path = m_dir.filePath(QStringLiteral("float.wav"));
+    QVERIFY(writeSound(path.toStdString(), format, 48000, {samples}));
+    for (const QStringList &options : {QStringList(), QStringList{"--json"}}) {
+        const ProcessRun run = runProgram(MEASURE, options + QStringList{path});
+        QVERIFY(!run.crashed);
+        QVERIFY2(!holdsANonNumber(QString::fromUtf8(run.out) + run.err),
+                 qPrintable(QString::fromUtf8(run.out) + run.err));
+        if (status == -1) {
+            QVERIFY(run.exitCode == 0 || run.exitCode == 1);
+            QVERIFY(run.err.startsWith(QStringLiteral("ringlume-measure: ")));
+            continue;
+        }
+        QCOMPARE(run.exitCode, status);
+        QCOMPARE(run.err, QStringLiteral("ringlume-measure: ") +
+                              (status == 0 ? message : path + QStringLiteral(": ") + message) +
+                              '\n');
+        if (status == 0 && options.contains("--json")) {
+            const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+            QCOMPARE(json["nonFiniteSamples"].toInt(-1), message.contains("not a number") ? 1 : 0);
+            QVERIFY(std::abs(json["speedErrorPercent"].toDouble(1)) < 0.0005);
+        }
+    }
+}
+
+void MeasureTest::namesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("file");      // as --json writes it
+    QTest::addColumn<QString>("fileBytes"); // empty: no such key
+    QTest::newRow("\\xff\\xfe") << QByteArray("bad\xff\xfename.wav")
+                                << QStringLiteral("bad\uFFFD\uFFFDname.wav")
+                                << QStringLiteral("626164fffe6e616d652e776176");
+    QTest::newRow("Latin-1 \\xe9") << QByteArray("caf\xe9.wav") << QStringLiteral("caf\uFFFD.wav")
+                                   << QStringLiteral("636166e92e776176");
+    QTest::newRow("cut UTF-8") << QByteArray("cut\xc3.wav") << QStringLiteral("cut\uFFFD.wav")
+                               << QStringLiteral("637574c32e776176");
+    QTest::newRow("UTF-8 as it is")
+        << QByteArray("café.wav") << QStringLiteral("café.wav") << QString();
+}
+
+// --json stays valid UTF-8 whatever bytes a file's name holds: python's JSON reader, which
+// refuses anything else, takes it.
+void MeasureTest::namesThatAreNotUtf8()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(QString, file);
+    QFETCH(QString, fileBytes);
+    const QByteArray path = QFile::encodeName(m_dir.path()) + '/' + name;
+    QVERIFY(writeSound(path.toStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 48000,
+                       {makeTone({.seconds = 8})}));
+    // The name goes to the program as the bytes it is, through the shell's printf.
+    QString octal;
+    for (const char c : name)
+        octal += QStringLiteral("\\%1").arg(int(static_cast<unsigned char>(c)), 3, 8, QChar('0'));
+    QProcess measure;
+    measure.setWorkingDirectory(m_dir.path());
+    measure.start(
+        "sh", {"-c", QStringLiteral("exec \"$0\" --json \"$(printf '%1')\"").arg(octal), MEASURE});
+    const ProcessRun run = finishRun(measure);
+    QFile::remove(QFile::decodeName(path));
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(run.err));
+    QProcess python;
+    python.start("python3", {"-m", "json.tool"});
+    python.write(run.out);
+    python.closeWriteChannel();
+    const ProcessRun parsed = finishRun(python);
+    QVERIFY2(!parsed.crashed && parsed.exitCode == 0, qPrintable(parsed.err));
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(json["file"].toString(), file);
+    QCOMPARE(json.contains("fileBytes"), !fileBytes.isEmpty());
+    QCOMPARE(json["fileBytes"].toString(), fileBytes);
+}
+
+// A FLAC file read from a FIFO cannot be looked at from its start again; a WAV file can be
+// read through one, as a pipe's user expects.
+void MeasureTest::flacThroughAPipe()
+{
+    const QString fifo = m_dir.filePath(QStringLiteral("pipe"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    for (const auto &[name, format, status] :
+         {std::tuple{"pipe.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 1},
+          std::tuple{"pipe.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 0}}) {
+        const QString source = m_dir.filePath(QString::fromLatin1(name));
+        QVERIFY(writeSound(source.toStdString(), format, 48000, {makeTone({.seconds = 8})}));
+        // The writer opens the pipe itself (opening it waits for the reader); stopped by the
+        // test if the program left the pipe before its end.
+        QProcess writer;
+        writer.start("sh", {"-c", "exec cat \"$0\" > \"$1\"", source, fifo});
+        const ProcessRun run = runProgram(MEASURE, {fifo}, 20000);
+        writer.kill();
+        writer.waitForFinished();
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, status);
+        if (status == 1)
+            QCOMPARE(run.err, "ringlume-measure: " + fifo +
+                                  ": a stream (a pipe) that cannot be read from the start again, "
+                                  "as this kind of sound file needs: save it to a file and "
+                                  "measure that\n");
+        else
+            QVERIFY(run.out.startsWith("Speed: on speed"));
+    }
+    QFile::remove(fifo);
 }
 
 QTEST_GUILESS_MAIN(MeasureTest)
