@@ -33,7 +33,7 @@ struct ClickTrain
     std::vector<int> doubled;      // clicks heard twice
     double doubledAfter = 0.012;   // seconds: a bounce
     std::vector<double> crackle;   // clicks at these seconds besides
-    std::uint64_t seed = 1;
+    std::uint64_t draw = 1;        // which draw of noise and jitter
 };
 
 struct MadeTrain
@@ -92,7 +92,7 @@ inline double gaussian(std::mt19937_64 &random)
 inline MadeTrain makeClickTrain(const ClickTrain &train)
 {
     MadeTrain made;
-    std::mt19937_64 random(train.seed);
+    std::mt19937_64 random(train.draw);
     // The platter has turned f t (1 + r t / 2) times after t seconds at f turns a second and a
     // speed changing by r a second: click k comes where that is k.
     const double f = train.rpm / 60, r = train.driftPerMinute / 60;

@@ -172,11 +172,11 @@ void TestClicks::scatterIsTheJitters()
     const double expectedUncertainty = 100 * std::sqrt(2.0) * sigma / (30 * T); // 0.000177 %
     double sdSquares = 0, uncertaintySquares = 0;
     constexpr int kTrains = 8;
-    for (int seed = 1; seed <= kTrains; ++seed) {
+    for (int k = 1; k <= kTrains; ++k) {
         ClickTrain train = lockGroove(48000, rpm, 30);
         train.noiseDb = 20;
         train.jitterSeconds = sigma;
-        train.seed = std::uint64_t(seed) * 7919;
+        train.draw = std::uint64_t(k) * 7919;
         const meter::ClickReading r = measure(makeClickTrain(train), train.rate, 45);
         QCOMPARE(r.refusal, meter::ClickRefusal::None);
         sdSquares += r.rpmSd * r.rpmSd;
@@ -198,20 +198,20 @@ void TestClicks::scatterIsTheJitters()
 // crackle, which would be milliseconds off, hundreds of ppm.
 void TestClicks::crackleAroundTheGroove()
 {
-    for (std::uint64_t seed = 1; seed <= 30; ++seed) {
+    for (std::uint64_t k = 1; k <= 30; ++k) {
         ClickTrain train = lockGroove(48000, 45.0 * 1.001, 30);
         train.noiseDb = 20;
         train.jitterSeconds = 50e-6;
         train.lead = 20;
-        train.seed = seed;
-        std::mt19937_64 random(seed * 3 + 1);
+        train.draw = k;
+        std::mt19937_64 random(k * 3 + 1);
         const auto uniform = [&] { return double(random() >> 11) / 9007199254740992.0; };
         for (int k = 0; k < 100; ++k)
             train.crackle.push_back(19.5 * uniform());
         for (int k = 0; k < 20; ++k)
             train.crackle.push_back(20 + 40 * uniform());
         const meter::ClickReading r = measure(makeClickTrain(train), train.rate, 45);
-        const QByteArray which = "seed " + QByteArray::number(qulonglong(seed));
+        const QByteArray which = "recording " + QByteArray::number(qulonglong(k));
         QVERIFY2(r.refusal == meter::ClickRefusal::None, which);
         QVERIFY2(std::abs(r.rpm / train.rpm - 1) <= 20e-6, which);
         QVERIFY2(r.turns >= 15 && r.doubledClicks <= 20, which);
