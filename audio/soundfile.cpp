@@ -39,14 +39,6 @@ std::string formatName(int format)
     return name;
 }
 
-// 8000 Hz as "8", 44100 Hz as "44.1".
-std::string kilohertz(double hz)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", hz / 1000);
-    return text;
-}
-
 constexpr const char *kNotSound = "not a sound file this program reads (WAV, FLAC, AIFF, OGG)";
 
 // What libsndfile said of the file it last refused: a kind it knows but damaged or cut short,
@@ -59,6 +51,14 @@ std::string damage()
     while (!said.empty() && (said.back() == '.' || said.back() == ' '))
         said.pop_back();
     return "a damaged or cut-short sound file (libsndfile: " + said + ")";
+}
+
+// 8000 Hz as "8", 44100 Hz as "44.1".
+std::string kilohertz(double hz)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", hz / 1000);
+    return text;
 }
 
 // Why a path that libsndfile refused cannot be read, in the user's terms.

@@ -30,14 +30,11 @@ int printReading(const meter::Measurement &measurement, const meter::Source &sou
     };
     if (const std::optional<std::string> why = meter::failure(measurement))
         return noReading(*why);
-    if (const std::optional<double> other = measurement.otherStandardHz) {
-        const std::string looks = "this looks like a " + whole(*other) + " Hz test record";
-        if (!printing.toneGiven)
-            return noReading(looks + ": choose " + whole(*other) + " Hz with --tone " +
-                             whole(*other));
-        std::fprintf(stderr, "ringlume-measure: warning: %s, not the %s Hz given with --tone\n",
-                     looks.c_str(), whole(measurement.toneHz).c_str());
-    }
+    // The wrong test record reads as a speed error of several percent: no reading, unless
+    // the tone was chosen on purpose, when the warnings say it.
+    if (const std::optional<std::string> advice = meter::standardAdvice(measurement);
+        advice && !printing.toneGiven)
+        return noReading(*advice + " (--tone " + whole(*measurement.otherStandardHz) + ")");
     for (const std::string &warning : meter::warnings(measurement))
         std::fprintf(stderr, "ringlume-measure: warning: %s\n", warning.c_str());
     if (printing.json) {

@@ -39,8 +39,8 @@ enum class Follow {
 struct Settings
 {
     double sampleRate = 48000; // Hz, kLowestSampleRate to kHighestSampleRate
-    double toneHz =
-        kDefaultToneHz;       // the test record's nominal tone, kLowestToneHz to kHighestToneHz
+    // The test record's nominal tone, kLowestToneHz to kHighestToneHz.
+    double toneHz = kDefaultToneHz;
     double rpm = kDefaultRpm; // the platter's nominal speed, kLowestRpm to kHighestRpm
     double splitHz = 4;       // wow below, flutter above
     double tolerancePercent = kDefaultTolerancePercent; // a pitch change is a change beyond it
@@ -146,7 +146,8 @@ struct Measurement
     std::vector<Segment> segments;         // every segment so far, in order
     int segment = -1;                      // the one the readings above describe, or -1
     std::vector<PitchChange> pitchChanges; // in that segment, in order
-    std::vector<Burst> bursts;             // left out of every segment, in order
+    std::vector<Burst> bursts;  // left out of the segments, in order: the first kListedBursts
+    std::size_t burstCount = 0; // all of them
     // The carrier is nearer this common test tone than any plausible speed error (the wrong
     // test record, or the wrong tone chosen).
     std::optional<double> otherStandardHz;
@@ -169,6 +170,7 @@ constexpr double kRecentSeconds = 0.15;
 constexpr double kHistorySeconds = 60;
 constexpr double kHistoryRateHz = 100;
 constexpr double kSpeedHistoryRateHz = 10;
+constexpr std::size_t kListedBursts = 100;
 constexpr int kPolarBins = 72;
 
 class Engine;
@@ -188,6 +190,8 @@ public:
     Measurement measurement() const;
     // Starts over with the same settings.
     void reset();
+    // The tolerance a pitch change is judged by, from now on (the readings so far are kept).
+    void setTolerancePercent(double percent);
 
     const Settings &settings() const { return m_settings; }
 

@@ -21,6 +21,10 @@ constexpr double kLowestRpm = 1;
 constexpr double kHighestRpm = 200;
 constexpr double kDefaultRpm = 100.0 / 3.0;
 
+// A platter further off than this is broken or on the wrong speed: a carrier that far from the
+// nominal tone but within it of another common tone is read as that tone's test record.
+constexpr double kPlausibleSpeedPercent = 3;
+
 // Input sample rates the meter reads, Hz.
 constexpr double kLowestSampleRate = 8000;
 constexpr double kHighestSampleRate = 192000;

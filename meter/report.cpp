@@ -40,6 +40,10 @@ std::optional<std::string> noReading(const Measurement &m)
     case Status::Measuring:
         return std::nullopt;
     case Status::NoToneYet:
+        if (m.noTone == NoTone::Noise)
+            return "no tone found: the recording holds only noise";
+        if (m.noTone == NoTone::Constant)
+            return "no tone: the recording holds only a constant (DC), no sound";
         if (m.peakLevel == 0)
             return "no tone: the recording is silent";
         return format(
@@ -71,15 +75,54 @@ std::optional<std::string> failure(const Measurement &m)
     return why;
 }
 
+std::optional<std::string> standardAdvice(const Measurement &m)
+{
+    if (!m.otherStandardHz)
+        return std::nullopt;
+    return format("this looks like a %g Hz test record: choose %g Hz", *m.otherStandardHz,
+                  *m.otherStandardHz);
+}
+
+std::string verdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Listening:
+        return "listening…";
+    case Verdict::OnSpeed:
+        return "on speed";
+    case Verdict::TurnUp:
+        return "slow: turn the pitch up";
+    case Verdict::TurnDown:
+        return "fast: turn the pitch down";
+    }
+    return "listening…";
+}
+
 std::vector<std::string> warnings(const Measurement &m)
 {
     std::vector<std::string> lines;
+    if (const std::optional<std::string> advice = standardAdvice(m))
+        lines.push_back(*advice);
     if (m.warnings.clipped)
         lines.push_back(format("the recording is clipped (peak %.1f dBFS): lower the input level",
                                20 * std::log10(std::max(m.peakLevel, 1e-9))));
-    if (m.toneEndedAt > 0)
+    // With several segments each says where it ends.
+    if (m.toneEndedAt > 0 && m.segments.size() <= 1)
         lines.push_back(format("the tone stops %.1f s into the recording: measured up to there",
                                m.toneEndedAt));
+    constexpr std::size_t kBurstLines = 5;
+    for (std::size_t i = 0; i < m.bursts.size() && i < kBurstLines; ++i)
+        lines.push_back(format("a burst at %.2f s (%.0f ms, %.0f dB over the tone) was left out: "
+                               "the tone around it was measured",
+                               m.bursts[i].atSeconds, 1000 * m.bursts[i].seconds,
+                               m.bursts[i].aboveToneDb));
+    if (m.burstCount > kBurstLines)
+        lines.push_back(
+            format("%zu more bursts were left out likewise", m.burstCount - kBurstLines));
+    for (const PitchChange &change : m.pitchChanges)
+        lines.push_back(format("the pitch changed at %.1f s, from %+.4f %% to %+.4f %%: the "
+                               "readings start again there",
+                               change.atSeconds, change.fromPercent, change.toPercent));
     if (m.warnings.nonFiniteSamples > 0 && m.status == Status::Measuring)
         lines.push_back(nonFiniteLine(m));
     if (m.warnings.noisy)
@@ -105,6 +148,19 @@ std::vector<std::string> textLines(const Measurement &m)
     for (const Peak &peak : m.peaks)
         lines.push_back(format("Line: %.3f Hz, %.4f %% peak%s%s", peak.hz, peak.percent,
                                peak.source ? ", " : "", peak.source ? peak.source->c_str() : ""));
+    if (m.segments.size() > 1) {
+        for (std::size_t i = 0; i < m.segments.size(); ++i) {
+            const Segment &s = m.segments[i];
+            const std::string spread = s.weighted2Sigma && s.unweighted2Sigma
+                                           ? format("weighted 2σ %.4f %%, unweighted 2σ %.4f %%",
+                                                    *s.weighted2Sigma, *s.unweighted2Sigma)
+                                           : std::string("too short for a 2σ reading");
+            lines.push_back(format("Segment %zu%s: %.1f to %.1f s, %.3f Hz, %+.4f %%, %s", i + 1,
+                                   int(i) == m.segment ? " (the readings above)" : "",
+                                   s.startSeconds, s.endSeconds, s.carrierHz, s.speedErrorPercent,
+                                   spread.c_str()));
+        }
+    }
     return lines;
 }
 
@@ -138,6 +194,20 @@ std::string json(const Measurement &m, const Source &source)
         out += i ? ", " : "";
         out += "{\"hz\": " + number(peak.hz, 4) + ", \"percent\": " + number(peak.percent, 6) +
                ", \"source\": " + (peak.source ? quoted(*peak.source) : "null") + "}";
+    }
+    out += "], \"segments\": [";
+    const auto optional = [](const std::optional<double> &value) {
+        return value ? number(*value, 6) : std::string("null");
+    };
+    for (std::size_t i = 0; i < m.segments.size(); ++i) {
+        const Segment &s = m.segments[i];
+        out += i ? ", " : "";
+        out += "{\"startSeconds\": " + number(s.startSeconds, 3) +
+               ", \"endSeconds\": " + number(s.endSeconds, 3) +
+               ", \"carrierHz\": " + number(s.carrierHz, 4) +
+               ", \"speedErrorPercent\": " + number(s.speedErrorPercent, 6) +
+               ", \"weighted2Sigma\": " + optional(s.weighted2Sigma) +
+               ", \"unweighted2Sigma\": " + optional(s.unweighted2Sigma) + "}";
     }
     return out + "]}";
 }

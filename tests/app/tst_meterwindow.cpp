@@ -356,6 +356,7 @@ void TestMeterWindow::savesTheReport()
                                "rpm",
                                "sampleRate",
                                "seconds",
+                               "segments",
                                "speedErrorPercent",
                                "toneHz",
                                "wowFlutter"};

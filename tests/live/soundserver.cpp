@@ -33,6 +33,18 @@ bool restoreLineInput()
 
 namespace {
 
+QString loadModule(const QStringList &arguments)
+{
+    const ToolRun run = runTool(QStringLiteral(PACTL), QStringList{"load-module"} + arguments);
+    return run ? run.out.trimmed() : QString();
+}
+
+void unloadModule(const QString &module)
+{
+    if (!module.isEmpty())
+        runTool(QStringLiteral(PACTL), {QStringLiteral("unload-module"), module});
+}
+
 QString serverFolder()
 {
     return qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -51,19 +63,24 @@ bool running(pid_t pid)
     return state < 2 || state >= line.size() || line[state] != 'Z';
 }
 
-QString loadModule(const QStringList &arguments)
-{
-    const ToolRun run = runTool(QStringLiteral(PACTL), QStringList{"load-module"} + arguments);
-    return run ? run.out.trimmed() : QString();
-}
-
-void unloadModule(const QString &module)
-{
-    if (!module.isEmpty())
-        runTool(QStringLiteral(PACTL), {QStringLiteral("unload-module"), module});
-}
-
 } // namespace
+
+FloatLine::FloatLine()
+{
+    const QStringList format{"format=float32le", "rate=48000", "channels=1"};
+    m_sinkModule = loadModule(QStringList{"module-null-sink", "sink_name=" + kSink} + format);
+    if (!m_sinkModule.isEmpty())
+        m_sourceModule =
+            loadModule(QStringList{"module-remap-source", "master=" + kSink + ".monitor",
+                                   "source_name=" + kSource} +
+                       format);
+}
+
+FloatLine::~FloatLine()
+{
+    unloadModule(m_sourceModule);
+    unloadModule(m_sinkModule);
+}
 
 bool stopServer()
 {
@@ -92,23 +109,6 @@ bool suspendLineInput(bool suspended)
     return bool(
         runTool(QStringLiteral(PACTL), {QStringLiteral("suspend-source"), kSource,
                                         suspended ? QStringLiteral("1") : QStringLiteral("0")}));
-}
-
-FloatLine::FloatLine()
-{
-    const QStringList format{"format=float32le", "rate=48000", "channels=1"};
-    m_sinkModule = loadModule(QStringList{"module-null-sink", "sink_name=" + kSink} + format);
-    if (!m_sinkModule.isEmpty())
-        m_sourceModule =
-            loadModule(QStringList{"module-remap-source", "master=" + kSink + ".monitor",
-                                   "source_name=" + kSource} +
-                       format);
-}
-
-FloatLine::~FloatLine()
-{
-    unloadModule(m_sourceModule);
-    unloadModule(m_sinkModule);
 }
 
 } // namespace soundserver

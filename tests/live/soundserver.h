@@ -19,14 +19,6 @@ std::unique_ptr<QProcess> play(const QString &file, const QString &sink = kSink)
 bool removeLineInput();
 bool restoreLineInput();
 
-// Ends the sound server, as a crash or an update of the sound system does, and starts it
-// again as the tests' setup did (same folder, sink and line input; its pid where the
-// teardown looks); false when that failed.
-bool stopServer();
-bool startServer();
-// Holds the line input's samples back, as a program that takes the device does, and lets
-// them go again.
-bool suspendLineInput(bool suspended);
 // A second sink and line input, in 32-bit float, that pass the samples played as they are
 // (the first pair is 16-bit): loaded into the server for as long as this lives.
 class FloatLine
@@ -43,5 +35,14 @@ public:
 private:
     QString m_sinkModule, m_sourceModule; // pactl's module numbers
 };
+
+// Ends the sound server, as a crash or an update of the sound system does, and starts it
+// again as the tests' setup did (same folder, sink and line input; its pid where the
+// teardown looks); false when that failed.
+bool stopServer();
+bool startServer();
+// Holds the line input's samples back, as a program that takes the device does, and lets
+// them go again.
+bool suspendLineInput(bool suspended);
 
 } // namespace soundserver

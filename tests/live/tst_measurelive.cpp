@@ -38,10 +38,11 @@ private slots:
     void refusesBadLiveOptions();
     void measuresTheLineInput_data();
     void measuresTheLineInput();
+    void aLoopWithGapsIsOneSegmentABand();
     void timesLockGrooveClicks();
     void keepsTheReadingsWhenTheInputGoesAway();
-    void keepsTheReadingsWhenTheServerEnds();
     void readsAFloatSourceWithoutNan();
+    void keepsTheReadingsWhenTheServerEnds();
     void noSoundServer();
 
 private:
@@ -173,6 +174,58 @@ void TestMeasureLive::measuresTheLineInput()
              qPrintable(QString::number(reading, 'f', 5)));
 }
 
+// A recording with gaps, as at every needle lift, looped into the line input: the readings go
+// on across every loop, each band a segment of its own with its own speed.
+void TestMeasureLive::aLoopWithGapsIsOneSegmentABand()
+{
+    const int rate = 48000;
+    const double band = 8.5, gap = 1;    // a band long enough for a 2σ reading of its own
+    const double speeds[] = {0.1, -0.2}; // percent, each band's
+    std::vector<float> loop;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const double speed : speeds) {
+            testtone::Tone tone;
+            tone.speedError = speed / 100;
+            const std::vector<float> samples = testtone::samples(tone, rate, band);
+            loop.insert(loop.end(), samples.begin(), samples.end());
+            loop.insert(loop.end(), std::size_t(gap * rate), 0.f);
+        }
+    }
+    const QString file = dir.filePath(QStringLiteral("loop.wav"));
+    QVERIFY(testtone::writeWav(file, loop, rate));
+
+    QProcess measure;
+    measure.start(kMeasure,
+                  {QStringLiteral("--input"), soundserver::kSource, QStringLiteral("--seconds"),
+                   QStringLiteral("42"), QStringLiteral("--json")});
+    QVERIFY(measure.waitForStarted());
+    QTest::qWait(3000); // the capture under way (its first samples take a second or two)
+    const auto player = soundserver::play(file);
+    const ProcessRun run = finishRun(measure, 60000);
+    player->waitForFinished(30000);
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(run.err));
+
+    const QJsonArray segments = QJsonDocument::fromJson(run.out).object()["segments"].toArray();
+    QCOMPARE(segments.size(), 4);
+    double lastEnd = 0;
+    for (int i = 0; i < segments.size(); ++i) {
+        const QJsonObject segment = segments[i].toObject();
+        const double start = segment["startSeconds"].toDouble();
+        const double end = segment["endSeconds"].toDouble();
+        const double speed = segment["speedErrorPercent"].toDouble();
+        const QString what = QStringLiteral("segment %1: %2 to %3 s, %4 %")
+                                 .arg(i)
+                                 .arg(start)
+                                 .arg(end)
+                                 .arg(speed, 0, 'f', 5);
+        // Apart by the gap, and as long as the band less the time the tone takes to settle.
+        QVERIFY2(i == 0 || start >= lastEnd + 0.5 * gap, qPrintable(what));
+        QVERIFY2(end - start > band - 2 && end - start <= band + 0.1, qPrintable(what));
+        QVERIFY2(std::abs(speed - speeds[i % 2]) < 0.002, qPrintable(what));
+        lastEnd = end;
+    }
+}
+
 // A lock groove played at 45 × 1.001 = 45.045 rpm (a turn of 1.332 s), clicks 20 dB over the
 // surface noise with 50 µs of jitter: 15 s hold 11 turns, the first and last perhaps cut, and
 // 10 turns' mean is good to √2 · 50 µs / 13.3 s = 5 ppm (RMS) when no sample is lost.
@@ -225,30 +278,6 @@ void TestMeasureLive::keepsTheReadingsWhenTheInputGoesAway()
     QVERIFY2(run.out.startsWith("Speed: 0.10"), run.out.constData());
 }
 
-void TestMeasureLive::keepsTheReadingsWhenTheServerEnds()
-{
-    const QString file = toneFile(3150, 0.1, 4, 0.1, 30);
-    const auto player = soundserver::play(file);
-    QProcess measure;
-    measure.start(kMeasure,
-                  {QStringLiteral("--input"), soundserver::kSource, QStringLiteral("--seconds"),
-                   QStringLiteral("25"), QStringLiteral("--json")});
-    QVERIFY(measure.waitForStarted());
-    QTest::qWait(10000);
-    QVERIFY(soundserver::stopServer());
-    const ProcessRun run = finishRun(measure, 20000);
-    player->waitForFinished();
-    QVERIFY(!run.crashed);
-    QCOMPARE(run.exitCode, 1);
-    QCOMPARE(run.err, QStringLiteral("ringlume-measure: the sound server stopped mid-measurement: "
-                                     "the readings are those up to then\n"));
-    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
-    const double seconds = json.value("seconds").toDouble();
-    QVERIFY2(seconds > 6 && seconds < 11, qPrintable(QString::number(seconds)));
-    const double speed = json.value("speedErrorPercent").toDouble();
-    QVERIFY2(std::abs(speed - 0.1) < 0.002, qPrintable(QString::number(speed, 'f', 5)));
-}
-
 // A float source carries what it is fed: NaN and infinities played into a float sink reach
 // the meter as they are, and are read as dropouts, never as a reading of nan.
 void TestMeasureLive::readsAFloatSourceWithoutNan()
@@ -278,6 +307,28 @@ void TestMeasureLive::readsAFloatSourceWithoutNan()
              run.out.constData());
     const QJsonObject json = QJsonDocument::fromJson(run.out).object();
     QCOMPARE(json.value("nonFiniteSamples").toInt(), 3);
+}
+
+void TestMeasureLive::keepsTheReadingsWhenTheServerEnds()
+{
+    const QString file = toneFile(3150, 0.1, 4, 0.1, 30);
+    const auto player = soundserver::play(file);
+    QProcess measure;
+    measure.start(kMeasure,
+                  {QStringLiteral("--input"), soundserver::kSource, QStringLiteral("--seconds"),
+                   QStringLiteral("25"), QStringLiteral("--json")});
+    QVERIFY(measure.waitForStarted());
+    QTest::qWait(10000);
+    QVERIFY(soundserver::stopServer());
+    const ProcessRun run = finishRun(measure, 20000);
+    player->waitForFinished();
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("ringlume-measure: the sound server stopped mid-measurement: "
+                                     "the readings are those up to then\n"));
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    const double seconds = json.value("seconds").toDouble();
+    QVERIFY2(seconds > 6 && seconds < 11, qPrintable(QString::number(seconds)));
     const double speed = json.value("speedErrorPercent").toDouble();
     QVERIFY2(std::abs(speed - 0.1) < 0.002, qPrintable(QString::number(speed, 'f', 5)));
 }

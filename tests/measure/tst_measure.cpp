@@ -58,12 +58,12 @@ private slots:
     void textLines();
     void badInput_data();
     void badInput();
-    void limitsInHelpAndManual();
     void floatFiles_data();
     void floatFiles();
     void namesThatAreNotUtf8_data();
     void namesThatAreNotUtf8();
     void flacThroughAPipe();
+    void limitsInHelpAndManual();
 
 private:
     QString write(const Recording &recording);
@@ -184,7 +184,7 @@ void MeasureTest::jsonKeys()
     QStringList expected{
         "file",       "sampleRate",        "seconds",    "channel", "toneHz",
         "carrierHz",  "speedErrorPercent", "nominalRpm", "rpm",     "driftPercentPerMinute",
-        "wowFlutter", "nonFiniteSamples",  "peaks"};
+        "wowFlutter", "nonFiniteSamples",  "peaks",      "segments"};
     keys.sort();
     expected.sort();
     QCOMPARE(keys, expected);
@@ -193,8 +193,20 @@ void MeasureTest::jsonKeys()
     QCOMPARE(wowFlutter, (QStringList{"flutterRms", "splitHz", "unweighted2Sigma", "weighted2Sigma",
                                       "weightedRms", "wowRms"}));
     for (const QString &key : json.keys())
-        if (key != "file" && key != "wowFlutter" && key != "peaks")
+        if (key != "file" && key != "wowFlutter" && key != "peaks" && key != "segments")
             QVERIFY2(json[key].isDouble(), qPrintable(key));
+    // One segment, the whole tone: its figures are the top-level ones.
+    const QJsonArray segments = json["segments"].toArray();
+    QCOMPARE(segments.size(), 1);
+    const QJsonObject segment = segments[0].toObject();
+    QStringList segmentKeys = segment.keys();
+    segmentKeys.sort();
+    QCOMPARE(segmentKeys, (QStringList{"carrierHz", "endSeconds", "speedErrorPercent",
+                                       "startSeconds", "unweighted2Sigma", "weighted2Sigma"}));
+    QVERIFY(segment["startSeconds"].toDouble() < 0.1 && segment["endSeconds"].toDouble() > 19.9);
+    QCOMPARE(segment["speedErrorPercent"].toDouble(), json["speedErrorPercent"].toDouble());
+    QCOMPARE(segment["weighted2Sigma"].toDouble(),
+             json["wowFlutter"].toObject()["weighted2Sigma"].toDouble());
     const QJsonArray peaks = json["peaks"].toArray();
     QCOMPARE(peaks.size(), 3);
     const QJsonValue sources[] = {QJsonValue("once a turn"), QJsonValue("twice a turn"),
@@ -288,6 +300,13 @@ void MeasureTest::badInput_data()
         << Recording{"band.wav", pcm16, {{.rate = 8000, .hz = 1000}}}
         << QStringList{"--tone", "3800"} << 1
         << "a 3800 Hz tone cannot be in a recording sampled at 8000 Hz";
+    // The other test record's tone reads about 5 % off (3000 / 3150 − 1 = −4.76 %).
+    QTest::newRow("a 3000 Hz record at the default tone")
+        << Recording{"nab.wav", pcm16, {{.hz = 3000}}} << QStringList() << 1
+        << "this looks like a 3000 Hz test record: choose 3000 Hz (--tone 3000)";
+    QTest::newRow("a 3150 Hz record at --tone 3000: a reading and a warning")
+        << Recording{"aes.wav", pcm16, {{.hz = 3150}}} << QStringList{"--tone", "3000"} << 0
+        << "warning: this looks like a 3150 Hz test record: choose 3150 Hz";
     QTest::newRow("clipped: a reading and a warning")
         << Recording{"clipped.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, {{.amplitude = 1.2}}}
         << QStringList() << 0
@@ -339,36 +358,6 @@ void MeasureTest::badInput()
     QCOMPARE(run.err, "ringlume-measure: " + message + "\n");
     QCOMPARE(run.out.isEmpty(),
              status != 0); // a reading goes with a warning, nothing with a failure
-}
-
-// The help and the manual page state the limits the meter works to, as the table has them.
-void MeasureTest::limitsInHelpAndManual()
-{
-    const auto n = [](double value) { return QString::number(value); };
-    const ProcessRun help = runProgram(MEASURE, {"--help"});
-    QCOMPARE(help.exitCode, 0);
-    const QString helpText = QString::fromUtf8(help.out);
-    QFile page(MANUAL);
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString manual = QString::fromUtf8(page.readAll()).replace("\\-", "-");
-    const QString tones = n(meter::kLowestToneHz) + " to " + n(meter::kHighestToneHz) + " Hz";
-    const QString rpms = n(meter::kLowestRpm) + " to " + n(meter::kHighestRpm) + " rpm";
-    const QStringList both{tones, rpms, n(meter::kDefaultToneHz) + " by default"};
-    for (const QString &phrase : both) {
-        QVERIFY2(helpText.contains(phrase), qPrintable(phrase));
-        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
-    }
-    const QStringList inManual{
-        n(meter::kLowestSampleRate / 1000) + " to " + n(meter::kHighestSampleRate / 1000) + " kHz",
-        "\\(+-" + n(100 * meter::kToneWindow) + " % of the nominal",
-        n(meter::kNoisyBelowDb) + " dB above everything else",
-        "first " + n(meter::kSettleSeconds) + " s",
-        n(meter::kMinimumSeconds) + " s more",
-        n(meter::kSettleSeconds + meter::kMinimumSeconds) + " s or more",
-        "under " + n(meter::kOnSpeedPercent) + " %",
-    };
-    for (const QString &phrase : inManual)
-        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
 }
 
 // "nan" or "inf" as printf writes a number that is not one ("infinite" is a word).
@@ -526,6 +515,36 @@ void MeasureTest::flacThroughAPipe()
             QVERIFY(run.out.startsWith("Speed: on speed"));
     }
     QFile::remove(fifo);
+}
+
+// The help and the manual page state the limits the meter works to, as the table has them.
+void MeasureTest::limitsInHelpAndManual()
+{
+    const auto n = [](double value) { return QString::number(value); };
+    const ProcessRun help = runProgram(MEASURE, {"--help"});
+    QCOMPARE(help.exitCode, 0);
+    const QString helpText = QString::fromUtf8(help.out);
+    QFile page(MANUAL);
+    QVERIFY(page.open(QIODevice::ReadOnly));
+    const QString manual = QString::fromUtf8(page.readAll()).replace("\\-", "-");
+    const QString tones = n(meter::kLowestToneHz) + " to " + n(meter::kHighestToneHz) + " Hz";
+    const QString rpms = n(meter::kLowestRpm) + " to " + n(meter::kHighestRpm) + " rpm";
+    const QStringList both{tones, rpms, n(meter::kDefaultToneHz) + " by default"};
+    for (const QString &phrase : both) {
+        QVERIFY2(helpText.contains(phrase), qPrintable(phrase));
+        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
+    }
+    const QStringList inManual{
+        n(meter::kLowestSampleRate / 1000) + " to " + n(meter::kHighestSampleRate / 1000) + " kHz",
+        "\\(+-" + n(100 * meter::kToneWindow) + " % of the nominal",
+        n(meter::kNoisyBelowDb) + " dB above everything else",
+        "first " + n(meter::kSettleSeconds) + " s",
+        n(meter::kMinimumSeconds) + " s more",
+        n(meter::kSettleSeconds + meter::kMinimumSeconds) + " s or more",
+        "under " + n(meter::kOnSpeedPercent) + " %",
+    };
+    for (const QString &phrase : inManual)
+        QVERIFY2(manual.contains(phrase), qPrintable(phrase));
 }
 
 QTEST_GUILESS_MAIN(MeasureTest)
