@@ -1,5 +1,6 @@
 #include "meterbench.h"
 
+#include "clicksbench.h"
 #include "engine.h"
 #include "processrun.h"
 #include "soundwriter.h"
@@ -115,5 +116,5 @@ bool benchMeter(const std::string &folder)
                 "2σ target < 0.002 %%)\n");
     std::remove(thirty.c_str());
     std::remove(ten.c_str());
-    return ok;
+    return benchClicks(folder) && ok;
 }

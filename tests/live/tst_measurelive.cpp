@@ -1,3 +1,4 @@
+#include "clicktrain.h"
 #include "liveinput.h"
 #include "runtool.h"
 #include "soundserver.h"
@@ -38,6 +39,7 @@ private slots:
     void measuresTheLineInput_data();
     void measuresTheLineInput();
     void aLoopWithGapsIsOneSegmentABand();
+    void timesLockGrooveClicks();
     void keepsTheReadingsWhenTheInputGoesAway();
     void readsAFloatSourceWithoutNan();
     void keepsTheReadingsWhenTheServerEnds();
@@ -222,6 +224,35 @@ void TestMeasureLive::aLoopWithGapsIsOneSegmentABand()
         QVERIFY2(std::abs(speed - speeds[i % 2]) < 0.002, qPrintable(what));
         lastEnd = end;
     }
+}
+
+// A lock groove played at 45 × 1.001 = 45.045 rpm (a turn of 1.332 s), clicks 20 dB over the
+// surface noise with 50 µs of jitter: 15 s hold 11 turns, the first and last perhaps cut, and
+// 10 turns' mean is good to √2 · 50 µs / 13.3 s = 5 ppm (RMS) when no sample is lost.
+void TestMeasureLive::timesLockGrooveClicks()
+{
+    ClickTrain train;
+    train.rpm = 45 * 1.001;
+    train.turns = 16;
+    train.noiseDb = 20;
+    train.jitterSeconds = 50e-6;
+    const QString file = dir.filePath(QStringLiteral("groove.wav"));
+    QVERIFY(testtone::writeWav(file, makeClickTrain(train).samples, int(train.rate)));
+    const auto player = soundserver::play(file);
+    const ProcessRun run = runProgram(
+        kMeasure, {QStringLiteral("--clicks"), QStringLiteral("--rpm"), QStringLiteral("45"),
+                   QStringLiteral("--input"), soundserver::kSource, QStringLiteral("--seconds"),
+                   QStringLiteral("15"), QStringLiteral("--json")});
+    player->waitForFinished(30000);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(json.value("method").toString(), QStringLiteral("clicks"));
+    QCOMPARE(json.value("file").toString(), soundserver::kSource);
+    QVERIFY2(json.value("turns").toInt() >= 8, qPrintable(run.out));
+    const double rpm = json.value("rpm").toDouble();
+    qInfo("%d turns, %.6f rpm: %+.2f ppm", json.value("turns").toInt(), rpm,
+          1e6 * (rpm / train.rpm - 1));
+    QVERIFY2(std::abs(rpm / train.rpm - 1) < 20e-6, qPrintable(QString::number(rpm, 'f', 6)));
 }
 
 void TestMeasureLive::keepsTheReadingsWhenTheInputGoesAway()
