@@ -1,12 +1,14 @@
 #include "comboclick.h"
 #include "dialogfields.h"
 #include "filedialog.h"
+#include "meterreport.h"
 #include "meterwindow.h"
 #include "modalscript.h"
 #include "plots/plotframe.h"
 #include "privatesettings.h"
 #include "runtool.h"
-#include "testtone.h"
+#include "soundwriter.h"
+#include "tone.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,10 +26,10 @@
 
 namespace {
 
-testtone::Tone toneOf(double hz, double errorPercent, double modHz = 0, double modPercent = 0)
+Tone toneOf(double hz, double errorPercent, double modHz = 0, double modPercent = 0)
 {
-    testtone::Tone tone;
-    tone.toneHz = hz;
+    Tone tone;
+    tone.hz = hz;
     tone.speedError = errorPercent / 100;
     if (modHz > 0)
         tone.modulations = {{modHz, modPercent / 100}};
@@ -61,7 +63,7 @@ private slots:
 private:
     template<typename T> T *child(const char *name) { return field<T>(window.get(), name); }
     QString text(const char *label) { return child<QLabel>(label)->text(); }
-    QString writeTone(const testtone::Tone &tone, double seconds, int rate = 48000);
+    QString writeTone(Tone tone, double seconds, int rate = 48000);
     // Opens the file through the window's Open recording… dialog and waits for its reading.
     bool openThroughTheDialog(const QString &path);
 
@@ -91,11 +93,12 @@ void TestMeterWindow::cleanup()
     settings.reset();
 }
 
-QString TestMeterWindow::writeTone(const testtone::Tone &tone, double seconds, int rate)
+QString TestMeterWindow::writeTone(Tone tone, double seconds, int rate)
 {
+    tone.rate = rate;
+    tone.seconds = seconds;
     const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(++files));
-    return testtone::writeWav(path, testtone::samples(tone, rate, seconds), rate) ? path
-                                                                                  : QString();
+    return writeWav(path.toStdString(), makeTone(tone), rate) ? path : QString();
 }
 
 bool TestMeterWindow::openThroughTheDialog(const QString &path)
@@ -199,7 +202,7 @@ void TestMeterWindow::saysWhyThereIsNoReading()
     if (kind == QLatin1String("1000 Hz")) {
         file = writeTone(toneOf(1000, 0), 8);
     } else if (kind == QLatin1String("silence")) {
-        testtone::Tone quiet = toneOf(3150, 0);
+        Tone quiet = toneOf(3150, 0);
         quiet.amplitude = 0;
         file = writeTone(quiet, 8);
     } else if (kind == QLatin1String("3 s")) {
@@ -255,13 +258,14 @@ void TestMeterWindow::showsTheLevelAndClipping()
     QFETCH(double, amplitude);
     QFETCH(QString, level);
     QFETCH(bool, clipped);
-    testtone::Tone tone = toneOf(3150, 0, 4, 0.1);
+    Tone tone = toneOf(3150, 0, 4, 0.1);
     tone.amplitude = amplitude;
-    std::vector<float> samples = testtone::samples(tone, 48000, 8);
+    tone.seconds = 8;
+    std::vector<float> samples = makeTone(tone);
     for (float &s : samples)
         s = std::clamp(s, -1.f, 1.f);
     const QString path = dir.filePath(QStringLiteral("level%1.wav").arg(++files));
-    QVERIFY(testtone::writeWav(path, samples, 48000));
+    QVERIFY(writeWav(path.toStdString(), samples, 48000));
     QVERIFY(openThroughTheDialog(path));
     QCOMPARE(child<QProgressBar>("level")->text(), level);
     QCOMPARE(child<QLabel>("clipping")->text().isEmpty(), !clipped);
@@ -314,12 +318,13 @@ void TestMeterWindow::savesTheReport()
         QVERIFY2(curve > 500, qPrintable(QString::number(curve)));
     } else if (name.endsWith(QLatin1String(".pdf"))) {
         QVERIFY(bytes.startsWith("%PDF-"));
-        const ToolRun text = runTool(QStringLiteral(PDFTOTEXT), {path, QStringLiteral("-")});
+        const ProcessRun text = runProgram(QStringLiteral(PDFTOTEXT), {path, QStringLiteral("-")});
         QVERIFY2(text, qPrintable(text.err));
-        QVERIFY2(text.out.contains(
+        const QString report = QString::fromUtf8(text.out);
+        QVERIFY2(report.contains(
                      QStringLiteral("% fast (33.400 rpm, nominal 33.33): turn the pitch down")),
-                 qPrintable(text.out));
-        QVERIFY(text.out.contains(QStringLiteral("Deviation spectrum")));
+                 qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("Deviation spectrum")));
     } else if (name.endsWith(QLatin1String(".csv"))) {
         const QList<QByteArray> rows = bytes.trimmed().split('\n');
         QCOMPARE(rows.first(), QByteArray("seconds,deviationPercent"));
@@ -341,19 +346,7 @@ void TestMeterWindow::savesTheReport()
                  qPrintable(QStringLiteral("%1 to %2").arg(low).arg(high)));
     } else {
         const QJsonObject json = QJsonDocument::fromJson(bytes).object();
-        const QStringList keys{"carrierHz",
-                               "channel",
-                               "driftPercentPerMinute",
-                               "file",
-                               "nominalRpm",
-                               "peaks",
-                               "rpm",
-                               "sampleRate",
-                               "seconds",
-                               "speedErrorPercent",
-                               "toneHz",
-                               "wowFlutter"};
-        QCOMPARE(json.keys(), keys);
+        QCOMPARE(json.keys(), kMeterReportKeys);
         QVERIFY2(std::abs(json.value("speedErrorPercent").toDouble() - 0.2) < 0.0005,
                  qPrintable(QString::number(json.value("speedErrorPercent").toDouble())));
         QVERIFY(std::abs(json.value("carrierHz").toDouble() - 3150 * 1.002) < 0.02);

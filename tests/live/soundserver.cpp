@@ -14,16 +14,16 @@ std::unique_ptr<QProcess> play(const QString &file)
 
 bool removeLineInput()
 {
-    return bool(runTool(QStringLiteral(PACTL),
-                        {QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}));
+    return bool(runProgram(QStringLiteral(PACTL), {QStringLiteral("unload-module"),
+                                                   QStringLiteral("module-remap-source")}));
 }
 
 bool restoreLineInput()
 {
-    return bool(runTool(QStringLiteral(PACTL),
-                        {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                         QStringLiteral("master=%1.monitor").arg(kSink),
-                         QStringLiteral("source_name=%1").arg(kSource)}));
+    return bool(runProgram(QStringLiteral(PACTL),
+                           {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                            QStringLiteral("master=%1.monitor").arg(kSink),
+                            QStringLiteral("source_name=%1").arg(kSource)}));
 }
 
 } // namespace soundserver

@@ -1,7 +1,8 @@
 #include "liveinput.h"
 #include "runtool.h"
 #include "soundserver.h"
-#include "testtone.h"
+#include "soundwriter.h"
+#include "tone.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -61,13 +62,13 @@ void TestMeasureLive::cleanup()
 QString TestMeasureLive::toneFile(double toneHz, double errorPercent, double modHz,
                                   double modPercent, double seconds)
 {
-    testtone::Tone tone;
-    tone.toneHz = toneHz;
+    Tone tone;
+    tone.seconds = seconds;
+    tone.hz = toneHz;
     tone.speedError = errorPercent / 100;
     tone.modulations = {{modHz, modPercent / 100}};
     const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(++files));
-    return testtone::writeWav(path, testtone::samples(tone, 48000, seconds), 48000) ? path
-                                                                                    : QString();
+    return writeWav(path.toStdString(), makeTone(tone), 48000) ? path : QString();
 }
 
 void TestMeasureLive::listsTheInputs()

@@ -5,7 +5,8 @@
 #include "modalscript.h"
 #include "privatesettings.h"
 #include "soundserver.h"
-#include "testtone.h"
+#include "soundwriter.h"
+#include "tone.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -69,11 +70,12 @@ void TestMeterWindowLive::initTestCase()
 {
     QVERIFY(dir.isValid());
     QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
-    testtone::Tone tone;
+    Tone tone;
+    tone.seconds = 60;
     tone.speedError = kError / 100;
     tone.modulations = {{4, 0.001}};
     const QString file = dir.filePath(QStringLiteral("tone.wav"));
-    QVERIFY(testtone::writeWav(file, testtone::samples(tone, 48000, 60), 48000));
+    QVERIFY(writeWav(file.toStdString(), makeTone(tone), 48000));
 
     window = std::make_unique<MeterWindow>();
     window->show();

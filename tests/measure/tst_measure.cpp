@@ -1,5 +1,6 @@
 // ringlume-measure itself: recordings in each format made from the physics, its readings as
 // JSON and lines, and its exit status and one-line reason for every bad input.
+#include "meterreport.h"
 #include "runtool.h"
 #include "soundwriter.h"
 #include "tone.h"
@@ -167,22 +168,7 @@ void MeasureTest::jsonKeys()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.endsWith("}\n") && run.out.count('\n') == 1);
     const QJsonObject json = QJsonDocument::fromJson(run.out).object();
-    QStringList keys = json.keys();
-    QStringList expected{"file",
-                         "sampleRate",
-                         "seconds",
-                         "channel",
-                         "toneHz",
-                         "carrierHz",
-                         "speedErrorPercent",
-                         "nominalRpm",
-                         "rpm",
-                         "driftPercentPerMinute",
-                         "wowFlutter",
-                         "peaks"};
-    keys.sort();
-    expected.sort();
-    QCOMPARE(keys, expected);
+    QCOMPARE(json.keys(), kMeterReportKeys);
     QStringList wowFlutter = json["wowFlutter"].toObject().keys();
     wowFlutter.sort();
     QCOMPARE(wowFlutter, (QStringList{"flutterRms", "splitHz", "unweighted2Sigma", "weighted2Sigma",
