@@ -194,11 +194,12 @@ void TestLimits::freeSpace()
         QSKIP(qPrintable("this machine does not allow mounting a tmpfs: " + mount.err));
     const auto unmount = qScopeGuard([&] { runProgram("umount", {folder}); });
 
-    // The old file: another disc of the same format.
+    // The old file: another disc of the same format, written again after each level that
+    // replaced it (a PDF's bytes differ from run to run: its date).
     const QString target = QDir(folder).filePath(name);
     const QStringList old{"--size", "256", "--dpi", "75", target};
     QCOMPARE(runLimited(old).exitCode, 0);
-    const QByteArray oldDigest = digestOf(target);
+    QByteArray oldDigest = digestOf(target);
 
     constexpr int kAround = 3;
     const auto probe = [&](int free, bool &written) {
@@ -219,6 +220,7 @@ void TestLimits::freeSpace()
             // The next level starts from the old file again.
             QFile::remove(QDir(folder).filePath("filler"));
             QCOMPARE(runLimited(old).exitCode, 0);
+            oldDigest = digestOf(target);
         } else {
             QCOMPARE(run.exitCode, 1);
             QVERIFY2(run.err.contains("No space left on device"), qPrintable(run.err));
