@@ -500,7 +500,7 @@ void MeterWindow::showReadings()
         m.status == meter::Status::Measuring || (m_live && m.status == meter::Status::TooShort);
     // The same words as ringlume-measure's for a reading that is not there yet, or is doubtful.
     QStringList said;
-    if (m_live && m.status == meter::Status::NoToneYet)
+    if (m_live && m.status == meter::Status::NoToneYet && m.warnings.nonFiniteSamples == 0)
         said.append(m.peakLevel > 0
                         ? tr("Looking for the tone near %1 Hz…").arg(m.toneHz, 0, 'g', 6)
                         : tr("Silence at the input: is the record playing, and the input the "

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace meter {
@@ -109,6 +110,22 @@ Engine::Engine(const Settings &settings, Demodulation demodulation)
 
 void Engine::push(std::span<const float> samples)
 {
+    // A sample that is not a number (NaN or infinite: a broken float file or source) is a
+    // dropout: counted, and read as silence, so that no statistic and no index ever sees it.
+    std::size_t nonFinite = 0;
+    for (const float x : samples)
+        nonFinite += !(std::abs(x) <= std::numeric_limits<float>::max());
+    if (nonFinite > 0) {
+        m_finite.assign(samples.begin(), samples.end());
+        for (std::size_t i = 0; i < m_finite.size(); ++i) {
+            if (std::abs(m_finite[i]) <= std::numeric_limits<float>::max())
+                continue;
+            if (m_nonFinite++ == 0)
+                m_firstNonFinite = m_inputSamples + static_cast<long long>(i);
+            m_finite[i] = 0;
+        }
+        samples = m_finite;
+    }
     watchLevel(samples);
     m_inputSamples += static_cast<long long>(samples.size());
     if (m_locked)
@@ -433,8 +450,11 @@ Measurement Engine::measurement() const
 {
     Measurement m;
     m.inputSeconds = double(m_inputSamples) / m_settings.sampleRate;
+    m.inputSamples = m_inputSamples;
     m.peakLevel = m_peak;
     m.warnings.clipped = m_clipped;
+    m.warnings.nonFiniteSamples = m_nonFinite;
+    m.warnings.firstNonFiniteAt = double(m_firstNonFinite) / m_settings.sampleRate;
     m.strongestHz = m_strongestHz;
     m.toneHz = m_settings.toneHz;
     m.nominalRpm = m_settings.rpm;

@@ -3,9 +3,9 @@
 
 #include "biquad.h"
 #include "demodulator.h"
+#include "fourier.h"
 #include "levelhistogram.h"
 #include "meter.h"
-#include "fourier.h"
 
 #include <array>
 #include <span>
@@ -63,6 +63,9 @@ private:
     float m_lastSample = 0;
     int m_flatRun = 0;
     long long m_inputSamples = 0;
+    long long m_nonFinite = 0;      // NaN and infinite samples, read as silence
+    long long m_firstNonFinite = 0; // the first one's place in the input
+    std::vector<float> m_finite;    // a block with them silenced
 
     // Carrier search
     std::vector<float> m_searchBuffer;

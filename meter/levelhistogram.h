@@ -2,7 +2,8 @@
 // The distribution of a deviation's absolute value in fine logarithmic bins, so that the level
 // it exceeds a given share of the time can be read without keeping the samples.
 
-#include <algorithm>
+#include "check.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -17,12 +18,19 @@ public:
 
     void add(double value)
     {
+        // NaN is left out altogether; values under the first bin (zero among them) count
+        // towards the total only, values over the last fall in the last. The comparisons are
+        // written so that a NaN fails them too.
+        if (std::isnan(value))
+            return;
         ++m_count;
-        const float magnitude = std::min(std::abs(float(value)), kHighest);
-        const std::uint32_t key = std::bit_cast<std::uint32_t>(magnitude) >> kShift;
-        // Values under the first bin (zero among them) count towards the total only.
-        if (key >= kFirst)
-            ++m_bins[key - kFirst];
+        const double magnitude = std::abs(value);
+        if (!(magnitude >= kLowest))
+            return;
+        const float clamped = magnitude < kHighest ? float(magnitude) : kHighest;
+        const std::uint32_t bin = (std::bit_cast<std::uint32_t>(clamped) >> kShift) - kFirst;
+        RINGLUME_CHECK(bin < m_bins.size());
+        ++m_bins[bin];
     }
     // The level that |value| exceeded `share` of the time (0.05 for the 2σ reading).
     double exceeded(double share) const;

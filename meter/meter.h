@@ -39,8 +39,10 @@ enum class Status {
 // Conditions worth a word beside a reading.
 struct Warnings
 {
-    bool clipped = false; // samples at or near full scale
-    bool noisy = false;   // the tone stands less than kNoisyBelowDb above everything else
+    bool clipped = false;           // samples at or near full scale
+    bool noisy = false;             // the tone stands less than kNoisyBelowDb above everything else
+    long long nonFiniteSamples = 0; // NaN or infinite samples, read as a dropout (silence)
+    double firstNonFiniteAt = 0;    // seconds into the input of the first of them
 };
 
 constexpr double kNoisyBelowDb = 25;  // tone-to-rest ratio under which a reading is noisy
@@ -69,10 +71,11 @@ struct Measurement
     double seconds = 0;       // seconds of tone in the readings (after the filters settled)
     double settleSeconds = 0; // seconds of tone the filters take first, left out of them
     double inputSeconds = 0;  // seconds of input pushed so far
-    double peakLevel = 0;     // largest absolute sample, full scale = 1
-    double toneDb = 0;        // tone's power over the power of everything else, dB
-    double strongestHz = 0;   // the strongest frequency found (also when it is not the tone)
-    double toneEndedAt = 0;   // seconds into the input where the tone stopped; 0 while it lasts
+    long long inputSamples = 0;
+    double peakLevel = 0;   // largest absolute sample, full scale = 1
+    double toneDb = 0;      // tone's power over the power of everything else, dB
+    double strongestHz = 0; // the strongest frequency found (also when it is not the tone)
+    double toneEndedAt = 0; // seconds into the input where the tone stopped; 0 while it lasts
 
     double toneHz = 0;
     double carrierHz = 0;         // mean frequency of the tone over whole turns

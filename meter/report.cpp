@@ -67,9 +67,22 @@ std::string speedLine(const Measurement &m)
                   rpm.c_str(), e > 0 ? "down" : "up");
 }
 
-} // namespace
+// How many samples were not numbers, where, and what became of them.
+std::string nonFiniteLine(const Measurement &m)
+{
+    const long long n = m.warnings.nonFiniteSamples;
+    const bool measured = m.status == Status::Measuring;
+    if (n == 1)
+        return format("1 sample, %.3f s into the recording, is not a number (NaN or infinite): "
+                      "read as a dropout%s",
+                      m.warnings.firstNonFiniteAt, measured ? ", the tone around it measured" : "");
+    return format("%lld samples are not numbers (NaN or infinite), the first %.3f s into the "
+                  "recording: read as dropouts%s",
+                  n, m.warnings.firstNonFiniteAt,
+                  measured ? ", the tone around them measured" : "");
+}
 
-std::optional<std::string> failure(const Measurement &m)
+std::optional<std::string> noReading(const Measurement &m)
 {
     switch (m.status) {
     case Status::Measuring:
@@ -91,6 +104,21 @@ std::optional<std::string> failure(const Measurement &m)
     return "no reading";
 }
 
+} // namespace
+
+// Samples that are not numbers are said with the failure when there is one (a reading's
+// warnings are not shown then), and among the warnings when there is not.
+std::optional<std::string> failure(const Measurement &m)
+{
+    const long long nonFinite = m.warnings.nonFiniteSamples;
+    if (m.status != Status::Measuring && nonFinite > 0 && nonFinite == m.inputSamples)
+        return "no tone: the samples are not numbers (NaN or infinite)";
+    std::optional<std::string> why = noReading(m);
+    if (why && nonFinite > 0)
+        *why += "; " + nonFiniteLine(m);
+    return why;
+}
+
 std::vector<std::string> warnings(const Measurement &m)
 {
     std::vector<std::string> lines;
@@ -100,6 +128,8 @@ std::vector<std::string> warnings(const Measurement &m)
     if (m.toneEndedAt > 0)
         lines.push_back(format("the tone stops %.1f s into the recording: measured up to there",
                                m.toneEndedAt));
+    if (m.warnings.nonFiniteSamples > 0 && m.status == Status::Measuring)
+        lines.push_back(nonFiniteLine(m));
     if (m.warnings.noisy)
         lines.push_back(format("the tone is noisy (%.0f dB above the rest, under %.0f dB): the "
                                "wow and flutter readings are high by the noise",
@@ -146,7 +176,8 @@ std::string json(const Measurement &m, const Source &source)
     out += ", \"wowRms\": " + number(m.wowRms, 6);
     out += ", \"flutterRms\": " + number(m.flutterRms, 6);
     out += ", \"splitHz\": " + number(m.splitHz, 4);
-    out += "}, \"peaks\": [";
+    out += "}, \"nonFiniteSamples\": " + std::to_string(m.warnings.nonFiniteSamples);
+    out += ", \"peaks\": [";
     for (std::size_t i = 0; i < m.peaks.size(); ++i) {
         const Peak &peak = m.peaks[i];
         out += i ? ", " : "";

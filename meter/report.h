@@ -25,7 +25,7 @@ std::vector<std::string> warnings(const Measurement &m);
 std::vector<std::string> textLines(const Measurement &m);
 // One JSON object: file, sampleRate, seconds, channel, toneHz, carrierHz, speedErrorPercent,
 // nominalRpm, rpm, driftPercentPerMinute, wowFlutter {weighted2Sigma, unweighted2Sigma,
-// weightedRms, wowRms, flutterRms, splitHz}, peaks [{hz, percent, source}].
+// weightedRms, wowRms, flutterRms, splitHz}, nonFiniteSamples, peaks [{hz, percent, source}].
 std::string json(const Measurement &m, const Source &source);
 
 } // namespace meter

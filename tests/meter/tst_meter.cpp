@@ -1,4 +1,5 @@
 // The meter on tones made from the physics, against readings worked by hand.
+#include "levelhistogram.h"
 #include "meter.h"
 #include "tone.h"
 
@@ -57,9 +58,44 @@ QString describe(const char *what, double got, double expected)
         QVERIFY2(std::abs((got) - (expected)) <= (tolerance),                                      \
                  qPrintable(describe(what, got, expected)));
 
+// Every number a measurement holds, for the check that none of them is NaN or infinite.
+std::vector<double> everyNumber(const meter::Measurement &m)
+{
+    std::vector<double> all = {m.seconds,
+                               m.inputSeconds,
+                               m.peakLevel,
+                               m.toneDb,
+                               m.strongestHz,
+                               m.carrierHz,
+                               m.speedErrorPercent,
+                               m.rpm,
+                               m.driftPercentPerMinute,
+                               m.weighted2Sigma,
+                               m.unweighted2Sigma,
+                               m.weightedRms,
+                               m.wowRms,
+                               m.flutterRms,
+                               m.recentSpeedErrorPercent};
+    for (const meter::Peak &p : m.peaks)
+        all.insert(all.end(), {p.hz, p.percent});
+    for (const meter::SpectrumPoint &p : m.spectrum)
+        all.insert(all.end(), {p.hz, p.percent});
+    all.insert(all.end(), m.history.begin(), m.history.end());
+    all.insert(all.end(), m.polar.begin(), m.polar.end());
+    return all;
+}
+
+struct Damage
+{
+    double at = 0; // seconds
+    int samples = 1;
+    float value = 0;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Case)
+Q_DECLARE_METATYPE(std::vector<Damage>)
 
 class MeterTest : public QObject
 {
@@ -75,6 +111,9 @@ private slots:
     void polarProfileShowsTheTurn();
     void resetStartsOver();
     void readingsStopWhereTheToneDoes();
+    void nonFiniteSamplesAreDropouts_data();
+    void nonFiniteSamplesAreDropouts();
+    void histogramTakesAnyValue();
 };
 
 void MeterTest::readings_data()
@@ -345,6 +384,79 @@ void MeterTest::readingsStopWhereTheToneDoes()
         QVERIFY(std::abs(m.speedErrorPercent - alone.speedErrorPercent) < 0.0001);
     }
     QCOMPARE(alone.toneEndedAt, 0.0);
+}
+
+void MeterTest::nonFiniteSamplesAreDropouts_data()
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    QTest::addColumn<double>("seconds");
+    QTest::addColumn<std::vector<Damage>>("damage");
+    QTest::addColumn<meter::Status>("status");
+    QTest::newRow("one NaN 3 s in")
+        << 10.0 << std::vector<Damage>{{3, 1, nan}} << meter::Status::Measuring;
+    QTest::newRow("+Inf and -Inf")
+        << 10.0 << std::vector<Damage>{{3, 1, inf}, {6, 1, -inf}} << meter::Status::Measuring;
+    QTest::newRow("NaN in the carrier search")
+        << 10.0 << std::vector<Damage>{{0.1, 1, nan}} << meter::Status::Measuring;
+    QTest::newRow("a run of 20 NaN")
+        << 10.0 << std::vector<Damage>{{4, 20, -nan}} << meter::Status::Measuring;
+    QTest::newRow("NaN from 0.3 s on")
+        << 3.0 << std::vector<Damage>{{0.3, 48000 * 3 - 14400, nan}} << meter::Status::TooShort;
+    QTest::newRow("all NaN") << 1.0 << std::vector<Damage>{{0, 48000, nan}}
+                             << meter::Status::NoToneYet;
+}
+
+// A sample that is not a number is a dropout: the tone around it reads as it would without
+// it, the samples are counted, and no reading is ever NaN or infinite.
+void MeterTest::nonFiniteSamplesAreDropouts()
+{
+    QFETCH(double, seconds);
+    QFETCH(std::vector<Damage>, damage);
+    QFETCH(meter::Status, status);
+    const Tone tone{.seconds = seconds, .modulations = {{4, 0.001}}};
+    std::vector<float> samples = makeTone(tone);
+    long long count = 0;
+    for (const Damage &d : damage)
+        for (int i = 0; i < d.samples; ++i, ++count)
+            samples.at(std::size_t(d.at * tone.rate) + std::size_t(i)) = d.value;
+    meter::Meter meter(meter::Settings{});
+    for (std::size_t i = 0; i < samples.size(); i += 4096)
+        meter.push(std::span(samples).subspan(i, std::min<std::size_t>(4096, samples.size() - i)));
+    const meter::Measurement m = meter.measurement();
+    QCOMPARE(m.status, status);
+    QCOMPARE(m.warnings.nonFiniteSamples, count);
+    QCOMPARE(m.warnings.firstNonFiniteAt, damage.front().at);
+    for (const double x : everyNumber(m))
+        QVERIFY(std::isfinite(x));
+    if (status == meter::Status::Measuring) {
+        // As without the damage: 4 Hz at 0.1 % reads 0.0997 % (see the readings above).
+        QVERIFY2(std::abs(m.speedErrorPercent) < 0.0005,
+                 qPrintable(QString::number(m.speedErrorPercent)));
+        QVERIFY2(std::abs(m.weighted2Sigma - 0.0997) < 0.002,
+                 qPrintable(QString::number(m.weighted2Sigma)));
+        QCOMPARE(m.toneEndedAt, 0.0);
+    }
+}
+
+// NaN, infinities and values far beyond the bins do not reach outside them.
+void MeterTest::histogramTakesAnyValue()
+{
+    meter::LevelHistogram levels;
+    for (const double x :
+         {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN(),
+          std::numeric_limits<double>::infinity(), -1e300, 3e38, 1e-300, 0.0})
+        levels.add(x);
+    // Five values counted (NaN left out), three of them over the top: the top bin is exceeded
+    // half the time.
+    const double top = levels.exceeded(0.5);
+    QVERIFY2(top >= 10 && top < 10.005, qPrintable(QString::number(top)));
+    levels.add(0.5);
+    for (int i = 0; i < 8; ++i)
+        levels.add(0.01);
+    // 14 values, 3 at the top and one of 0.5: a quarter of them exceed 0.5 (to the bin's width).
+    const double quarter = levels.exceeded(0.25);
+    QVERIFY2(std::abs(quarter - 0.5) < 0.0003, qPrintable(QString::number(quarter)));
 }
 
 QTEST_APPLESS_MAIN(MeterTest)
