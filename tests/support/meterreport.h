@@ -5,5 +5,17 @@
 #include <QStringList>
 
 inline const QStringList kMeterReportKeys{
-    "carrierHz",  "channel", "driftPercentPerMinute", "file",   "nominalRpm", "peaks", "rpm",
-    "sampleRate", "seconds", "speedErrorPercent",     "toneHz", "wowFlutter"};
+    "carrierHz",
+    "channel",
+    "driftPercentPerMinute",
+    "file",
+    "nominalRpm",
+    "nonFiniteSamples",
+    "peaks",
+    "rpm",
+    "sampleRate",
+    "seconds",
+    "speedErrorPercent",
+    "toneHz",
+    "wowFlutter",
+};
