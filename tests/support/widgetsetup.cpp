@@ -1,4 +1,4 @@
-// Linked into every widget test: the settings a widget test starts with.
+// Linked into every test of the program's windows: the settings such a test starts with.
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QStyleHints>
