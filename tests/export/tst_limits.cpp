@@ -395,6 +395,7 @@ void TestLimits::framesOnAFullDisk()
         edgeByHalving(0, *all, [&](int free, bool &some) { some = written(free) > 0; });
     if (!first)
         return;
+    QVERIFY2(*first > 0, "a frame was written on a full disk");
     QVERIFY2(written(*first) < names.size(),
              qPrintable(QStringLiteral("the whole set written with %1 pages free, where the "
                                        "first frame first fits")
