@@ -22,6 +22,7 @@
 #include "simulatorwindow.h"
 #include "speedlibrary.h"
 #include "speedlibrarydialog.h"
+#include "strobedialog.h"
 #include "textentry.h"
 #include "titles.h"
 #include "ui_form1.h"
@@ -527,6 +528,11 @@ void TForm1::setUpMenus()
     });
     connect(ui->actionSpeedAndFlutterMeter, &QAction::triggered, this, [this] {
         guarded(this, QStringLiteral("Speed and flutter meter"), [this] { showMeter(); });
+    });
+    ui->menuTools->addAction(tr("Sound-&card strobe…"), this, [this] {
+        guarded(this, tr("Sound-card strobe"), [this] {
+            StrobeDialog::showFor(this, double(strobe::flashesPerSecond(m_disc.selection)));
+        });
     });
 
     // Scrolling over the lists changes them only once they have the focus.

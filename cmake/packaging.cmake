@@ -8,7 +8,9 @@ set(CPACK_PACKAGE_DESCRIPTION
     "any speed or band count, on 50 Hz or 60 Hz mains; it shows the disc, prints it at\n"
     "its true size and saves it as a 600-dpi bitmap, PDF or SVG. ringlume-export writes\n"
     "the same discs from the command line. ringlume-measure reads a recorded test-record\n"
-    "tone and gives the speed error, drift and wow and flutter (AES6 weighted 2 sigma).")
+    "tone and gives the speed error, drift and wow and flutter (AES6 weighted 2 sigma).\n"
+    "ringlume-strobe plays a crystal-timed pulse train to a sound card's output, for an\n"
+    "LED strobe lamp driven from it through one transistor.")
 set(CPACK_PACKAGE_HOMEPAGE_URL ${PROJECT_HOMEPAGE_URL})
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

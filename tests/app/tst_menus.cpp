@@ -149,8 +149,9 @@ void TestMenus::menuItems_data()
                           << QList<QKeySequence>{{}, {}, {}, {}, {}, {}, {}, {}};
     QTest::newRow("Tools") << "&Tools"
                            << QStringList{"&Strobe simulator\u2026", "Speed from &drift\u2026",
-                                          "Speed and &flutter meter\u2026"}
-                           << QList<QKeySequence>{{}, {}, {}};
+                                          "Speed and &flutter meter\u2026",
+                                          "Sound-&card strobe\u2026"}
+                           << QList<QKeySequence>{{}, {}, {}, {}};
     QTest::newRow("Help") << "&Help" << QStringList{"&About Ringlume", "About &Qt"}
                           << QList<QKeySequence>{{}, {}};
 }

@@ -25,7 +25,8 @@ for file in ./usr/bin/ringlume ./usr/bin/ringlume-export \
             ./usr/share/icons/hicolor/32x32/apps/org.ringlume.Ringlume.png \
             ./usr/share/man/man1/ringlume.1 ./usr/share/man/man1/ringlume-export.1 \
             ./usr/bin/ringlume-measure ./usr/share/man/man1/ringlume-measure.1 \
-            ./usr/libexec/ringlume/ringlume-measure-live; do
+            ./usr/libexec/ringlume/ringlume-measure-live \
+            ./usr/bin/ringlume-strobe ./usr/share/man/man1/ringlume-strobe.1; do
     check "package holds $file" grep -qx -e "$file" <<<"$files"
 done
 check "package holds no test or benchmark" bash -c "! grep -qE 'tst_|bench' <<<'$files'"

@@ -21,7 +21,8 @@ for file in usr/bin/ringlume usr/bin/ringlume-export \
             usr/share/icons/hicolor/32x32/apps/$id.png \
             usr/share/man/man1/ringlume.1 usr/share/man/man1/ringlume-export.1 \
             usr/bin/ringlume-measure usr/share/man/man1/ringlume-measure.1 \
-            usr/libexec/ringlume/ringlume-measure-live; do
+            usr/libexec/ringlume/ringlume-measure-live \
+            usr/bin/ringlume-strobe usr/share/man/man1/ringlume-strobe.1; do
     check "$file installed" test -s "$dest/$file"
 done
 check "programs are executable" test -x "$dest/usr/bin/ringlume" -a -x "$dest/usr/bin/ringlume-export"
@@ -33,7 +34,7 @@ check "the launcher starts ringlume with its icon" \
 check "appstreamcli validate passes" \
     appstreamcli validate --no-net "$dest/usr/share/metainfo/$id.metainfo.xml"
 man1=$dest/usr/share/man/man1
-for page in ringlume ringlume-export ringlume-measure; do
+for page in ringlume ringlume-export ringlume-measure ringlume-strobe; do
     check "$page(1) formats without warnings" \
         bash -c "! man --warnings -l '$man1/$page.1' 2>&1 >/dev/null | grep -q ."
     check "$page(1) is of version $version" grep -q "^\.TH .* \"Ringlume $version\"" "$man1/$page.1"
@@ -48,6 +49,12 @@ check "the exporter says it is version $version" \
     test "$("$dest/usr/bin/ringlume-export" --version)" = "ringlume-export $version"
 check "the measurer says it is version $version" \
     test "$("$dest/usr/bin/ringlume-measure" --version)" = "ringlume-measure $version"
+check "the strobe says it is version $version" \
+    test "$("$dest/usr/bin/ringlume-strobe" --version)" = "ringlume-strobe $version"
+check "the installed strobe writes a WAV file" \
+    "$dest/usr/bin/ringlume-strobe" --seconds 1 --wav "$dest/strobe.wav"
+check "the strobe's second at 48 kHz is 96044 bytes of WAV" \
+    test "$(stat -c %s "$dest/strobe.wav" 2>/dev/null)" = 96044
 # Its live options run the program beside it in the library folder (whatever the sound
 # system here has to say, the program starts).
 check "the installed measurer finds its live program" \
