@@ -40,7 +40,7 @@ protected:
     {
         const ProcessRun run =
             runProgram(QStringLiteral(PACTL), {QStringLiteral("list"), QStringLiteral("short"),
-                                            QStringLiteral("sink-inputs")});
+                                               QStringLiteral("sink-inputs")});
         return run ? int(run.out.count(u'\n')) : -1;
     }
 };
