@@ -5,6 +5,7 @@
 #include "guarded.h"
 #include "lamp.h"
 #include "ringplan.h"
+#include "savefiledialog.h"
 #include "titles.h"
 
 #include <QApplication>
@@ -113,7 +114,7 @@ ExportDialog::ExportDialog(QWidget *parent)
       cbLegend(
           new QCheckBox(QStringLiteral("&Legend: the lamp and the rings under the centre"), this)),
       buttons(new QDialogButtonBox(QDialogButtonBox::Cancel, this)),
-      sdExport(new QFileDialog(this, QStringLiteral("Export to file")))
+      sdExport(new SaveFileDialog(this, QStringLiteral("Export to file")))
 {
     setObjectName(QStringLiteral("ExportDialog"));
     setWindowTitle(kTitle);

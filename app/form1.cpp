@@ -438,9 +438,13 @@ void TForm1::printPreviewClick()
         if (m_printOptions == before)
             return;
         // Remembered for the next run; a file that does not read is left as it is.
-        const std::unique_ptr<QSettings> file = settings::open();
-        if (settings::problem(*file).isEmpty())
-            writePrintOptions(*file, m_printOptions);
+        const std::unique_ptr<settings::File> file = settings::open();
+        if (!file->problem().isEmpty())
+            return;
+        writePrintOptions(file->values(), m_printOptions);
+        if (const QString failure = file->save();
+            !failure.isEmpty() && settings::firstTelling(failure))
+            showStatus(failure);
     });
 }
 
@@ -695,12 +699,12 @@ void TForm1::applyPreset(const Preset &preset)
 
 void TForm1::savePresetClick()
 {
-    const std::unique_ptr<QSettings> file = settings::open();
-    if (const QString problem = settings::problem(*file); !problem.isEmpty()) {
+    const std::unique_ptr<settings::File> file = settings::open();
+    if (const QString &problem = file->problem(); !problem.isEmpty()) {
         QMessageBox::critical(this, kPresetTitle, problem);
         return;
     }
-    std::vector<NamedPreset> presets = readPresets(*file).presets;
+    std::vector<NamedPreset> presets = readPresets(file->values()).presets;
     const std::optional<QString> typed = askText(
         this, kPresetTitle, QStringLiteral("Name:"), m_disc.title,
         QStringLiteral("Up to %1 characters; a name in use is replaced").arg(kMaxPresetName));
@@ -737,26 +741,25 @@ void TForm1::savePresetClick()
 
 void TForm1::managePresetsClick()
 {
-    const std::unique_ptr<QSettings> file = settings::open();
-    if (const QString problem = settings::problem(*file); !problem.isEmpty()) {
+    const std::unique_ptr<settings::File> file = settings::open();
+    if (const QString &problem = file->problem(); !problem.isEmpty()) {
         QMessageBox::critical(this, QStringLiteral("Manage presets"), problem);
         return;
     }
     PresetsDialog dialog(
-        this, readPresets(*file).presets,
+        this, readPresets(file->values()).presets,
         [this](const std::vector<NamedPreset> &presets) { return storePresets(presets); });
     dialog.exec();
 }
 
 QString TForm1::storePresets(const std::vector<NamedPreset> &presets)
 {
-    const std::unique_ptr<QSettings> file = settings::open();
-    if (QString problem = settings::problem(*file); !problem.isEmpty())
+    const std::unique_ptr<settings::File> file = settings::open();
+    if (const QString &problem = file->problem(); !problem.isEmpty())
         return problem;
-    writePresets(*file, presets);
-    if (file->status() != QSettings::NoError)
-        return QStringLiteral("The presets could not be written to %1.")
-            .arg(QDir::toNativeSeparators(file->fileName()));
+    writePresets(file->values(), presets);
+    if (QString failure = file->save(); !failure.isEmpty())
+        return failure;
     listPresets(presets);
     return {};
 }
@@ -777,16 +780,17 @@ void TForm1::listPresets(const std::vector<NamedPreset> &presets)
 
 void TForm1::recallSettings()
 {
-    const std::unique_ptr<QSettings> file = settings::open();
-    if (const QString problem = settings::problem(*file); !problem.isEmpty()) {
+    const std::unique_ptr<settings::File> file = settings::open();
+    if (const QString &problem = file->problem(); !problem.isEmpty()) {
         listPresets({});
-        showStatus(problem);
+        if (settings::firstTelling(problem))
+            showStatus(problem);
         return;
     }
-    const PresetList presets = readPresets(*file);
+    const PresetList presets = readPresets(file->values());
     listPresets(presets.presets);
     bool unreadable = false;
-    if (const auto options = readPrintOptions(*file, &unreadable))
+    if (const auto options = readPrintOptions(file->values(), &unreadable))
         m_printOptions = *options;
     QStringList left = presets.problems;
     if (unreadable)

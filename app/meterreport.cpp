@@ -17,15 +17,13 @@ namespace meterreport {
 
 namespace {
 
-// Below this a speed error is read as on speed: the last digit shown.
-constexpr double kOnSpeedPercent = 0.0005;
 constexpr QSize kPngSize(1200, 1500);
 
 } // namespace
 
 QString adviceText(double error)
 {
-    if (std::abs(error) < kOnSpeedPercent)
+    if (std::abs(error) < meter::kOnSpeedPercent)
         return QStringLiteral("on speed");
     return error > 0 ? QStringLiteral("fast: turn the pitch down")
                      : QStringLiteral("slow: turn the pitch up");

@@ -3,12 +3,14 @@
 #include "atomicwrite.h"
 #include "guarded.h"
 #include "liveinput.h"
+#include "meterlimits.h"
 #include "meterreport.h"
 #include "meterworker.h"
 #include "plots/polarplot.h"
 #include "plots/spectrumplot.h"
 #include "plots/stripchart.h"
 #include "report.h"
+#include "savefiledialog.h"
 #include "settingsfile.h"
 
 #include <QCheckBox>
@@ -151,7 +153,7 @@ void MeterWindow::buildControls()
         m_tone->addItem(tr(tone.text));
     m_otherTone = new QDoubleSpinBox(this);
     m_otherTone->setObjectName(QStringLiteral("otherTone"));
-    m_otherTone->setRange(100, 20000);
+    m_otherTone->setRange(meter::kLowestToneHz, meter::kHighestToneHz);
     m_otherTone->setDecimals(1);
     m_otherTone->setValue(1000);
     m_otherTone->setSuffix(QStringLiteral(" Hz"));
@@ -162,7 +164,7 @@ void MeterWindow::buildControls()
         m_speed->addItem(QString::fromUtf8(speed.text));
     m_otherSpeed = new QDoubleSpinBox(this);
     m_otherSpeed->setObjectName(QStringLiteral("otherSpeed"));
-    m_otherSpeed->setRange(1, 200);
+    m_otherSpeed->setRange(meter::kLowestRpm, meter::kHighestRpm);
     m_otherSpeed->setDecimals(2);
     m_otherSpeed->setValue(16.67);
     m_otherSpeed->setSuffix(QStringLiteral(" rpm"));
@@ -268,7 +270,7 @@ void MeterWindow::buildControls()
     m_openDialog->setFileMode(QFileDialog::ExistingFile);
     m_openDialog->setNameFilters(
         {tr("Recordings (*.wav *.flac *.aif *.aiff *.ogg)"), tr("All files (*)")});
-    m_saveDialog = new QFileDialog(this, tr("Save report"));
+    m_saveDialog = new SaveFileDialog(this, tr("Save report"));
     m_saveDialog->setObjectName(QStringLiteral("saveDialog"));
     m_saveDialog->setAcceptMode(QFileDialog::AcceptSave);
     m_saveDialog->setFileMode(QFileDialog::AnyFile);
@@ -330,20 +332,21 @@ void restoreValue(const QSettings &file, const QString &key, QDoubleSpinBox *box
 
 void MeterWindow::restoreChoices()
 {
-    const std::unique_ptr<QSettings> file = settings::open();
-    if (!settings::problem(*file).isEmpty())
-        return; // the main window says what is wrong with the file
-    if (const int tone = storedIndex(*file, kToneKey, m_tone->count()); tone >= 0)
+    const std::unique_ptr<settings::File> opened = settings::open();
+    if (!opened->problem().isEmpty())
+        return; // said at the start, or by the first choice remembered
+    const QSettings &file = opened->values();
+    if (const int tone = storedIndex(file, kToneKey, m_tone->count()); tone >= 0)
         m_tone->setCurrentIndex(tone);
-    if (const int speed = storedIndex(*file, kPlatterKey, m_speed->count()); speed >= 0)
+    if (const int speed = storedIndex(file, kPlatterKey, m_speed->count()); speed >= 0)
         m_speed->setCurrentIndex(speed);
-    restoreValue(*file, kOtherToneKey, m_otherTone);
-    restoreValue(*file, kOtherRpmKey, m_otherSpeed);
-    if (const int span = m_span->findData(file->value(kChartKey).toInt()); span >= 0) {
+    restoreValue(file, kOtherToneKey, m_otherTone);
+    restoreValue(file, kOtherRpmKey, m_otherSpeed);
+    if (const int span = m_span->findData(file.value(kChartKey).toInt()); span >= 0) {
         m_span->setCurrentIndex(span);
         m_strip->setSeconds(m_span->currentData().toInt());
     }
-    if (const int input = m_inputs->findData(file->value(kInputKey).toString()); input >= 0)
+    if (const int input = m_inputs->findData(file.value(kInputKey).toString()); input >= 0)
         m_inputs->setCurrentIndex(input);
     m_otherTone->setEnabled(kTones[std::size_t(m_tone->currentIndex())].value == 0);
     m_otherSpeed->setEnabled(kSpeeds[std::size_t(m_speed->currentIndex())].value == 0);
@@ -351,16 +354,20 @@ void MeterWindow::restoreChoices()
 
 void MeterWindow::rememberChoices() const
 {
-    const std::unique_ptr<QSettings> file = settings::open();
-    if (!settings::problem(*file).isEmpty())
-        return; // a file that does not read as ours is left as it is
-    file->setValue(kToneKey, m_tone->currentIndex());
-    file->setValue(kOtherToneKey, m_otherTone->value());
-    file->setValue(kPlatterKey, m_speed->currentIndex());
-    file->setValue(kOtherRpmKey, m_otherSpeed->value());
-    file->setValue(kChartKey, m_span->currentData().toInt());
-    if (m_inputs->currentIndex() >= 0)
-        file->setValue(kInputKey, m_inputs->currentData().toString());
+    const std::unique_ptr<settings::File> opened = settings::open();
+    QSettings &file = opened->values();
+    if (opened->problem().isEmpty()) { // a file that does not read as ours is left as it is
+        file.setValue(kToneKey, m_tone->currentIndex());
+        file.setValue(kOtherToneKey, m_otherTone->value());
+        file.setValue(kPlatterKey, m_speed->currentIndex());
+        file.setValue(kOtherRpmKey, m_otherSpeed->value());
+        file.setValue(kChartKey, m_span->currentData().toInt());
+        if (m_inputs->currentIndex() >= 0)
+            file.setValue(kInputKey, m_inputs->currentData().toString());
+    }
+    if (const QString failure = opened->save();
+        !failure.isEmpty() && settings::firstTelling(failure))
+        m_message->setText(failure);
 }
 
 void MeterWindow::fillInputs()

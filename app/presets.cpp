@@ -159,10 +159,14 @@ std::optional<QString> presetName(const QString &typed)
 PresetList readPresets(QSettings &file)
 {
     PresetList list;
+    // The count as written: QSettings cuts a number past an int to its low 32 bits.
+    const QString written = file.value(kPresets + QStringLiteral("/size")).toString().trimmed();
+    bool counted = false;
+    const qulonglong claimed = written.toULongLong(&counted);
     const int size = file.beginReadArray(kPresets);
-    if (size > kMaxPresets) {
+    if ((counted && claimed > qulonglong(kMaxPresets)) || size > kMaxPresets) {
         file.endArray();
-        list.problems.append(QStringLiteral("the list claims %1 presets").arg(size));
+        list.problems.append(QStringLiteral("the list claims %1 presets").arg(written));
         return list;
     }
     for (int i = 0; i < size; ++i) {

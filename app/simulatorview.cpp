@@ -25,9 +25,7 @@ int smallestHoldingSide(const strobe::DiscDescription &disc, int dpi, int most)
     probe.setDotsPerMeterX(strobe::dotsPerMetre(dpi));
     probe.setDotsPerMeterY(strobe::dotsPerMetre(dpi));
     surface::RasterSurface measure(probe, surface::discFont());
-    const auto holds = [&](int side) {
-        return strobe::centreHolds(strobe::layOutDisc(measure, side, 0, disc));
-    };
+    const auto holds = [&](int side) { return strobe::centreHolds(measure, side, 0, disc); };
     if (!holds(most))
         return most;
     int low = 0; // holds on no side

@@ -240,6 +240,37 @@ int main(int argc, char *argv[])
         row(what, peak / 1024.0, "MiB", target);
     }
 
+    // Lists past their bounds are refused before any of them is read, and the fit of labelled
+    // rings places no label: 64 speeds are refused at the cost of 4.
+    {
+        std::printf("\nLists the exporter refuses, medians of 5 runs\n");
+        const auto list = [](int count, double first, double step) {
+            QStringList items;
+            for (int i = 0; i < count; ++i)
+                items.append(QString::number(first + i * step, 'f', 3));
+            return items.join(u',');
+        };
+        // Refused runs end in failure: their times are wanted all the same.
+        const auto refusedMs = [](const QStringList &arguments) {
+            std::vector<double> times;
+            for (int i = 0; i < 5; ++i)
+                times.push_back(runProgram(EXPORTER, arguments).ms);
+            return median(times);
+        };
+        const double speeds = refusedMs({"--speeds", list(10000, 8, 0.049), bmp});
+        std::snprintf(target, sizeof target, "< 100 ms: %s", verdict(speeds < 100));
+        row("--speeds with 10 000 entries", speeds, "ms", target);
+        const double moments = refusedMs({"--simulate", "1", "--at", list(10000, 0, 1), bmp});
+        std::snprintf(target, sizeof target, "< 100 ms: %s", verdict(moments < 100));
+        row("--simulate 1 --at with 10 000 moments", moments, "ms", target);
+        const QString svg = dir.filePath("speeds.svg");
+        const double four = refusedMs({"--dual", "--speeds", list(4, 10, 0.5), svg});
+        const double many = refusedMs({"--dual", "--speeds", list(64, 10, 0.5), svg});
+        row("--dual --speeds, 4 that do not fit, .svg", four, "ms");
+        std::snprintf(target, sizeof target, "<= 1.2 x the 4's: %s", verdict(many <= 1.2 * four));
+        row("  the same with 64", many, "ms", target);
+    }
+
     benchSimulator();
     allOk = benchMeter(dir.path().toStdString()) && allOk;
     allOk = benchLive() && allOk;

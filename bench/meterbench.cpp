@@ -32,9 +32,9 @@ bool writeTone(const std::string &path, double seconds)
         {makeTone({.seconds = seconds, .modulations = {{turn, 0.0005}, {8, 0.0002}}, .bits = 16})});
 }
 
-meter::Measurement demodulate(meter::Demodulation how, const Tone &tone)
+meter::Measurement demodulate(const Tone &tone)
 {
-    meter::Engine engine(meter::Settings{}, how);
+    meter::Engine engine(meter::Settings{});
     engine.push(makeTone(tone));
     return engine.measurement();
 }
@@ -104,19 +104,15 @@ bool benchMeter(const std::string &folder)
                   verdict(longRss > 0 && longRss / 1024.0 <= 40));
     std::printf("  %-46s %9.2f MiB  %s\n", "  peak memory, ten minutes", longRss / 1024.0, target);
 
-    // The choice of demodulator, on the speed and noise targets.
+    // The demodulator on the speed and noise targets.
     std::printf(
-        "\nDemodulators, 10 s at 48 kHz        speed error, 16-bit   weighted 2σ, 40 dB SNR\n");
-    for (const auto how : {meter::Demodulation::Quadrature, meter::Demodulation::ZeroCrossing}) {
-        const meter::Measurement clean = demodulate(how, {.speedError = 0.00123, .bits = 16});
-        const meter::Measurement noisy = demodulate(how, {.snrDb = 40.0, .bits = 16});
-        const double speedMiss = std::abs(clean.speedErrorPercent - 0.123);
-        std::printf("  %-32s %+10.6f %% (%s)  %8.5f %% (%s)\n",
-                    how == meter::Demodulation::Quadrature ? "quadrature (the meter's)"
-                                                           : "interpolated zero crossings",
-                    clean.speedErrorPercent - 0.123, verdict(speedMiss <= 0.0005),
-                    noisy.weighted2Sigma, verdict(noisy.weighted2Sigma < 0.002));
-    }
+        "\nDemodulator, 10 s at 48 kHz         speed error, 16-bit   weighted 2σ, 40 dB SNR\n");
+    const meter::Measurement clean = demodulate({.speedError = 0.00123, .bits = 16});
+    const meter::Measurement noisy = demodulate({.snrDb = 40.0, .bits = 16});
+    const double speedMiss = std::abs(clean.speedErrorPercent - 0.123);
+    std::printf("  %-32s %+10.6f %% (%s)  %8.5f %% (%s)\n", "quadrature",
+                clean.speedErrorPercent - 0.123, verdict(speedMiss <= 0.0005), noisy.weighted2Sigma,
+                verdict(noisy.weighted2Sigma < 0.002));
     std::printf("  (speed error: reading minus the +0.123 %% made, target ±0.0005 %%; "
                 "2σ target < 0.002 %%)\n");
     std::remove(thirty.c_str());

@@ -20,7 +20,7 @@ namespace {
 // The simulator's frames: speed error in percent, moments, their count, a strobe's pulse.
 constexpr double kMaxSimulatedError = 5;
 constexpr double kMaxSeconds = 1e6;
-constexpr int kMaxFrames = 10000;
+constexpr int kMaxFrames = 1000;
 constexpr double kMinFlashMs = 0.001;
 constexpr double kMaxFlashMs = 1000;
 constexpr int kMaxSimulatedSize = 4096;
@@ -536,9 +536,13 @@ std::optional<UsageError> readFrames(Reading &reading)
                              QStringLiteral("a speed error in percent")),
                  [&](double percent) { simulate.speedError = percent; }))
         return error;
+    // Counted before the list is split, so that a long one costs nothing to refuse.
+    if (const qsizetype count = reading.at->count(QLatin1Char(',')) + 1; count > kMaxFrames)
+        return UsageError{QStringLiteral("--at: %1 moments are more than one run makes: give at "
+                                         "most %2 frames")
+                              .arg(count)
+                              .arg(kMaxFrames)};
     const QStringList moments = reading.at->split(QLatin1Char(','));
-    if (moments.size() > kMaxFrames)
-        return UsageError{QStringLiteral("--at: at most %1 moments").arg(kMaxFrames)};
     for (const QString &moment : moments)
         if (const auto error = keep(boundedReal("at", moment.trimmed(), 0, kMaxSeconds,
                                                 QStringLiteral("a time in seconds")),

@@ -5,6 +5,7 @@
 #include "discgeometry.h"
 #include "discpicture.h"
 #include "ringplan.h"
+#include "signalcleanup.h"
 #include "strobesimulator.h"
 
 #include <QBuffer>
@@ -41,6 +42,32 @@ QString failure(const QStringList &paths, qsizetype done, const QString &path,
     text += done == 0 ? QStringLiteral(" No frame was written")
                       : QStringLiteral(" Written: %1").arg(quotedNames(paths.first(done)));
     return text + QStringLiteral("; not written: %1.").arg(quotedNames(paths.sliced(done)));
+}
+
+// The frames from `from` up to `to`: one, two, or the first and the last.
+QString frameRange(const QStringList &paths, qsizetype from, qsizetype to)
+{
+    const QString first = quotedNames({paths[from]});
+    if (to - from == 1)
+        return first;
+    return first + (to - from == 2 ? QStringLiteral(" and ") : QStringLiteral(" to ")) +
+           quotedNames({paths[to - 1]});
+}
+
+// What a signal that ends the process while frame `done` is saved says: which frames of the
+// set are new and which are as they were. The one being saved may have its new bytes in place
+// already, its folder not yet synced.
+QByteArray signalNote(const QStringList &paths, qsizetype done)
+{
+    QString text = QStringLiteral("ringlume-export: stopped by a signal while saving %1, which is "
+                                  "either new or as it was")
+                       .arg(frameRange(paths, done, done + 1));
+    if (done > 0)
+        text += QStringLiteral("; new: %1").arg(frameRange(paths, 0, done));
+    if (done + 1 < paths.size())
+        text += QStringLiteral("; as they were, or not there: %1")
+                    .arg(frameRange(paths, done + 1, paths.size()));
+    return (text + QStringLiteral(".\n")).toUtf8();
 }
 
 // Why the set cannot be written under its names, found before any frame is drawn: a set
@@ -122,8 +149,10 @@ bool writeSimulatedFrames(const ExportRequest &request, QString *error)
         const QByteArray format = output::fileKindFor(request.file)->imageFormat;
         const int perMetre = strobe::dotsPerMetre(request.options.dpi);
         QImage frame;
+        output::SaidOnSignal note;
         for (; done < count; ++done) {
             const QString &path = paths[done];
+            note.say(signalNote(paths, done));
             engine.render(simulate.seconds[done], frame);
             if (frame.isNull()) {
                 *error = failure(paths, done, path, memory);

@@ -1,36 +1,47 @@
 // ringlume-measure-live: ringlume-measure's live options (--input, --list-inputs), run by
 // ringlume-measure in its place. The same options, readings and exit status.
+#include "filefeed.h"
 #include "liveinput.h"
-#include "meter.h"
 #include "options.h"
-#include "report.h"
+#include "reading.h"
 
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 #include <cstdio>
 #include <string>
 
 namespace {
 
-enum ExitCode { Success = 0, NoReading = 1, BadUsage = 2 };
-
 // How long the first samples may take: PulseAudio needs about a second to start a source.
 constexpr int kFirstSamplesMs = 8000;
 
-int fail(int code, const std::string &message)
-{
-    std::fprintf(stderr, "ringlume-measure: %s\n", message.c_str());
-    return code;
-}
-
-int listInputs()
+int listInputs(bool json)
 {
     const QList<audio::InputDevice> inputs = audio::audioInputs();
     if (inputs.isEmpty())
         return fail(NoReading, audio::noInputText().toStdString());
+    if (json) {
+        QJsonArray list;
+        for (const audio::InputDevice &input : inputs)
+            list.append(QJsonObject{{QStringLiteral("name"), input.name},
+                                    {QStringLiteral("description"), input.description}});
+        std::printf("%s\n", QJsonDocument(list).toJson(QJsonDocument::Compact).constData());
+        return Success;
+    }
     for (const audio::InputDevice &input : inputs)
         std::printf("%s\n", input.name.toUtf8().constData());
     return Success;
+}
+
+// The sound system's own warnings ("Stream error: ...") would come on top of the one line
+// this program says about the same thing.
+void quietQt(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg)
+        qt_message_output(type, context, message);
 }
 
 int measure(const MeasureOptions &options)
@@ -39,15 +50,12 @@ int measure(const MeasureOptions &options)
     const QString name = QString::fromStdString(options.input);
     if (const std::optional<QString> refused = input.open(name))
         return fail(NoReading, refused->toStdString());
-    if (options.toneHz * (1 + meter::kToneWindow) >= input.sampleRate() / 2.0)
-        return fail(NoReading, options.input + ": a " + std::to_string(int(options.toneHz)) +
-                                   " Hz tone cannot be in an input sampled at " +
-                                   std::to_string(input.sampleRate()) + " Hz");
+    if (const std::optional<std::string> refused =
+            audio::rateRefusal(input.sampleRate(), options.toneHz, "an input"))
+        return fail(NoReading, options.input + ": " + *refused);
 
-    meter::Settings settings;
+    meter::Settings settings = options.settings();
     settings.sampleRate = input.sampleRate();
-    settings.toneHz = options.toneHz;
-    settings.rpm = options.rpm;
     meter::Meter meter(settings);
     const auto wanted = static_cast<long long>(options.seconds * input.sampleRate());
     long long got = 0;
@@ -77,21 +85,11 @@ int measure(const MeasureOptions &options)
     if (got == 0 && lost.isEmpty())
         return fail(NoReading, options.input + ": no samples came from the input in " +
                                    std::to_string(kFirstSamplesMs / 1000) + " s");
-    const meter::Measurement measurement = meter.measurement();
+    const meter::Source source{options.input, double(input.sampleRate()), 1};
+    std::optional<std::string> stopped;
     if (!lost.isEmpty())
-        fail(NoReading, lost.toStdString());
-    if (const std::optional<std::string> why = meter::failure(measurement))
-        return fail(NoReading, options.input + ": " + *why);
-    for (const std::string &warning : meter::warnings(measurement))
-        std::fprintf(stderr, "ringlume-measure: warning: %s\n", warning.c_str());
-    if (options.json) {
-        const meter::Source source{options.input, double(input.sampleRate()), 1};
-        std::printf("%s\n", meter::json(measurement, source).c_str());
-    } else {
-        for (const std::string &line : meter::textLines(measurement))
-            std::printf("%s\n", line.c_str());
-    }
-    return Success;
+        stopped = lost.toStdString();
+    return printReading(meter.measurement(), source, {options.json, options.toneGiven}, stopped);
 }
 
 } // namespace
@@ -106,6 +104,7 @@ int main(int argc, char **argv)
         return fail(BadUsage, "this program measures live inputs only: see ringlume-measure");
     if (options.channel != 1)
         return fail(BadUsage, "--channel: a live input is measured on its first channel");
+    qInstallMessageHandler(quietQt);
     QCoreApplication app(argc, argv);
-    return options.listInputs ? listInputs() : measure(options);
+    return options.listInputs ? listInputs(options.json) : measure(options);
 }

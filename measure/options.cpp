@@ -1,10 +1,13 @@
 #include "options.h"
 
+#include "meterlimits.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -14,9 +17,14 @@ struct Option
 {
     const char *name;  // without the dashes
     const char *value; // the value's name, or null for a switch
-    const char *help;
+    std::string help;
     Apply apply;
 };
+
+std::string whole(double value)
+{
+    return std::to_string(static_cast<long long>(value));
+}
 
 std::optional<double> real(const std::string &text)
 {
@@ -36,18 +44,27 @@ Apply bounded(double MeasureOptions::*field, const char *name, double low, doubl
     return [=](MeasureOptions &options, const std::string &text) -> std::optional<std::string> {
         const std::optional<double> value = real(text);
         if (!value || *value < low || *value > high)
-            return "--" + std::string(name) + ": " + text + " is not a number from " +
-                   std::to_string(int(low)) + " to " + std::to_string(int(high)) + unit;
+            return "--" + std::string(name) + ": " + text + " is not a number from " + whole(low) +
+                   " to " + whole(high) + unit;
         options.*field = *value;
         return std::nullopt;
     };
 }
 
 const Option kOptions[] = {
-    {"tone", "HZ", "the test record's tone, 100 to 20000 Hz (3150 by default; 3000 for NAB, JIS)",
-     bounded(&MeasureOptions::toneHz, "tone", 100, 20000, " Hz")},
-    {"rpm", "S", "the platter's nominal speed, 1 to 200 rpm (33.333 by default)",
-     bounded(&MeasureOptions::rpm, "rpm", 1, 200, " rpm")},
+    {"tone", "HZ",
+     "the test record's tone, " + whole(meter::kLowestToneHz) + " to " +
+         whole(meter::kHighestToneHz) + " Hz (" + whole(meter::kDefaultToneHz) +
+         " by default; 3000 for NAB, JIS)",
+     [](MeasureOptions &options, const std::string &text) {
+         options.toneGiven = true;
+         return bounded(&MeasureOptions::toneHz, "tone", meter::kLowestToneHz,
+                        meter::kHighestToneHz, " Hz")(options, text);
+     }},
+    {"rpm", "S",
+     "the platter's nominal speed, " + whole(meter::kLowestRpm) + " to " +
+         whole(meter::kHighestRpm) + " rpm (33.333 by default)",
+     bounded(&MeasureOptions::rpm, "rpm", meter::kLowestRpm, meter::kHighestRpm, " rpm")},
     {"channel", "N", "the channel to measure, counted from 1 (the first by default)",
      [](MeasureOptions &options, const std::string &text) -> std::optional<std::string> {
          const std::optional<double> value = real(text);
@@ -108,7 +125,7 @@ const Option *find(const std::string &name)
 std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *const *argv)
 {
     MeasureOptions options;
-    bool haveFile = false;
+    std::vector<std::string> files;
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         std::string argument = argv[i];
@@ -122,10 +139,7 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
             }
             if (argument.size() > 1 && argument[0] == '-' && !optionsEnded)
                 return UsageError{"unknown option " + argument};
-            if (haveFile)
-                return UsageError{"one file at a time: " + options.file + " and " + argument};
-            options.file = argument;
-            haveFile = true;
+            files.push_back(argument);
             continue;
         }
         const std::size_t equals = argument.find('=');
@@ -148,6 +162,18 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
         if (std::optional<std::string> error = option->apply(options, value))
             return UsageError{*error};
     }
+    // Options that answer without measuring take no file, whatever order they came in.
+    const char *const answering = options.version      ? "--version"
+                                  : options.help       ? "--help"
+                                  : options.listInputs ? "--list-inputs"
+                                                       : nullptr;
+    if (answering && !files.empty())
+        return UsageError{std::string(answering) + " takes no file: " + files.front()};
+    if (files.size() > 1)
+        return UsageError{"one file at a time: " + files[0] + " and " + files[1]};
+    const bool haveFile = !files.empty();
+    if (haveFile)
+        options.file = files.front();
     if (haveFile && !options.input.empty())
         return UsageError{"one source at a time: the file " + options.file + " and --input " +
                           options.input};
@@ -158,14 +184,23 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
     return options;
 }
 
+meter::Settings MeasureOptions::settings() const
+{
+    meter::Settings settings;
+    settings.toneHz = toneHz;
+    settings.rpm = rpm;
+    return settings;
+}
+
 std::string helpText()
 {
-    std::string text = "Usage: ringlume-measure [options] FILE\n"
-                       "       ringlume-measure [options] --input DEVICE [--seconds N]\n"
-                       "       ringlume-measure --list-inputs\n"
-                       "Measures a turntable's speed, drift and wow & flutter from a recording of\n"
-                       "a test record's steady tone (WAV, FLAC, AIFF or OGG), or live from an audio\n"
-                       "input.\n\nOptions:\n";
+    std::string text =
+        "Usage: ringlume-measure [options] FILE\n"
+        "       ringlume-measure [options] --input DEVICE [--seconds N]\n"
+        "       ringlume-measure --list-inputs\n"
+        "Measures a turntable's speed, drift and wow & flutter from a recording of\n"
+        "a test record's steady tone (WAV, FLAC, AIFF or OGG), or live from an audio\n"
+        "input.\n\nOptions:\n";
     for (const Option &option : kOptions) {
         std::string left = std::string("  --") + option.name;
         if (option.value)

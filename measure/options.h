@@ -1,13 +1,17 @@
 #pragma once
 // ringlume-measure's command line: one table of options, so that new ones are one row each.
 
+#include "meter.h"
+#include "meterlimits.h"
+
 #include <string>
 #include <variant>
 
 struct MeasureOptions
 {
-    double toneHz = 3150;
-    double rpm = 100.0 / 3.0;
+    double toneHz = meter::kDefaultToneHz;
+    bool toneGiven = false;
+    double rpm = meter::kDefaultRpm;
     int channel = 1; // counted from 1
     bool json = false;
     bool help = false;
@@ -19,6 +23,8 @@ struct MeasureOptions
     bool secondsGiven = false;
     bool listInputs = false;
     bool live() const { return listInputs || !input.empty(); }
+    // The meter's settings these options ask for (at a rate the source gives).
+    meter::Settings settings() const;
 };
 
 struct UsageError

@@ -1,11 +1,9 @@
 #pragma once
-// Two ways from a tone to its instantaneous phase, sampled every `decimation` input samples
-// (a tick). Each tick reports the phase gained over it beyond a reference oscillator at mixHz,
-// in radians; the tone's frequency over the tick is mixHz + step × tickRate / 2π.
-//
-// The meter uses the quadrature demodulator: it uses every sample and rejects the noise
-// outside the deviation band, where interpolated zero crossings see all of it (the figures
-// are in the README). The zero-crossing one stays for that comparison.
+// From a tone to its instantaneous phase, sampled every `decimation` input samples (a tick).
+// Each tick reports the phase gained over it beyond a reference oscillator at mixHz, in
+// radians; the tone's frequency over the tick is mixHz + step × tickRate / 2π. A quadrature
+// demodulator uses every sample and rejects the noise outside the deviation band, where
+// interpolated zero crossings see all of it (the README gives the figures of that choice).
 
 #include "biquad.h"
 
@@ -20,8 +18,10 @@ namespace meter {
 
 struct Tick
 {
-    double phaseStep = 0; // radians over the tick, beyond the reference oscillator
-    double power = 0;     // the tone's power over the tick (full scale sine = 0.5), or 0
+    double phaseStep = 0;         // radians over the tick, beyond the reference oscillator
+    double power = 0;             // the tone's power over the tick (full scale sine = 0.5)
+    double inputPower = 0;        // mean square of the input samples of the tick
+    std::complex<double> z{0, 0}; // the tone's phasor, for bridging a disturbance
 };
 
 // Mixes down with a complex oscillator, averages each tick's samples under a triangular
@@ -34,7 +34,8 @@ class QuadratureDemodulator
 public:
     QuadratureDemodulator(double rate, double mixHz, int decimation, double bandHz)
         : m_lowPass(butterworth(4, bandHz, rate / decimation, false), 1), m_decimation(decimation),
-          m_warmupTicks(int(std::ceil(kWarmupSeconds * rate / decimation)))
+          m_warmupTicks(int(std::ceil(kWarmupSeconds * rate / decimation))),
+          m_firstWarmupTicks(m_warmupTicks)
     {
         // Within a tick, sample p meets the oscillator at the tick's start turned by
         // e^(−jωp); with the triangle's weights, D − p for this tick and p for the next.
@@ -47,6 +48,9 @@ public:
         }
         m_turn = std::polar(1.0, -w * decimation);
     }
+
+    // Ticks the filters' start swallows, counted from the first sample.
+    int warmupTicks() const { return m_firstWarmupTicks; }
 
     template<typename OnTick> void push(std::span<const float> samples, OnTick &&onTick)
     {
@@ -87,6 +91,7 @@ private:
     {
         m_nowRe = m_even.nowRe + m_odd.nowRe, m_nowIm = m_even.nowIm + m_odd.nowIm;
         m_nextRe = m_even.nextRe + m_odd.nextRe, m_nextIm = m_even.nextIm + m_odd.nextIm;
+        const double energy = m_even.energy + m_odd.energy;
         m_even = m_odd = Sums{};
         // The sums were taken against an oscillator that starts each tick at 1: turn them
         // to where the oscillator stands (std::complex's product is fine once a tick).
@@ -106,7 +111,7 @@ private:
             return;
         }
         // x = A sin mixes down to a phasor of length A / 2: the tone's power is 2 |z|².
-        onTick(Tick{step, 2 * std::norm(z)});
+        onTick(Tick{step, 2 * std::norm(z), energy / m_decimation, z});
     }
 
     // arg(w), without a library call when the angle is small, as it is from tick to tick
@@ -133,11 +138,12 @@ private:
     };
     struct Sums
     {
-        double nowRe = 0, nowIm = 0, nextRe = 0, nextIm = 0;
+        double nowRe = 0, nowIm = 0, nextRe = 0, nextIm = 0, energy = 0;
         void add(double x, const Weights &now, const Weights &next)
         {
             nowRe += x * now.re, nowIm += x * now.im;
             nextRe += x * next.re, nextIm += x * next.im;
+            energy += x * x;
         }
     };
     Sums m_even, m_odd;
@@ -154,59 +160,7 @@ private:
     int m_decimation;
     int m_phase = 0;
     int m_warmupTicks;
-};
-
-// Counts half periods between linearly interpolated zero crossings of the raw input and
-// interpolates the phase between them at each tick.
-class ZeroCrossingDemodulator
-{
-public:
-    ZeroCrossingDemodulator(double rate, double mixHz, int decimation)
-        : m_mixStep(2 * std::numbers::pi * mixHz / rate * decimation), m_decimation(decimation)
-    {
-    }
-
-    template<typename OnTick> void push(std::span<const float> samples, OnTick &&onTick)
-    {
-        for (const float x : samples) {
-            const double t = double(m_index++);
-            if (m_index > 1 && (x >= 0) != (m_previous >= 0)) {
-                const double crossing = t - 1 + m_previous / (m_previous - double(x));
-                if (m_crossings++ > 0)
-                    emitTicks(crossing, onTick);
-                else
-                    m_nextTick = std::ceil(crossing);
-                m_lastCrossing = crossing;
-                m_lastPhase = std::numbers::pi * double(m_crossings - 1);
-            }
-            m_previous = x;
-        }
-    }
-
-private:
-    template<typename OnTick> void emitTicks(double crossing, OnTick &onTick)
-    {
-        const double phase = m_lastPhase + std::numbers::pi;
-        while (m_nextTick <= crossing) {
-            const double at = m_lastPhase + (phase - m_lastPhase) * (m_nextTick - m_lastCrossing) /
-                                                (crossing - m_lastCrossing);
-            if (m_ticks++ > 0)
-                onTick(Tick{at - m_tickPhase - m_mixStep, 0});
-            m_tickPhase = at;
-            m_nextTick += m_decimation;
-        }
-    }
-
-    double m_mixStep;
-    int m_decimation;
-    long long m_index = 0;
-    long long m_crossings = 0;
-    long long m_ticks = 0;
-    double m_previous = 0;
-    double m_lastCrossing = 0;
-    double m_lastPhase = 0;
-    double m_tickPhase = 0;
-    double m_nextTick = 0;
+    int m_firstWarmupTicks;
 };
 
 } // namespace meter

@@ -1,9 +1,6 @@
 #include "engine.h"
 
-#include "weighting.h"
-
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,9 +12,20 @@ namespace {
 
 constexpr double kTickTargetHz = 4000; // deviation rate: 4 to 8 kHz for any input rate
 constexpr double kFoldedAtLeastHz = 1500;
-constexpr double kSpectrumTargetHz = 500;
-constexpr double kLowestToneHz = 10; // lines under this are not a tone in the search
-constexpr double kMaxBandHz = 400;   // demodulator's low-pass: the 200 Hz band and its sidebands
+constexpr double kMaxBandHz = 400;  // demodulator's low-pass: the 200 Hz band and its sidebands
+constexpr double kOnsetShare = 0.5; // of the tone's power: the tone has begun
+constexpr double kOnsetMarginSeconds = 0.005; // then the demodulator's filters settle
+constexpr double kLongestOnsetSeconds = 1;
+constexpr double kLevelSeconds = 0.1;         // of a segment's ticks before its own level is used
+constexpr double kGuardSeconds = 0.004;       // ticks held back, so a disturbance's edge is caught
+constexpr double kLoudShare = 4;              // power over the segment's mean: a burst
+constexpr double kQuietShare = 0.01;          // power under the segment's mean: the tone is missing
+constexpr double kCalmSeconds = 0.01;         // a disturbance ends after this long without one
+constexpr double kLongestBurstSeconds = 0.25; // a longer burst ends the segment
+constexpr double kStepAverageSeconds = 0.02;
+constexpr float kLargestSample = 16; // times full scale
+constexpr double kSpeedPointSeconds = 1 / kSpeedHistoryRateHz;
+
 // The demodulator's band, at most a quarter of the tone: the mixer's image at twice the tone
 // then lies four times the band away (72 dB down), and from 800 Hz up its remains sit above
 // 1.6 kHz, where the deviation's own filters take them out. Under 800 Hz they would fall in the
@@ -25,25 +33,6 @@ constexpr double kMaxBandHz = 400;   // demodulator's low-pass: the 200 Hz band 
 double bandFor(double toneHz)
 {
     return std::min(kMaxBandHz, toneHz * (toneHz >= 800 ? 0.25 : 0.125));
-}
-constexpr int kMaxPeaks = 5;
-constexpr double kToneEndShare = 0.01; // of the tone's mean power: 20 dB down
-constexpr double kToneEndAfterSeconds = 0.5;
-constexpr double kSmallestLine = 1e-5; // 0.001 %: finer lines are no concern of a turntable
-constexpr double kShortestStart = 1;   // bounds of the first turn the filters start from
-constexpr double kLongestStart = 4;
-
-double fromDb(double db)
-{
-    return std::pow(10.0, db / 20);
-}
-
-std::size_t searchLength(double rate)
-{
-    std::size_t n = 1024;
-    while (double(n) < kSearchSeconds * rate)
-        n *= 2;
-    return n;
 }
 
 // Input samples a tick. The mixer's image at twice the tone folds into the tick rate; the
@@ -68,44 +57,42 @@ int decimationFor(double rate, double toneHz)
     return best;
 }
 
-std::vector<Coefficients> joined(std::vector<Coefficients> a, const std::vector<Coefficients> &b)
+long long ticksIn(double seconds, double tickRate)
 {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
+    return static_cast<long long>(std::ceil(seconds * tickRate));
 }
 
-const char *const kMultiples[] = {"",
-                                  "once a turn",
-                                  "twice a turn",
-                                  "three times a turn",
-                                  "four times a turn",
-                                  "five times a turn",
-                                  "six times a turn",
-                                  "seven times a turn",
-                                  "eight times a turn",
-                                  "nine times a turn",
-                                  "ten times a turn"};
+// The common test tone a carrier is read as, when it lies too far from the nominal tone for
+// a speed error and near that tone.
+std::optional<double> otherStandard(double hz, double toneHz)
+{
+    const double off = 100 * std::abs(hz / toneHz - 1);
+    if (!(off > kPlausibleSpeedPercent))
+        return std::nullopt;
+    std::optional<double> best;
+    double bestOff = off;
+    for (const double standard : kCommonToneHz) {
+        const double e = 100 * std::abs(hz / standard - 1);
+        if (standard != toneHz && e <= kPlausibleSpeedPercent && e < bestOff)
+            best = standard, bestOff = e;
+    }
+    return best;
+}
 
 } // namespace
 
-Engine::Engine(const Settings &settings, Demodulation demodulation)
-    : m_settings(settings), m_demodulation(demodulation),
-      m_decimation(decimationFor(settings.sampleRate, settings.toneHz)),
+Engine::Engine(const Settings &settings)
+    : m_settings(settings), m_decimation(decimationFor(settings.sampleRate, settings.toneHz)),
       m_tickRate(settings.sampleRate / m_decimation),
       m_historyStep(std::max(1, int(std::lround(m_tickRate / kHistoryRateHz)))),
-      m_spectrumStep(std::max(1, int(m_tickRate / kSpectrumTargetHz))),
-      m_bandHz(bandFor(settings.toneHz)),
-      m_unweighted(joined(butterworth(2, kUnweightedLowHz, m_tickRate, true),
-                          butterworth(2, kUnweightedHighHz, m_tickRate, false)),
-                   1),
-      m_weighted(weightingFilter(m_tickRate)),
-      m_split(butterworth(2, settings.splitHz, m_tickRate, false)[0],
-              butterworth(2, settings.splitHz, m_tickRate, true)[0]),
+      m_bandHz(bandFor(settings.toneHz)), m_levelTicks(ticksIn(kLevelSeconds, m_tickRate)),
+      m_calmNeeded(ticksIn(kCalmSeconds, m_tickRate)),
+      m_search(settings.sampleRate, settings.toneHz),
+      m_guard(std::size_t(ticksIn(kGuardSeconds, m_tickRate))),
+      m_replay(std::size_t(ticksIn(heldForStepSeconds(60 / settings.rpm * 1.1), m_tickRate))),
       m_history(std::size_t(kHistorySeconds * kHistoryRateHz)),
-      m_recent(std::size_t(std::ceil(kRecentSeconds * kHistoryRateHz)) + 2),
-      m_segment(kSpectrumLength), m_powerSum(kSpectrumLength / 2 + 1, 0.0), m_fft(kSpectrumLength)
+      m_speedHistory(std::size_t(kHistorySeconds * kSpeedHistoryRateHz))
 {
-    m_searchBuffer.reserve(searchLength(settings.sampleRate));
 }
 
 void Engine::push(std::span<const float> samples)
@@ -127,11 +114,24 @@ void Engine::push(std::span<const float> samples)
         samples = m_finite;
     }
     watchLevel(samples);
+    std::size_t used = 0;
+    while (used < samples.size()) {
+        const std::span<const float> rest = samples.subspan(used);
+        const long long first = m_inputSamples + static_cast<long long>(used);
+        if (m_locked) {
+            demodulate(rest);
+            used += m_ticksUsed;
+            continue;
+        }
+        const std::optional<FoundTone> found = m_search.push(rest, first);
+        const std::size_t taken = found ? found->used : rest.size();
+        speedPointsUpTo(double(first + static_cast<long long>(taken)) / m_settings.sampleRate,
+                        std::numeric_limits<float>::quiet_NaN());
+        used += taken;
+        if (found)
+            lockOn(*found);
+    }
     m_inputSamples += static_cast<long long>(samples.size());
-    if (m_locked)
-        demodulate(samples);
-    else
-        search(samples);
 }
 
 void Engine::watchLevel(std::span<const float> samples)
@@ -149,7 +149,7 @@ void Engine::watchLevel(std::span<const float> samples)
     // Clipping shows as flat tops (runs of equal samples near full scale) or as samples beyond
     // it in a float file; a clean sine that merely reaches full scale is not clipped. Only a
     // block that comes near full scale is looked at sample by sample.
-    if (m_peak < 0.98) {
+    if (m_peak < kClipLevel) {
         m_flatRun = 0;
         m_lastSample = samples.empty() ? m_lastSample : samples.back();
         return;
@@ -158,9 +158,9 @@ void Engine::watchLevel(std::span<const float> samples)
     int flatRun = m_flatRun;
     for (const float x : samples) {
         const float magnitude = std::abs(x);
-        if (magnitude >= 0.98f) {
+        if (magnitude >= kClipLevel) {
             flatRun = x == last ? flatRun + 1 : 0;
-            m_clipped = m_clipped || flatRun >= 2 || magnitude > 1.0f;
+            m_clipped = m_clipped || flatRun + 1 >= kClipFlatSamples || magnitude > 1.0f;
         }
         last = x;
     }
@@ -168,357 +168,328 @@ void Engine::watchLevel(std::span<const float> samples)
     m_flatRun = flatRun;
 }
 
-void Engine::search(std::span<const float> samples)
-{
-    const std::size_t length = m_searchBuffer.capacity();
-    while (!samples.empty()) {
-        const std::size_t take = std::min(samples.size(), length - m_searchBuffer.size());
-        m_searchBuffer.insert(m_searchBuffer.end(), samples.begin(), samples.begin() + take);
-        samples = samples.subspan(take);
-        if (m_searchBuffer.size() < length)
-            return;
-
-        double energy = 0;
-        for (const float x : m_searchBuffer)
-            energy += double(x) * x;
-        if (std::sqrt(energy / double(length)) < fromDb(kSilentDb)) {
-            m_searchBuffer.clear(); // silence before the tone: keep looking
-            continue;
-        }
-        RealFft fft(length);
-        const std::vector<double> power = fft.hannPower(m_searchBuffer);
-        const double binHz = m_settings.sampleRate / double(length);
-        const std::size_t first = std::size_t(std::ceil(kLowestToneHz / binHz));
-        std::size_t strongest = first;
-        for (std::size_t k = first; k + 1 < power.size(); ++k)
-            if (power[k] > power[strongest])
-                strongest = k;
-        m_strongestHz = lineAt(power, strongest, length, length, m_settings.sampleRate).hz;
-        if (std::abs(m_strongestHz / m_settings.toneHz - 1) <= kToneWindow) {
-            lockOn(m_strongestHz);
-            m_lockSeconds =
-                double(m_inputSamples - static_cast<long long>(samples.size() + length)) /
-                m_settings.sampleRate;
-            std::vector<float> found;
-            found.swap(m_searchBuffer);
-            demodulate(found);
-            demodulate(samples);
-            return;
-        }
-        m_elsewhere = true;
-        m_searchBuffer.clear();
-    }
-}
-
-void Engine::lockOn(double hz)
+void Engine::lockOn(const FoundTone &found)
 {
     m_locked = true;
-    m_elsewhere = false;
-    m_mixHz = hz;
-    const double rate = m_settings.sampleRate;
-    if (m_demodulation == Demodulation::Quadrature)
-        m_demodulator.emplace<QuadratureDemodulator>(rate, hz, m_decimation, m_bandHz);
-    else
-        m_demodulator.emplace<ZeroCrossingDemodulator>(rate, hz, m_decimation);
-    // One turn of the platter at the speed the tone shows.
-    m_turnSeconds = 60 / (m_settings.rpm * hz / m_settings.toneHz);
-    m_startSeconds = std::clamp(m_turnSeconds, kShortestStart, kLongestStart);
-    m_settleSeconds = std::max(kSettleSeconds, m_startSeconds);
-    m_settleTicks = static_cast<long long>(std::ceil(m_settleSeconds * m_tickRate));
-    // A tick's phase step over 2π × the mixer's frequency per tick: the relative deviation.
-    m_stepToDeviation = m_tickRate / (2 * std::numbers::pi * hz);
+    m_mixHz = found.hz;
+    m_demodulator.emplace(m_settings.sampleRate, found.hz, m_decimation, m_bandHz);
+    m_lockFirst = found.firstSample;
+    m_ticks = 0;
+    m_chunkFill = 0;
+    m_onsetPower = found.meanSquare;
+    m_onsetTick = -1;
+    m_guard.clear();
+    m_replay.clear();
+    m_disturbed = false;
+    m_stepAverage = 0;
+    m_lastZ = {0, 0};
+    m_nextSpeedTick = 0;
+    demodulate(found.samples);
 }
 
 void Engine::demodulate(std::span<const float> samples)
 {
-    if (m_toneEnded)
-        return;
-    double even = 0, odd = 0; // two sums, so that the adds need not wait for each other
+    // A tick's worth at a time, so that the samples after a segment's end go back to the
+    // search.
     std::size_t i = 0;
-    for (; i + 1 < samples.size(); i += 2) {
-        even += double(samples[i]) * samples[i];
-        odd += double(samples[i + 1]) * samples[i + 1];
+    std::vector<float> limited;
+    while (i < samples.size() && m_locked) {
+        const std::size_t take =
+            std::min(samples.size() - i, std::size_t(m_decimation - m_chunkFill));
+        std::span<const float> piece = samples.subspan(i, take);
+        // A sample far beyond full scale is no sound: limited, so that the demodulator's
+        // filters ring out of it within milliseconds; its size is kept for the burst's words.
+        if (m_peak > kLargestSample && std::any_of(piece.begin(), piece.end(), [](float x) {
+                return !(std::abs(x) <= kLargestSample);
+            })) {
+            limited.assign(piece.begin(), piece.end());
+            for (float &x : limited) {
+                if (std::abs(x) > kLargestSample)
+                    m_largestSample = std::max(m_largestSample, double(std::abs(x)));
+                x = std::clamp(x, -kLargestSample, kLargestSample);
+            }
+            piece = limited;
+        }
+        m_demodulator->push(piece, [this](const Tick &tick) { onTick(tick); });
+        m_chunkFill += int(take);
+        if (m_chunkFill == m_decimation)
+            m_chunkFill = 0;
+        i += take;
     }
-    if (i < samples.size())
-        even += double(samples[i]) * samples[i];
-    m_inputEnergy += even + odd;
-    m_demodulatedSamples += static_cast<long long>(samples.size());
-    std::visit(
-        [&](auto &demodulator) {
-            if constexpr (!std::is_same_v<std::decay_t<decltype(demodulator)>, std::monostate>)
-                demodulator.push(samples, [this](const Tick &tick) { onTick(tick); });
-        },
-        m_demodulator);
+    m_ticksUsed = i;
+}
+
+double Engine::tickSeconds(long long tick) const
+{
+    return double(m_lockFirst + (m_demodulator->warmupTicks() + tick) * m_decimation) /
+           m_settings.sampleRate;
 }
 
 void Engine::onTick(const Tick &tick)
 {
-    // A tone that falls 20 dB below its mean so far has ended (the lead-out, the end of the
-    // band): its phase is noise from here on, so the readings stop where the tone did.
-    if (m_toneEnded)
-        return;
-    if (double(m_ticks) > kToneEndAfterSeconds * m_tickRate &&
-        tick.power * double(m_ticks) < kToneEndShare * m_tonePower &&
-        m_demodulation == Demodulation::Quadrature) {
-        m_toneEnded = true;
-        m_toneEndedAt = m_lockSeconds + double(m_ticks) / m_tickRate;
-        return;
-    }
-    m_phase += tick.phaseStep;
-    m_tonePower += tick.power;
-    ++m_ticks;
-    const Deviation d{tick.phaseStep * m_stepToDeviation, m_phase, m_ticks};
-    if (m_filtersRunning) {
-        filter(d);
-        return;
-    }
-    // The filters start from the mean deviation over the first turn (where the once-a-turn
-    // lines cancel): a causal high-pass started anywhere else carries the difference as a slow
-    // decay into the readings.
-    m_startTicks.push_back(d);
-    if (double(m_ticks) < m_startSeconds * m_tickRate)
-        return;
-    double sum = 0;
-    for (const Deviation &each : m_startTicks)
-        sum += each.value;
-    const double mean = sum / double(m_startTicks.size());
-    m_unweighted.settleAt(mean);
-    m_weighted.settleAt(mean);
-    m_filtersRunning = true;
-    for (const Deviation &each : m_startTicks)
-        filter(each);
-    std::vector<Deviation>().swap(m_startTicks);
-}
-
-void Engine::filter(const Deviation &d)
-{
-    const double unweighted = m_unweighted(d.value);
-    const double weighted = m_weighted(d.value);
-    const auto [wow, flutter] = m_split(unweighted);
-
-    if (d.tick >= m_settleTicks) {
-        m_weightedLevels.add(weighted);
-        m_unweightedLevels.add(unweighted);
-        m_weightedEnergy += weighted * weighted;
-        m_wowEnergy += wow * wow;
-        m_flutterEnergy += flutter * flutter;
-        ++m_statisticTicks;
-        m_spectrumSum += unweighted;
-        if (++m_spectrumCount == m_spectrumStep) {
-            onSpectrumSample(m_spectrumSum / m_spectrumCount);
-            m_spectrumSum = 0;
-            m_spectrumCount = 0;
+    const long long k = m_ticks++;
+    if (!m_segment) {
+        // The tone's onset: the ticks before it (the lead-in, the block before the tone) are
+        // left out, and a few more while the demodulator's filters settle on the tone.
+        if (m_onsetTick < 0) {
+            if (tick.power >= kOnsetShare * m_onsetPower ||
+                double(k) >= kLongestOnsetSeconds * m_tickRate)
+                m_onsetTick = k;
+            else
+                return;
         }
-    }
-
-    m_stepSum += unweighted;
-    if (++m_stepCount == m_historyStep)
-        onHistoryStep(d);
-}
-
-void Engine::onHistoryStep(const Deviation &d)
-{
-    const double mean = m_stepSum / m_stepCount;
-    m_stepSum = 0;
-    m_stepCount = 0;
-    const PhaseAt now{double(d.tick) / m_tickRate, d.phase};
-
-    m_history[m_historyNext] = float(100 * mean);
-    m_historyNext = (m_historyNext + 1) % m_history.size();
-    m_historyFilled = std::min(m_historyFilled + 1, m_history.size());
-    m_recent[m_recentNext] = now;
-    m_recentNext = (m_recentNext + 1) % m_recent.size();
-    m_recentFilled = std::min(m_recentFilled + 1, m_recent.size());
-
-    if (!m_started) {
-        m_started = true;
-        m_start = now;
-        m_boundaryPhase = now.phase;
-        m_previousStep = now;
-        return;
-    }
-    // Speed over this step, relative to the nominal tone, for the drift of short recordings.
-    const double stepHz = m_mixHz + (now.phase - m_previousStep.phase) /
-                                        (2 * std::numbers::pi * (now.t - m_previousStep.t));
-    m_byStep.add(0.5 * (now.t + m_previousStep.t), stepHz / m_settings.toneHz - 1);
-
-    // Whole turns: the phase at each turn's end, between this step and the last.
-    const double boundary = m_start.t + double(m_turns + 1) * m_turnSeconds;
-    if (now.t >= boundary) {
-        const double f = (boundary - m_previousStep.t) / (now.t - m_previousStep.t);
-        const double phase = m_previousStep.phase + f * (now.phase - m_previousStep.phase);
-        const double turnHz =
-            m_mixHz + (phase - m_boundaryPhase) / (2 * std::numbers::pi * m_turnSeconds);
-        m_byTurn.add(boundary - 0.5 * m_turnSeconds, turnHz / m_settings.toneHz - 1);
-        m_boundaryPhase = phase;
-        ++m_turns;
-    }
-
-    if (now.t >= m_settleSeconds) {
-        const double turn = std::fmod(now.t - m_start.t, m_turnSeconds) / m_turnSeconds;
-        const auto bin = std::min<std::size_t>(kPolarBins - 1, std::size_t(turn * kPolarBins));
-        m_polarSum[bin] += mean;
-        ++m_polarCount[bin];
-    }
-    m_previousStep = now;
-}
-
-void Engine::onSpectrumSample(double value)
-{
-    m_segment[m_segmentNext] = float(value);
-    m_segmentNext = (m_segmentNext + 1) % m_segment.size();
-    m_segmentFilled = std::min(m_segmentFilled + 1, m_segment.size());
-    if (m_segmentFilled < m_segment.size())
-        return;
-    // The first whole segment counts at once, then one every half segment.
-    if (m_segments > 0 && ++m_sinceSegment < m_segment.size() / 2)
-        return;
-    m_sinceSegment = 0;
-    std::vector<float> ordered(m_segment.size());
-    std::rotate_copy(m_segment.begin(), m_segment.begin() + long(m_segmentNext), m_segment.end(),
-                     ordered.begin());
-    const std::vector<double> power = m_fft.hannPower(ordered);
-    for (std::size_t k = 0; k < power.size(); ++k)
-        m_powerSum[k] += power[k];
-    ++m_segments;
-}
-
-void Engine::spectrumInto(Measurement &m) const
-{
-    const double rate = m_tickRate / m_spectrumStep;
-    std::vector<double> power;
-    std::size_t window = kSpectrumLength;
-    if (m_segments > 0) {
-        power = m_powerSum;
-        for (double &p : power)
-            p /= m_segments;
-    } else {
-        window = m_segmentFilled;
-        if (double(window) < 2 * rate) // two seconds at least for a spectrum worth showing
+        if (k - m_onsetTick < ticksIn(std::max(kOnsetMarginSeconds, 2 / m_bandHz), m_tickRate))
             return;
-        power = m_fft.hannPower(std::span(m_segment).first(window));
+        startSegment(k);
     }
-    // The step average that made the spectrum's samples dimmed the higher lines: undo it.
-    const auto boxcar = [&](double hz) {
-        const double x = std::numbers::pi * hz / m_tickRate;
-        return x == 0 ? 1.0 : std::sin(m_spectrumStep * x) / (m_spectrumStep * std::sin(x));
-    };
-    const double binHz = rate / double(kSpectrumLength);
-    const double coherent = 0.5 * double(window); // Σ of the Hann window
-    const std::size_t first = std::size_t(std::ceil(0.1 / binHz));
-    const std::size_t last = std::min(power.size() - 2, std::size_t(200 / binHz));
-    std::vector<double> amplitude(power.size(), 0.0);
-    for (std::size_t k = first; k <= last; ++k) {
-        amplitude[k] = 2 * std::sqrt(power[k]) / coherent / boxcar(double(k) * binHz);
-        m.spectrum.push_back({double(k) * binHz, 100 * amplitude[k]});
+    // The tone's level: the search's until the segment has enough of its own.
+    // Compared with the sums, not the means: no division a tick.
+    const bool known = m_segment->goodTicks() >= m_levelTicks;
+    const double n = known ? double(m_segment->goodTicks()) : 1;
+    const double tone = known ? m_segment->tonePowerSum() : m_onsetPower;
+    const double input = known ? m_segment->inputPowerSum() : m_onsetPower;
+    const bool loud =
+        tick.power * n > kLoudShare * tone || tick.inputPower * n > kLoudShare * input;
+    const bool bad = loud || tick.power * n < kQuietShare * tone || !std::isfinite(tick.phaseStep);
+    if (!m_disturbed && !bad) {
+        if (m_guard.full()) {
+            const Held &oldest = m_guard.front();
+            release(oldest.tick,
+                    {oldest.value.phaseStep, oldest.value.power, oldest.value.inputPower, false},
+                    oldest.value.z);
+            m_guard.popFront();
+        }
+        m_guard.push({k, tick});
+        return;
+    }
+    disturbed(tick, bad, loud);
+}
+
+// A burst or a dropout: the ticks from its edge (those held back included) to the end of the
+// calm after it are bridged with the phase the tone gained across it (the whole turns of the
+// phasor are those the speed before it gives), so the turns and the filters run on, and the
+// statistics leave them out. One that lasts too long ends the segment.
+void Engine::disturbed(const Tick &tick, bool bad, bool loud)
+{
+    const long long k = m_ticks - 1;
+    if (!m_disturbed) {
+        m_disturbed = true;
+        m_disturbanceFirst = m_guard.empty() ? k : m_guard.front().tick;
+        m_zBefore = m_lastZ;
+        m_guard.clear();
+        m_calmTicks = 0;
+        m_loud = false;
+        m_loudestPower = 0;
+    }
+    m_disturbanceTicks = k - m_disturbanceFirst + 1;
+    m_calmTicks = bad ? 0 : m_calmTicks + 1;
+    m_loud = m_loud || loud;
+    if (std::isfinite(tick.inputPower))
+        m_loudestPower = std::max(m_loudestPower, tick.inputPower);
+    const double input =
+        m_segment->meanInputPower() > 0 ? m_segment->meanInputPower() : m_onsetPower;
+    const double firstSeconds = tickSeconds(m_disturbanceFirst);
+    if (m_calmTicks >= m_calmNeeded) {
+        const double n = double(m_disturbanceTicks);
+        const double expected = n * m_stepAverage;
+        const double gained = std::arg(tick.z * std::conj(m_zBefore));
+        const double bridged = expected + std::remainder(gained - expected, 2 * std::numbers::pi);
+        const long long first = m_disturbanceFirst;
+        m_disturbed = false;
+        if (m_loud) {
+            // A limited sample counts at its own size.
+            const double loudest =
+                std::max(m_loudestPower, m_largestSample * m_largestSample / m_decimation);
+            if (m_bursts.size() < kListedBursts)
+                m_bursts.push_back({firstSeconds,
+                                    double(m_disturbanceTicks - m_calmTicks) / m_tickRate,
+                                    10 * std::log10(std::max(loudest, 1e-30) / input)});
+            ++m_burstCount;
+        }
+        m_largestSample = 0;
+        if (m_segment->goodTicks() == 0) {
+            // Before the segment's first tick there is no phase to bridge from: it starts
+            // after the disturbance instead.
+            m_segment.reset();
+            m_onsetTick = k;
+            return;
+        }
+        for (long long j = first; j <= k; ++j)
+            release(j, {bridged / n, 0, 0, true}, tick.z);
+        return;
+    }
+    const double lasting = double(m_disturbanceTicks - m_calmTicks) / m_tickRate;
+    if (lasting > (m_loud ? kLongestBurstSeconds : kGapSeconds))
+        closeSegment(firstSeconds);
+}
+
+void Engine::release(long long tick, const SegmentTick &segmentTick, std::complex<double> z)
+{
+    m_segment->push(segmentTick);
+    m_replay.push({tick, segmentTick});
+    m_lastZ = z;
+    if (!segmentTick.held) {
+        const double share = 1 / (kStepAverageSeconds * m_tickRate);
+        m_stepAverage += share * (segmentTick.phaseStep - m_stepAverage);
+    }
+    m_historyEnd = m_segment->takeSteps(m_history, m_historyEnd);
+
+    if (tick >= m_nextSpeedTick) {
+        const double seconds = tickSeconds(tick);
+        const std::optional<double> turn = m_segment->turnSpeedErrorPercent();
+        const float speed = turn ? float(*turn)
+                            : m_segment->turns().started()
+                                ? float(m_segment->speedErrorPercent())
+                                : std::numeric_limits<float>::quiet_NaN();
+        speedPointsUpTo(seconds, speed);
+        // The first tick at or after the next point.
+        m_nextSpeedTick = std::max(
+            tick + 1,
+            static_cast<long long>(std::ceil(
+                (m_nextSpeedPoint * m_settings.sampleRate - double(m_lockFirst)) / m_decimation -
+                m_demodulator->warmupTicks())));
     }
 
-    // Lines: local maxima well above the floor, apart from stronger ones' side lobes.
-    std::vector<double> sorted(amplitude.begin() + long(first), amplitude.begin() + long(last) + 1);
-    std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-    const double floor = sorted[sorted.size() / 2];
-    std::vector<std::size_t> candidates;
-    for (std::size_t k = first; k <= last; ++k)
-        if (amplitude[k] > amplitude[k - 1] && amplitude[k] >= amplitude[k + 1] &&
-            amplitude[k] > 10 * floor && amplitude[k] >= kSmallestLine)
-            candidates.push_back(k);
-    std::sort(candidates.begin(), candidates.end(),
-              [&](std::size_t a, std::size_t b) { return amplitude[a] > amplitude[b]; });
-    const std::size_t lobe = 4 * ((kSpectrumLength + window - 1) / window);
-    const double turnHz = m.rpm / 60;
-    std::vector<std::size_t> taken;
-    for (const std::size_t k : candidates) {
-        if (int(taken.size()) == kMaxPeaks || amplitude[k] < amplitude[candidates[0]] / 30)
-            break;
-        if (std::any_of(taken.begin(), taken.end(),
-                        [&](std::size_t t) { return (k > t ? k - t : t - k) <= lobe; }))
-            continue;
-        taken.push_back(k);
-        const Line line = lineAt(power, k, kSpectrumLength, window, rate);
-        Peak peak{line.hz, 100 * line.amplitude / boxcar(line.hz), std::nullopt};
-        const long multiple = std::lround(line.hz / turnHz);
-        // Half the window's resolution: a line's frequency is found far closer than that.
-        const double tolerance = 0.5 * rate / double(window) + 0.005 * line.hz;
-        if (multiple >= 1 && multiple <= 10 &&
-            std::abs(line.hz - double(multiple) * turnHz) <= tolerance)
-            peak.source = kMultiples[multiple];
-        m.peaks.push_back(peak);
+    if (--m_untilPitchCheck <= 0) {
+        m_untilPitchCheck = m_historyStep;
+        if (const std::optional<StepFit> fit = m_segment->pitchChange(m_settings.tolerancePercent))
+            restartAt(*fit);
     }
+}
+
+void Engine::speedPointsUpTo(double seconds, float value)
+{
+    while (m_nextSpeedPoint <= seconds) {
+        m_speedHistory.push(value);
+        m_nextSpeedPoint += kSpeedPointSeconds;
+    }
+}
+
+void Engine::startSegment(long long tick)
+{
+    // The input's own grid of history steps: counted in ticks from the input's start.
+    const long long fromStart = std::llround(tickSeconds(tick) * m_tickRate);
+    const int into = int(fromStart % m_historyStep);
+    m_segment = std::make_unique<SegmentMeter>(m_settings, m_tickRate, m_historyStep,
+                                               m_historyStep - into, m_mixHz, tickSeconds(tick));
+    m_segmentFirstTick = tick;
+    m_untilPitchCheck = m_historyStep;
+    m_replay.clear();
+}
+
+void Engine::recordSegment(double endSeconds)
+{
+    Measurement readings;
+    m_segment->fill(readings);
+    Segment segment = m_segment->summary();
+    segment.endSeconds = std::clamp(endSeconds, segment.startSeconds, segment.endSeconds);
+    m_closed.push_back(segment);
+    readings.segment = int(m_closed.size()) - 1;
+    const auto length = [&](int i) {
+        return m_closed[std::size_t(i)].endSeconds - m_closed[std::size_t(i)].startSeconds;
+    };
+    if (!m_longest || length(readings.segment) > length(m_longest->segment))
+        m_longest = readings;
+    m_last = std::move(readings);
+    m_segment.reset();
+}
+
+void Engine::closeSegment(double endSeconds)
+{
+    if (m_segment)
+        recordSegment(endSeconds);
+    // The demodulator stays until the next lock: this may run inside its own callback.
+    m_locked = false;
+    m_search.restart();
+    m_guard.clear();
+    m_disturbed = false;
+}
+
+// The speed changed by more than the tolerance: the segment so far ends at the change, and a
+// new one starts there, from the ticks held for that, its filters and statistics afresh.
+void Engine::restartAt(const StepFit &fit)
+{
+    const long long at = m_segmentFirstTick + std::llround(fit.atSeconds * m_tickRate) - 1;
+    const PitchChange change{tickSeconds(at), 0, m_segment->toPercent(fit.afterHz)};
+    std::vector<Released> again;
+    for (std::size_t i = 0; i < m_replay.size(); ++i)
+        if (m_replay[i].tick >= at)
+            again.push_back(m_replay[i]);
+    const double stepAverage = m_stepAverage;
+    const std::complex<double> z = m_lastZ;
+    m_segment->endAt(fit.atSeconds);
+    const PitchChange named{change.atSeconds, m_segment->speedErrorPercent(), change.toPercent};
+    recordSegment(change.atSeconds); // the tone goes on under the same lock
+    m_pitchChanges.push_back(named);
+    m_pitchSegments.push_back(m_closed.size()); // the segment it opens
+
+    startSegment(again.empty() ? at : again.front().tick);
+    for (const Released &r : again)
+        release(r.tick, r.segmentTick, z);
+    m_stepAverage = stepAverage;
+    m_lastZ = z;
 }
 
 Measurement Engine::measurement() const
 {
     Measurement m;
+    std::vector<Segment> segments = m_closed;
+    if (m_segment)
+        segments.push_back(m_segment->summary());
+    if (!segments.empty()) {
+        const auto length = [](const Segment &s) { return s.endSeconds - s.startSeconds; };
+        const bool current = m_segment && (m_settings.follow == Follow::Latest || !m_longest ||
+                                           length(segments.back()) >
+                                               length(m_closed[std::size_t(m_longest->segment)]));
+        if (current) {
+            m_segment->fill(m);
+            m.segment = int(segments.size()) - 1;
+        } else {
+            m = m_settings.follow == Follow::Latest ? *m_last : *m_longest;
+        }
+        m.turnSpeedErrorPercent =
+            m_segment ? m_segment->turnSpeedErrorPercent() : std::optional<double>();
+        m.toneEndedAt = m_segment ? 0 : m_closed.back().endSeconds;
+    } else {
+        // The tone, but never steady long enough for a segment: too short.
+        m.status = m_search.toneSeen()    ? Status::TooShort
+                   : m_search.elsewhere() ? Status::ToneElsewhere
+                                          : Status::NoToneYet;
+        m.noTone = m_search.noTone();
+        m.settleSeconds = kSettleSeconds;
+    }
+    m.segments = std::move(segments);
     m.inputSeconds = double(m_inputSamples) / m_settings.sampleRate;
     m.inputSamples = m_inputSamples;
     m.peakLevel = m_peak;
     m.warnings.clipped = m_clipped;
     m.warnings.nonFiniteSamples = m_nonFinite;
     m.warnings.firstNonFiniteAt = double(m_firstNonFinite) / m_settings.sampleRate;
-    m.strongestHz = m_strongestHz;
+    m.strongestHz = m_search.strongestHz();
     m.toneHz = m_settings.toneHz;
     m.nominalRpm = m_settings.rpm;
     m.splitHz = m_settings.splitHz;
     m.historyRateHz = m_tickRate / m_historyStep;
-    if (!m_locked) {
-        m.status = m_elsewhere ? Status::ToneElsewhere : Status::NoToneYet;
-        return m;
+    m.history = m_history.ordered();
+    m.speedHistoryRateHz = kSpeedHistoryRateHz;
+    m.speedHistory = m_speedHistory.ordered();
+    // The speed a change went to: that of the segment it opened, over its whole turns, once
+    // it has them (the step's own fit until then).
+    m.pitchChanges = m_pitchChanges;
+    for (std::size_t i = 0; i < m.pitchChanges.size(); ++i) {
+        const std::size_t opened = m_pitchSegments[i];
+        const bool current = opened == m_closed.size();
+        if (current ? m_segment && m_segment->turns().wholeTurns() > 0 : opened < m_closed.size())
+            m.pitchChanges[i].toPercent = m.segments[opened].speedErrorPercent;
     }
-
-    m.toneEndedAt = m_toneEndedAt;
-    m.seconds = double(m_statisticTicks) / m_tickRate;
-    m.settleSeconds = m_settleSeconds;
-    m.status = m.seconds >= kMinimumSeconds ? Status::Measuring : Status::TooShort;
-    if (m_demodulatedSamples > 0 && m_ticks > 0 && m_tonePower > 0) {
-        const double tone = m_tonePower / double(m_ticks);
-        const double rest = m_inputEnergy / double(m_demodulatedSamples) - tone;
-        m.toneDb = rest > 0 ? 10 * std::log10(tone / rest) : 120;
-        m.warnings.noisy = m.toneDb < kNoisyBelowDb;
-    }
-
-    // Mean frequency over whole turns once there is one; over all there is before.
-    double meanHz = m_mixHz;
-    if (m_turns > 0) {
-        meanHz += (m_boundaryPhase - m_start.phase) /
-                  (2 * std::numbers::pi * double(m_turns) * m_turnSeconds);
-    } else if (m_started && m_previousStep.t > m_start.t) {
-        meanHz += (m_previousStep.phase - m_start.phase) /
-                  (2 * std::numbers::pi * (m_previousStep.t - m_start.t));
-    }
-    m.carrierHz = meanHz;
-    m.speedErrorPercent = 100 * (meanHz / m_settings.toneHz - 1);
-    m.rpm = m_settings.rpm * meanHz / m_settings.toneHz;
-    m.driftPercentPerMinute = 100 * 60 * (m_turns >= 3 ? m_byTurn.slope() : m_byStep.slope());
-
-    if (m_recentFilled >= 2) {
-        const std::size_t size = m_recent.size();
-        const PhaseAt &last = m_recent[(m_recentNext + size - 1) % size];
-        const PhaseAt &first = m_recent[(m_recentNext + size - m_recentFilled) % size];
-        const double hz =
-            m_mixHz + (last.phase - first.phase) / (2 * std::numbers::pi * (last.t - first.t));
-        m.recentSpeedErrorPercent = 100 * (hz / m_settings.toneHz - 1);
-    }
-
-    if (m_statisticTicks > 0) {
-        const double n = double(m_statisticTicks);
-        m.weighted2Sigma = 100 * m_weightedLevels.exceeded(0.05);
-        m.unweighted2Sigma = 100 * m_unweightedLevels.exceeded(0.05);
-        m.weightedRms = 100 * std::sqrt(m_weightedEnergy / n);
-        m.wowRms = 100 * std::sqrt(m_wowEnergy / n);
-        m.flutterRms = 100 * std::sqrt(m_flutterEnergy / n);
-    }
-
-    m.history.reserve(m_historyFilled);
-    for (std::size_t i = 0; i < m_historyFilled; ++i)
-        m.history.push_back(
-            m_history[(m_historyNext + m_history.size() - m_historyFilled + i) % m_history.size()]);
-    m.polar.resize(kPolarBins);
-    for (int bin = 0; bin < kPolarBins; ++bin)
-        m.polar[std::size_t(bin)] =
-            m_polarCount[std::size_t(bin)] > 0
-                ? float(100 * m_polarSum[std::size_t(bin)] / double(m_polarCount[std::size_t(bin)]))
-                : 0.0f;
-    spectrumInto(m);
+    m.bursts = m_bursts;
+    m.burstCount = m_burstCount;
+    if (m.segment >= 0)
+        m.otherStandardHz = otherStandard(m.carrierHz, m_settings.toneHz);
+    else if (m.status == Status::ToneElsewhere)
+        m.otherStandardHz = otherStandard(m.strongestHz, m_settings.toneHz);
+    if (m.segment < 0 && m.status == Status::NoToneYet)
+        m.carrierHz = 0;
     return m;
 }
 

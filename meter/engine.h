@@ -1,61 +1,59 @@
 #pragma once
-// The meter's insides: carrier search, demodulation and the readings. Meter wraps it.
+// The meter's insides: where the tone is, its demodulation, the disturbances bridged within
+// it and the segments it falls into. Meter wraps it; the parts are search.h (where the tone
+// is), segmentmeter.h (one segment's readings) and its statistics, spectrum and turns.
 
-#include "biquad.h"
 #include "demodulator.h"
-#include "fourier.h"
-#include "levelhistogram.h"
 #include "meter.h"
+#include "ring.h"
+#include "search.h"
+#include "segmentmeter.h"
 
-#include <array>
+#include <complex>
+#include <memory>
+#include <optional>
 #include <span>
-#include <variant>
 #include <vector>
 
 namespace meter {
 
-enum class Demodulation { Quadrature, ZeroCrossing };
-
-// Fixed choices of the method, stated with the readings.
-constexpr double kSettleSeconds = 2;     // filters' start, left out of the statistics (at least)
-constexpr double kUnweightedLowHz = 0.1; // unweighted band: 2nd-order Butterworth edges
-constexpr double kUnweightedHighHz = 200;
-constexpr double kSearchSeconds = 0.3;        // tone needed to find the carrier
-constexpr double kSilentDb = -70;             // RMS under which the input counts as silence
-constexpr std::size_t kSpectrumLength = 8192; // points of the deviation spectrum (16 s)
-
 class Engine
 {
 public:
-    explicit Engine(const Settings &settings, Demodulation demodulation = Demodulation::Quadrature);
+    explicit Engine(const Settings &settings);
 
     void push(std::span<const float> samples);
     Measurement measurement() const;
+    void setTolerancePercent(double percent) { m_settings.tolerancePercent = percent; }
 
 private:
+    struct Released
+    {
+        long long tick = 0;
+        SegmentTick segmentTick;
+    };
+
     void watchLevel(std::span<const float> samples);
     void search(std::span<const float> samples);
-    void lockOn(double hz);
+    void lockOn(const FoundTone &found);
     void demodulate(std::span<const float> samples);
     void onTick(const Tick &tick);
-    struct Deviation
-    {
-        double value = 0; // relative to the mixer's frequency
-        double phase = 0; // radians gained beyond the mixer up to this tick
-        long long tick = 0;
-    };
-    void filter(const Deviation &d);
-    void onHistoryStep(const Deviation &d);
-    void onSpectrumSample(double value);
-    void spectrumInto(Measurement &m) const;
+    void disturbed(const Tick &tick, bool bad, bool loud);
+    void release(long long tick, const SegmentTick &segmentTick, std::complex<double> z);
+    void startSegment(long long tick);
+    void recordSegment(double endSeconds);
+    void closeSegment(double endSeconds);
+    void restartAt(const StepFit &fit);
+    void speedPointsUpTo(double seconds, float value);
+    double tickSeconds(long long tick) const;
 
     Settings m_settings;
-    Demodulation m_demodulation;
     int m_decimation;
     double m_tickRate;
     int m_historyStep;
-    int m_spectrumStep;
     double m_bandHz;
+    long long m_levelTicks;
+    long long m_calmNeeded;
 
     // Level and input
     double m_peak = 0;
@@ -67,91 +65,55 @@ private:
     long long m_firstNonFinite = 0; // the first one's place in the input
     std::vector<float> m_finite;    // a block with them silenced
 
-    // Carrier search
-    std::vector<float> m_searchBuffer;
-    double m_strongestHz = 0;
-    bool m_elsewhere = false;
+    ToneSearch m_search;
 
-    // Demodulation
+    // The tone locked on: its demodulator and ticks (counted from the lock's first)
+    std::optional<QuadratureDemodulator> m_demodulator;
     bool m_locked = false;
     double m_mixHz = 0;
-    double m_turnSeconds = 0;
-    std::variant<std::monostate, QuadratureDemodulator, ZeroCrossingDemodulator> m_demodulator;
-    double m_inputEnergy = 0;
-    long long m_demodulatedSamples = 0;
-    double m_tonePower = 0;
+    long long m_lockFirst = 0; // input index of the first sample demodulated
     long long m_ticks = 0;
-    double m_phase = 0; // radians gained beyond the mixer since the first tick
-    double m_startSeconds = 1;
-    double m_settleSeconds = kSettleSeconds;
-    long long m_settleTicks = 0;
-    double m_stepToDeviation = 0;
-    bool m_filtersRunning = false;
-    bool m_toneEnded = false;
-    double m_toneEndedAt = 0;
-    double m_lockSeconds = 0; // where in the input the demodulated samples begin
-    std::vector<Deviation> m_startTicks;
+    int m_chunkFill = 0;
+    double m_onsetPower = 0;
+    long long m_onsetTick = -1; // where the tone reached its level, or −1
 
-    // Deviation filters, on the relative deviation from the mixer's frequency
-    Cascade<double> m_unweighted;
-    Cascade<double> m_weighted;
-    SplitFilter m_split; // wow below splitHz, flutter above
-
-    // Statistics after the filters settled
-    LevelHistogram m_weightedLevels;
-    LevelHistogram m_unweightedLevels;
-    double m_weightedEnergy = 0;
-    double m_wowEnergy = 0;
-    double m_flutterEnergy = 0;
-    long long m_statisticTicks = 0;
-
-    // History steps (about 100 Hz)
-    double m_stepSum = 0;
-    int m_stepCount = 0;
-    std::vector<float> m_history;
-    std::size_t m_historyNext = 0;
-    std::size_t m_historyFilled = 0;
-    struct PhaseAt
+    // The segment being measured, and the ticks held back from it: a few (so that a
+    // disturbance's edge never reaches it) and, while a disturbance lasts, all of them
+    std::unique_ptr<SegmentMeter> m_segment;
+    long long m_segmentFirstTick = 0;
+    struct Held
     {
-        double t = 0;
-        double phase = 0;
+        long long tick = 0;
+        Tick value;
     };
-    std::vector<PhaseAt> m_recent; // ring of the last few steps, for the recent speed
-    std::size_t m_recentNext = 0;
-    std::size_t m_recentFilled = 0;
-    bool m_started = false;
-    PhaseAt m_start; // the first step: the turns count from here
-    PhaseAt m_previousStep;
-    long long m_turns = 0;
-    double m_boundaryPhase = 0; // phase at the end of the last whole turn
+    Ring<Held> m_guard;
+    Ring<Released> m_replay; // for a restart at a pitch change
+    std::complex<double> m_lastZ{0, 0};
+    double m_stepAverage = 0;
+    bool m_disturbed = false;
+    long long m_disturbanceFirst = 0;
+    long long m_disturbanceTicks = 0;
+    long long m_calmTicks = 0;
+    bool m_loud = false;
+    double m_loudestPower = 0;
+    double m_largestSample = 0; // beyond the limit, since the last disturbance
+    std::complex<double> m_zBefore{0, 0};
+    double m_historyEnd = 0;     // seconds of input the deviation history reaches
+    std::size_t m_ticksUsed = 0; // samples the last demodulate() took
 
-    // Drift: regression of speed over time, by turns and (for under three turns) by steps
-    struct Regression
-    {
-        double n = 0, t = 0, y = 0, tt = 0, ty = 0;
-        void add(double x, double v) { n += 1, t += x, y += v, tt += x * x, ty += x * v; }
-        double slope() const
-        {
-            const double d = n * tt - t * t;
-            return n >= 2 && d > 0 ? (n * ty - t * y) / d : 0;
-        }
-    };
-    Regression m_byTurn;
-    Regression m_byStep;
-
-    std::array<double, kPolarBins> m_polarSum{};
-    std::array<long long, kPolarBins> m_polarCount{};
-
-    // Deviation spectrum: Welch average of Hann-windowed halves-overlapping segments
-    double m_spectrumSum = 0;
-    int m_spectrumCount = 0;
-    std::vector<float> m_segment; // ring of the last kSpectrumLength samples
-    std::size_t m_segmentNext = 0;
-    std::size_t m_segmentFilled = 0;
-    std::size_t m_sinceSegment = 0;
-    std::vector<double> m_powerSum;
-    int m_segments = 0;
-    mutable RealFft m_fft;
+    // What was found
+    std::vector<Segment> m_closed;
+    std::optional<Measurement> m_longest;
+    std::optional<Measurement> m_last;
+    std::vector<PitchChange> m_pitchChanges;
+    std::vector<std::size_t> m_pitchSegments;
+    std::vector<Burst> m_bursts;
+    std::size_t m_burstCount = 0;
+    Ring<float> m_history;
+    Ring<float> m_speedHistory;
+    double m_nextSpeedPoint = 0;   // seconds of input
+    long long m_nextSpeedTick = 0; // the first tick at or after it
+    int m_untilPitchCheck = 0;
 };
 
 } // namespace meter

@@ -32,6 +32,17 @@ public:
         RINGLUME_CHECK(bin < m_bins.size());
         ++m_bins[bin];
     }
+    // Takes back a value added before.
+    void remove(double value)
+    {
+        if (m_count == 0)
+            return;
+        --m_count;
+        const float magnitude = std::min(std::abs(float(value)), kHighest);
+        const std::uint32_t key = std::bit_cast<std::uint32_t>(magnitude) >> kShift;
+        if (key >= kFirst && m_bins[key - kFirst] > 0)
+            --m_bins[key - kFirst];
+    }
     // The level that |value| exceeded `share` of the time (0.05 for the 2σ reading).
     double exceeded(double share) const;
 

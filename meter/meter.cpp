@@ -23,6 +23,12 @@ Measurement Meter::measurement() const
     return m_engine->measurement();
 }
 
+void Meter::setTolerancePercent(double percent)
+{
+    m_settings.tolerancePercent = percent;
+    m_engine->setTolerancePercent(percent);
+}
+
 void Meter::reset()
 {
     m_engine = std::make_unique<Engine>(m_settings);

@@ -2,15 +2,25 @@
 // The test-tone meter: blocks of one channel's samples in, a measurement out. The same engine
 // serves a file, a live input and the window; its memory does not grow with the recording.
 //
-// Method: the carrier is found by an FFT of the first third of a second of tone, then the
-// input is mixed down with a quadrature oscillator at that frequency, low-passed and decimated
-// to the deviation rate (4 to 8 kHz); the instantaneous frequency is the derivative of the
-// unwrapped phase. The speed error is the mean frequency over whole turns of the platter.
-// Weighted readings follow AES6-2008 / IEC 60386 (weighting curve of Table 1, 0 dB at 4 Hz,
-// causal); unweighted readings cover 0.1 to 200 Hz. 2σ is the level the absolute deviation
-// exceeds 5 % of the time, read from a fine histogram. The filters start from the mean speed
-// of the first turn; the first 2 s are left out of the statistics; readings stop where the
-// tone falls 20 dB under its mean so far (the lead-out).
+// Method: the input is watched in short blocks for where a tone is. Each stretch of steady tone
+// is a segment of its own: noise before it (a needle drop's lead-in), gaps and bursts are left
+// out, and a tone that returns after a gap opens a new segment whose filters settle afresh. A
+// segment's carrier is found by an FFT once the tone has been steady for kSteadySeconds, then
+// the input is mixed down with a quadrature oscillator at that frequency, low-passed and
+// decimated to the deviation rate (4 to 8 kHz); the instantaneous frequency is the derivative
+// of the unwrapped phase. The carrier is the mean frequency over the segment's whole turns,
+// refined as the segment grows, and every relative reading is taken against it. Weighted
+// readings follow AES6-2008 / IEC 60386 (weighting curve of Table 1, 0 dB at 4 Hz, causal);
+// unweighted readings cover 0.1 to 200 Hz. 2σ is the level the absolute deviation exceeds 5 %
+// of the time, read from a fine histogram. The filters start from the mean speed of the first
+// turn; the first kSettleSeconds of each segment are left out of the statistics. Limits and
+// defaults are in meterlimits.h.
+//
+// Which segment the top-level readings describe: Settings::follow. A file reads the longest
+// segment (Follow::Longest); a live input the one being heard, or the last one after it ended
+// (Follow::Latest). Every segment is listed in Measurement::segments either way.
+
+#include "meterlimits.h"
 
 #include <cstddef>
 #include <memory>
@@ -21,12 +31,20 @@
 
 namespace meter {
 
+enum class Follow {
+    Longest, // the top-level readings are the longest segment's (a file)
+    Latest,  // they are the segment being heard, or the last one (a live input)
+};
+
 struct Settings
 {
-    double sampleRate = 48000; // Hz, 8000 to 192000
-    double toneHz = 3150;      // the test record's nominal tone, 100 to 20000
-    double rpm = 100.0 / 3.0;  // the platter's nominal speed
-    double splitHz = 4;        // wow below, flutter above
+    double sampleRate = 48000; // Hz, kLowestSampleRate to kHighestSampleRate
+    // The test record's nominal tone, kLowestToneHz to kHighestToneHz.
+    double toneHz = kDefaultToneHz;
+    double rpm = kDefaultRpm; // the platter's nominal speed, kLowestRpm to kHighestRpm
+    double splitHz = 4;       // wow below, flutter above
+    double tolerancePercent = kDefaultTolerancePercent; // a pitch change is a change beyond it
+    Follow follow = Follow::Longest;
 };
 
 enum class Status {
@@ -34,6 +52,14 @@ enum class Status {
     Measuring,     // a tone near the nominal is being measured; readings are valid
     ToneElsewhere, // the strongest frequency is not within ±10 % of the nominal tone
     TooShort,      // a tone is there, but less than the 5 s a 2σ reading needs so far
+};
+
+// Why there is no tone (while the status is NoToneYet).
+enum class NoTone {
+    Silent,   // nothing, or nothing above the silence level
+    TooQuiet, // not enough signal so far to find a tone
+    Noise,    // a signal with no steady line in it: noise
+    Constant, // only a constant (DC), no sound
 };
 
 // Conditions worth a word beside a reading.
@@ -44,10 +70,6 @@ struct Warnings
     long long nonFiniteSamples = 0; // NaN or infinite samples, read as a dropout (silence)
     double firstNonFiniteAt = 0;    // seconds into the input of the first of them
 };
-
-constexpr double kNoisyBelowDb = 25;  // tone-to-rest ratio under which a reading is noisy
-constexpr double kToneWindow = 0.10;  // the carrier must lie within ±10 % of the nominal tone
-constexpr double kMinimumSeconds = 5; // a 2σ reading needs this much measured tone
 
 // One line of the deviation spectrum.
 struct Peak
@@ -64,6 +86,33 @@ struct SpectrumPoint
     double percent = 0; // peak deviation a sine at hz would need to make this line
 };
 
+// A stretch of steady tone, measured on its own.
+struct Segment
+{
+    double startSeconds = 0; // into the input, where the tone became steady
+    double endSeconds = 0;   // where it stopped (or the input so far, while it lasts)
+    double carrierHz = 0;
+    double speedErrorPercent = 0;
+    std::optional<double> weighted2Sigma;   // empty while too short for a 2σ reading
+    std::optional<double> unweighted2Sigma; // empty while too short for a 2σ reading
+};
+
+// The speed changed by more than the tolerance within a segment: the statistics restart there.
+struct PitchChange
+{
+    double atSeconds = 0; // into the input
+    double fromPercent = 0;
+    double toPercent = 0;
+};
+
+// A short loud disturbance (a click, a dropout's edge, a wild sample), left out of the readings.
+struct Burst
+{
+    double atSeconds = 0;   // into the input
+    double seconds = 0;     // how long
+    double aboveToneDb = 0; // its peak over the tone's peak
+};
+
 struct Measurement
 {
     Status status = Status::NoToneYet;
@@ -75,7 +124,8 @@ struct Measurement
     double peakLevel = 0;   // largest absolute sample, full scale = 1
     double toneDb = 0;      // tone's power over the power of everything else, dB
     double strongestHz = 0; // the strongest frequency found (also when it is not the tone)
-    double toneEndedAt = 0; // seconds into the input where the tone stopped; 0 while it lasts
+    double toneEndedAt = 0; // seconds into the input where the last tone stopped; 0 while it lasts
+    NoTone noTone = NoTone::Silent; // while status is NoToneYet
 
     double toneHz = 0;
     double carrierHz = 0;         // mean frequency of the tone over whole turns
@@ -93,8 +143,23 @@ struct Measurement
 
     std::vector<Peak> peaks; // strongest lines of the spectrum, strongest first
 
+    std::vector<Segment> segments;         // every segment so far, in order
+    int segment = -1;                      // the one the readings above describe, or -1
+    std::vector<PitchChange> pitchChanges; // in that segment, in order
+    std::vector<Burst> bursts;  // left out of the segments, in order: the first kListedBursts
+    std::size_t burstCount = 0; // all of them
+    // The carrier is nearer this common test tone than any plausible speed error (the wrong
+    // test record, or the wrong tone chosen).
+    std::optional<double> otherStandardHz;
+
     // For a live window:
-    double recentSpeedErrorPercent = 0;  // speed error over the last kRecentSeconds
+    // Speed error over the last whole turn of the segment; empty until one was heard.
+    std::optional<double> turnSpeedErrorPercent;
+    double recentSpeedErrorPercent = 0; // speed error over the last kRecentSeconds
+    double speedHistoryRateHz = 0;      // rate of `speedHistory`
+    // Speed error over the turn up to each point, percent, last 60 s, oldest first; NaN where
+    // there was no tone.
+    std::vector<float> speedHistory;
     double historyRateHz = 0;            // rate of `history`
     std::vector<float> history;          // unweighted deviation, percent, last 60 s, oldest first
     std::vector<SpectrumPoint> spectrum; // deviation spectrum 0.1–200 Hz
@@ -104,6 +169,8 @@ struct Measurement
 constexpr double kRecentSeconds = 0.15;
 constexpr double kHistorySeconds = 60;
 constexpr double kHistoryRateHz = 100;
+constexpr double kSpeedHistoryRateHz = 10;
+constexpr std::size_t kListedBursts = 100;
 constexpr int kPolarBins = 72;
 
 class Engine;
@@ -123,6 +190,8 @@ public:
     Measurement measurement() const;
     // Starts over with the same settings.
     void reset();
+    // The tolerance a pitch change is judged by, from now on (the readings so far are kept).
+    void setTolerancePercent(double percent);
 
     const Settings &settings() const { return m_settings; }
 

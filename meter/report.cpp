@@ -30,10 +30,63 @@ std::string number(double value, int decimals)
     return text == "-0" ? "0" : text;
 }
 
+// The length of the well-formed UTF-8 sequence at text[at], or 0 (overlong forms, surrogates
+// and code points past U+10FFFF are not well formed).
+std::size_t sequenceAt(const std::string &text, std::size_t at)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80)
+        return 1;
+    const std::size_t length = lead >= 0xc2 && lead <= 0xdf   ? 2
+                               : lead >= 0xe0 && lead <= 0xef ? 3
+                               : lead >= 0xf0 && lead <= 0xf4 ? 4
+                                                              : 0;
+    if (length == 0 || at + length > text.size())
+        return 0;
+    // The second byte's range depends on the lead; the rest are 0x80 to 0xbf.
+    const unsigned char second = byte(at + 1);
+    const unsigned char low = lead == 0xe0 ? 0xa0 : lead == 0xf0 ? 0x90 : 0x80;
+    const unsigned char high = lead == 0xed ? 0x9f : lead == 0xf4 ? 0x8f : 0xbf;
+    if (second < low || second > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xbf)
+            return 0;
+    return length;
+}
+
+bool isUtf8(const std::string &text)
+{
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = sequenceAt(text, at);
+        if (length == 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
+std::string hex(const std::string &bytes)
+{
+    std::string out;
+    for (const char c : bytes)
+        out += format("%02x", unsigned(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// A JSON string; a byte that is not part of well-formed UTF-8 becomes U+FFFD.
 std::string quoted(const std::string &text)
 {
     std::string out = "\"";
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char c = text[at];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            const std::size_t length = sequenceAt(text, at);
+            out += length == 0 ? std::string("\xef\xbf\xbd") : text.substr(at, length);
+            at += length == 0 ? 0 : length - 1;
+            continue;
+        }
         switch (c) {
         case '"':
             out += "\\\"";
@@ -61,8 +114,8 @@ std::string speedLine(const Measurement &m)
 {
     const double e = m.speedErrorPercent;
     const std::string rpm = format("%.3f rpm, nominal %.4g", m.rpm, m.nominalRpm);
-    if (std::abs(e) < 0.00005)
-        return format("Speed: on speed (%s), error under 0.0001 %%", rpm.c_str());
+    if (std::abs(e) < kOnSpeedPercent)
+        return format("Speed: on speed (%s), error under %g %%", rpm.c_str(), kOnSpeedPercent);
     return format("Speed: %.4f %% %s (%s): turn the pitch %s", std::abs(e), e > 0 ? "fast" : "slow",
                   rpm.c_str(), e > 0 ? "down" : "up");
 }
@@ -88,6 +141,10 @@ std::optional<std::string> noReading(const Measurement &m)
     case Status::Measuring:
         return std::nullopt;
     case Status::NoToneYet:
+        if (m.noTone == NoTone::Noise)
+            return "no tone found: the recording holds only noise";
+        if (m.noTone == NoTone::Constant)
+            return "no tone: the recording holds only a constant (DC), no sound";
         if (m.peakLevel == 0)
             return "no tone: the recording is silent";
         return format(
@@ -119,15 +176,54 @@ std::optional<std::string> failure(const Measurement &m)
     return why;
 }
 
+std::optional<std::string> standardAdvice(const Measurement &m)
+{
+    if (!m.otherStandardHz)
+        return std::nullopt;
+    return format("this looks like a %g Hz test record: choose %g Hz", *m.otherStandardHz,
+                  *m.otherStandardHz);
+}
+
+std::string verdictText(Verdict verdict)
+{
+    switch (verdict) {
+    case Verdict::Listening:
+        return "listening…";
+    case Verdict::OnSpeed:
+        return "on speed";
+    case Verdict::TurnUp:
+        return "slow: turn the pitch up";
+    case Verdict::TurnDown:
+        return "fast: turn the pitch down";
+    }
+    return "listening…";
+}
+
 std::vector<std::string> warnings(const Measurement &m)
 {
     std::vector<std::string> lines;
+    if (const std::optional<std::string> advice = standardAdvice(m))
+        lines.push_back(*advice);
     if (m.warnings.clipped)
         lines.push_back(format("the recording is clipped (peak %.1f dBFS): lower the input level",
                                20 * std::log10(std::max(m.peakLevel, 1e-9))));
-    if (m.toneEndedAt > 0)
+    // With several segments each says where it ends.
+    if (m.toneEndedAt > 0 && m.segments.size() <= 1)
         lines.push_back(format("the tone stops %.1f s into the recording: measured up to there",
                                m.toneEndedAt));
+    constexpr std::size_t kBurstLines = 5;
+    for (std::size_t i = 0; i < m.bursts.size() && i < kBurstLines; ++i)
+        lines.push_back(format("a burst at %.2f s (%.0f ms, %.0f dB over the tone) was left out: "
+                               "the tone around it was measured",
+                               m.bursts[i].atSeconds, 1000 * m.bursts[i].seconds,
+                               m.bursts[i].aboveToneDb));
+    if (m.burstCount > kBurstLines)
+        lines.push_back(
+            format("%zu more bursts were left out likewise", m.burstCount - kBurstLines));
+    for (const PitchChange &change : m.pitchChanges)
+        lines.push_back(format("the pitch changed at %.1f s, from %+.4f %% to %+.4f %%: the "
+                               "readings start again there",
+                               change.atSeconds, change.fromPercent, change.toPercent));
     if (m.warnings.nonFiniteSamples > 0 && m.status == Status::Measuring)
         lines.push_back(nonFiniteLine(m));
     if (m.warnings.noisy)
@@ -153,6 +249,19 @@ std::vector<std::string> textLines(const Measurement &m)
     for (const Peak &peak : m.peaks)
         lines.push_back(format("Line: %.3f Hz, %.4f %% peak%s%s", peak.hz, peak.percent,
                                peak.source ? ", " : "", peak.source ? peak.source->c_str() : ""));
+    if (m.segments.size() > 1) {
+        for (std::size_t i = 0; i < m.segments.size(); ++i) {
+            const Segment &s = m.segments[i];
+            const std::string spread = s.weighted2Sigma && s.unweighted2Sigma
+                                           ? format("weighted 2σ %.4f %%, unweighted 2σ %.4f %%",
+                                                    *s.weighted2Sigma, *s.unweighted2Sigma)
+                                           : std::string("too short for a 2σ reading");
+            lines.push_back(format("Segment %zu%s: %.1f to %.1f s, %.3f Hz, %+.4f %%, %s", i + 1,
+                                   int(i) == m.segment ? " (the readings above)" : "",
+                                   s.startSeconds, s.endSeconds, s.carrierHz, s.speedErrorPercent,
+                                   spread.c_str()));
+        }
+    }
     return lines;
 }
 
@@ -160,6 +269,9 @@ std::string json(const Measurement &m, const Source &source)
 {
     std::string out = "{";
     out += "\"file\": " + quoted(source.file);
+    // A name that is not UTF-8 (an old Latin-1 one, say) is also given as it stands.
+    if (!isUtf8(source.file))
+        out += ", \"fileBytes\": \"" + hex(source.file) + "\"";
     out += ", \"sampleRate\": " + number(source.sampleRate, 3);
     out += ", \"seconds\": " + number(m.inputSeconds, 3);
     out += ", \"channel\": " + std::to_string(source.channel);
@@ -183,6 +295,20 @@ std::string json(const Measurement &m, const Source &source)
         out += i ? ", " : "";
         out += "{\"hz\": " + number(peak.hz, 4) + ", \"percent\": " + number(peak.percent, 6) +
                ", \"source\": " + (peak.source ? quoted(*peak.source) : "null") + "}";
+    }
+    out += "], \"segments\": [";
+    const auto optional = [](const std::optional<double> &value) {
+        return value ? number(*value, 6) : std::string("null");
+    };
+    for (std::size_t i = 0; i < m.segments.size(); ++i) {
+        const Segment &s = m.segments[i];
+        out += i ? ", " : "";
+        out += "{\"startSeconds\": " + number(s.startSeconds, 3) +
+               ", \"endSeconds\": " + number(s.endSeconds, 3) +
+               ", \"carrierHz\": " + number(s.carrierHz, 4) +
+               ", \"speedErrorPercent\": " + number(s.speedErrorPercent, 6) +
+               ", \"weighted2Sigma\": " + optional(s.weighted2Sigma) +
+               ", \"unweighted2Sigma\": " + optional(s.unweighted2Sigma) + "}";
     }
     return out + "]}";
 }

@@ -46,6 +46,8 @@ struct Target
     QByteArray path; // encoded, as the system sees it
     bool exists = false;
     mode_t mode = 0;
+    uid_t owner = 0;
+    gid_t group = 0;
 };
 
 QByteArray folderOf(const QByteArray &path)
@@ -66,11 +68,11 @@ std::variant<Target, QString> resolve(const QString &name)
         };
         if (::lstat(path.constData(), &info) != 0) {
             if (errno == ENOENT)
-                return Target{path, false, 0};
+                return Target{path, false, 0, 0, 0};
             return systemReason(errno);
         }
         if (S_ISREG(info.st_mode))
-            return Target{path, true, info.st_mode};
+            return Target{path, true, info.st_mode, info.st_uid, info.st_gid};
         if (!S_ISLNK(info.st_mode)) {
             const QString kind = kindOf(info.st_mode);
             if (path == original)
@@ -212,12 +214,30 @@ std::optional<QString> unwritableTarget(const QString &path)
 
 namespace {
 
-// The bytes in a file the folder does not list yet: written, given the target's mode and
-// synced. 0, or the error.
+// The mode a replaced file is given: the target's, unless the new file could not be given
+// the target's group, when the group's permissions become those of everyone else, so that
+// the group the file has now gains nothing (as editors do).
+mode_t keepOwner(int fd, const Target &target)
+{
+    // Only the superuser may give a file away; anyone may give it a group they belong to.
+    if (::fchown(fd, target.owner, target.group) != 0)
+        ::fchown(fd, uid_t(-1), target.group);
+    struct stat now
+    {
+    };
+    mode_t mode = target.mode & 07777;
+    if (::fstat(fd, &now) == 0 && now.st_gid != target.group)
+        mode = (mode & ~mode_t(S_ISGID | S_IRWXG)) | ((mode & S_IRWXO) << 3);
+    return mode;
+}
+
+// The bytes in a file the folder does not list yet: written, given the target's owner,
+// group and mode and synced. 0, or the error.
 int fill(int fd, const Target &target, QByteArrayView bytes)
 {
     int error = writeAll(fd, bytes);
-    if (error == 0 && target.exists && ::fchmod(fd, target.mode & 07777) != 0)
+    // The owner before the mode: a change of owner clears the set-user-ID bit.
+    if (error == 0 && target.exists && ::fchmod(fd, keepOwner(fd, target)) != 0)
         error = errno;
     return error;
 }

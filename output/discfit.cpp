@@ -15,7 +15,7 @@ bool discHolds(const strobe::DiscDescription &disc, const DiscFileOptions &optio
     if (options.vector) {
         const VectorGrid grid = vectorGrid(options);
         return withGridSurface(grid, [&](strobe::DrawSurface &metrics) {
-            return strobe::centreHolds(strobe::layOutDisc(metrics, grid.size, grid.dpi, disc));
+            return strobe::centreHolds(metrics, grid.size, grid.dpi, disc);
         });
     }
     // Text is measured as a bitmap draws it: at the logical resolution of its image.
@@ -25,7 +25,7 @@ bool discHolds(const strobe::DiscDescription &disc, const DiscFileOptions &optio
     QPainter painter(&device);
     painter.setFont(surface::discFont());
     surface::PainterSurface metrics(painter);
-    return strobe::centreHolds(strobe::layOutDisc(metrics, options.size, options.dpi, disc));
+    return strobe::centreHolds(metrics, options.size, options.dpi, disc);
 }
 
 std::optional<int> smallestHoldingSize(const strobe::DiscDescription &disc,

@@ -62,9 +62,7 @@ QString pageRefusal(const QPrinter &printer, const strobe::DiscDescription &disc
             unfit[0] = unfit[0].toLower();
             return QStringLiteral("Could not print: %1.").arg(unfit);
         }
-        const auto holds = [&](int side) {
-            return strobe::centreHolds(strobe::layOutDisc(canvas, side, 0, disc));
-        };
+        const auto holds = [&](int side) { return strobe::centreHolds(canvas, side, 0, disc); };
         if (!disc.selection.hasType() || holds(size))
             return QString();
         const int dpi = printer.resolution();

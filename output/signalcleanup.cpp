@@ -1,5 +1,6 @@
 #include "signalcleanup.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <climits>
@@ -26,6 +27,16 @@ struct Slot
 };
 
 std::array<Slot, kSlots> guarded;
+
+// The note said on a signal: two buffers, so that a new note is written into the one the
+// handler is not reading and then made the one it reads. -1: nothing to say.
+struct Note
+{
+    char text[kMaxSignalNoteBytes]{};
+    std::size_t length = 0;
+};
+std::array<Note, 2> notes;
+std::atomic<int> sayingNote{-1};
 struct sigaction previous[kSignals.size()];
 std::once_flag installed;
 
@@ -36,6 +47,10 @@ void onSignal(int signal, siginfo_t *info, void *context)
     for (Slot &slot : guarded)
         if (slot.state.load() == Guarded)
             ::unlink(slot.path);
+    if (const int note = sayingNote.load(); note >= 0) {
+        [[maybe_unused]] const ssize_t said =
+            ::write(STDERR_FILENO, notes[std::size_t(note)].text, notes[std::size_t(note)].length);
+    }
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
         if (kSignals[i] != signal)
             continue;
@@ -93,6 +108,25 @@ RemovedOnSignal::~RemovedOnSignal()
 {
     if (m_slot >= 0)
         guarded[std::size_t(m_slot)].state.store(Free);
+}
+
+SaidOnSignal::SaidOnSignal()
+{
+    std::call_once(installed, install);
+}
+
+SaidOnSignal::~SaidOnSignal()
+{
+    sayingNote.store(-1);
+}
+
+void SaidOnSignal::say(const QByteArray &text)
+{
+    const int next = sayingNote.load() == 0 ? 1 : 0;
+    Note &note = notes[std::size_t(next)];
+    note.length = std::size_t(std::min<qsizetype>(text.size(), kMaxSignalNoteBytes));
+    std::memcpy(note.text, text.constData(), note.length);
+    sayingNote.store(next);
 }
 
 } // namespace output

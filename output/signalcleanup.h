@@ -20,4 +20,18 @@ private:
     int m_slot = -1; // none when every slot is taken: the name is then not guarded
 };
 
+// What the process says on standard error when a TERM, INT or HUP ends it while the guard
+// lives: the last text given to say(), cut to kMaxSignalNoteBytes. One guard at a time.
+inline constexpr int kMaxSignalNoteBytes = 16384;
+class SaidOnSignal
+{
+public:
+    SaidOnSignal();
+    ~SaidOnSignal();
+    SaidOnSignal(const SaidOnSignal &) = delete;
+    SaidOnSignal &operator=(const SaidOnSignal &) = delete;
+
+    void say(const QByteArray &text);
+};
+
 } // namespace output

@@ -44,6 +44,8 @@ std::variant<std::vector<double>, QString> parseCheckList(QStringView text)
     std::vector<double> deviations;
     if (text.trimmed().isEmpty())
         return QStringLiteral("the list is empty: give at least one deviation");
+    if (QString tooMany = listLengthRefusal(text, QStringLiteral("deviations")); !tooMany.isEmpty())
+        return tooMany;
     for (const QStringView item : text.split(u',')) {
         const QStringView typed = item.trimmed();
         const QString shown = QLatin1Char('"') + typed.toString() + QLatin1Char('"');

@@ -70,7 +70,11 @@ Box holeLine(int size, int rx, int ry)
     return {spindle.x1, spindle.y1, size - spindle.x1, size - spindle.y1};
 }
 
-DiscLayout layOutDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc)
+namespace {
+
+// The layout, with the labelled rings' labels placed in their gaps when `labels` says so. The
+// centre's fit does not depend on them, and placing one costs many text measurements.
+DiscLayout layOut(DrawSurface &surface, int size, int dpi, const DiscDescription &disc, bool labels)
 {
     DiscLayout layout;
     layout.size = size;
@@ -82,7 +86,8 @@ DiscLayout layOutDisc(DrawSurface &surface, int size, int dpi, const DiscDescrip
 
     DiscPlan plan = planDisc(disc.selection, disc.customRpm);
     const double width = disc.selection.ringWidth;
-    layout.labels = layOutLabelledRings(surface, size, dpi, plan, width);
+    if (labels)
+        layout.labels = layOutLabelledRings(surface, size, dpi, plan, width);
     for (const RingPlan &ring : plan.rings)
         layout.rings.push_back(layOutRing(size, layout.rx, layout.ry, ring, width));
     layout.ringSpeeds = ringSpeedsText(plan);
@@ -102,11 +107,27 @@ DiscLayout layOutDisc(DrawSurface &surface, int size, int dpi, const DiscDescrip
     layout.title = cell(disc.title, -kTitleLines);
     if (disc.selection.dualRing)
         layout.speeds = cell(layout.ringSpeeds, kTitleLines);
+    if (!labels) {
+        surface.SetFontSize(before);
+        return layout; // the legend's line is worked out with the rest of the drawing
+    }
     const int line = surface.TextHeight(layout.ringSpeeds);
     layout.legendTop = middle + (kTitleLines + 1) * line + line / 2;
     layout.legendPoints = std::max(1, layout.titlePoints * kLegendTenths / 10);
     surface.SetFontSize(before);
     return layout;
+}
+
+} // namespace
+
+DiscLayout layOutDisc(DrawSurface &surface, int size, int dpi, const DiscDescription &disc)
+{
+    return layOut(surface, size, dpi, disc, true);
+}
+
+bool centreHolds(DrawSurface &surface, int size, int dpi, const DiscDescription &disc)
+{
+    return centreHolds(layOut(surface, size, dpi, disc, false));
 }
 
 bool centreHolds(const DiscLayout &layout)

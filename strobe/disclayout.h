@@ -89,5 +89,8 @@ DiscLayout layOutDisc(DrawSurface &surface, int size, int dpi, const DiscDescrip
 // cells of the title and the speeds line: a disc too small for its resolution draws its
 // rings over them. A layout without rings holds nothing.
 bool centreHolds(const DiscLayout &layout);
+// The same for the disc laid out on the target, worked out without placing the labelled
+// rings' labels, which the centre does not depend on: it costs the same for 4 rings as for 64.
+bool centreHolds(DrawSurface &surface, int size, int dpi, const DiscDescription &disc);
 
 } // namespace strobe

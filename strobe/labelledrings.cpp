@@ -202,11 +202,24 @@ QString speedListText(const std::vector<double> &speeds)
     return parts.join(QStringLiteral(", "));
 }
 
+QString listLengthRefusal(QStringView text, const QString &items)
+{
+    const qsizetype count = text.count(u',') + 1;
+    if (count <= kMaxListRings)
+        return {};
+    return QStringLiteral("%1 %2 are more than one disc takes: give at most %3")
+        .arg(count)
+        .arg(items)
+        .arg(kMaxListRings);
+}
+
 std::variant<std::vector<double>, QString> parseSpeedList(QStringView text)
 {
     std::vector<double> speeds;
     if (text.trimmed().isEmpty())
         return QStringLiteral("the list is empty: give at least one speed");
+    if (QString tooMany = listLengthRefusal(text, QStringLiteral("speeds")); !tooMany.isEmpty())
+        return tooMany;
     for (const QStringView item : text.split(u',')) {
         const QStringView typed = item.trimmed();
         const QString shown = QLatin1Char('"') + typed.toString() + QLatin1Char('"');
@@ -361,7 +374,7 @@ int labelledRingsThatFit(DrawSurface &surface, int size, int dpi, const DiscDesc
     for (int count = 1;; ++count) {
         if (disc.selection.dualRing && count > asked)
             return count - 1;
-        if (!centreHolds(layOutDisc(surface, size, dpi, firstRings(disc, count))))
+        if (!centreHolds(surface, size, dpi, firstRings(disc, count)))
             return count - 1;
     }
 }
@@ -372,7 +385,7 @@ QString labelledRingsRefusal(DrawSurface &surface, int size, int dpi, const Disc
     const LabelledKind kind = labelledKindOf(disc.selection);
     const std::vector<RingPlan> rings = planLabelledRings(disc.selection, disc.customRpm);
     const auto asked = int(rings.size());
-    if (asked == 0 || centreHolds(layOutDisc(surface, size, dpi, disc)))
+    if (asked == 0 || centreHolds(surface, size, dpi, disc))
         return {};
     const int fit = labelledRingsThatFit(surface, size, dpi, disc);
     const QString with = disc.selection.dualRing

@@ -40,6 +40,13 @@ constexpr bool hasOneSpeed(int type)
     return type >= 0 && type != Rpm33And45;
 }
 
+// The most rings a typed list may ask for, speeds or deviations: more than any disc holds, and
+// few enough that a longer list is refused before any of it is read.
+inline constexpr int kMaxListRings = 64;
+// Why a typed list of more than kMaxListRings `items` ("speeds") is refused; empty when it is
+// not. Counted from its commas, before anything else is done with it.
+QString listLengthRefusal(QStringView text, const QString &items);
+
 // Several speeds: "33.3333333, 45, 78.26" as it is typed back, and a typed list of speeds
 // separated by commas, each from kMinListRpm to kMaxListRpm, none twice; or why it is refused.
 inline constexpr double kMinListRpm = 8;

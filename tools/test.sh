@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Ringlume twice, plain and with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and runs the whole test suite on both; then fuzzes the number parsers for half a minute
-# (installing what it needs).
+# and runs the whole test suite on both; then fuzzes the number parsers and a sound file's way
+# through the meter to its report for half a minute each (installing what it needs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tools/deps.sh build run test print package fuzz

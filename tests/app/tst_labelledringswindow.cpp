@@ -140,6 +140,11 @@ void TestLabelledRingsWindow::speedsRefused_data()
                              "speeds @ 50 Hz\u201d: at most 4 do; the first left out is 60 rpm.";
     QTest::newRow("not a number") << "45, fast" << false << "\"fast\" is not a number.";
     QTest::newRow("too slow") << "7" << false << "\"7\" rpm lies outside 8 to 500 rpm.";
+    QStringList many;
+    for (int rpm = 10; rpm <= 74; ++rpm)
+        many.append(QString::number(rpm));
+    QTest::newRow("65 speeds") << many.join(u',') << true
+                               << "65 speeds are more than one disc takes: give at most 64.";
 }
 
 void TestLabelledRingsWindow::speedsRefused()

@@ -19,9 +19,11 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -59,6 +61,8 @@ private slots:
     void refusesAReportOfUnknownKind();
     void remembersItsChoices();
     void leavesAForeignSettingsFileAlone();
+    void floatFilesShowNoNan_data();
+    void floatFilesShowNoNan();
 
 private:
     template<typename T> T *child(const char *name) { return field<T>(window.get(), name); }
@@ -416,6 +420,75 @@ void TestMeterWindow::leavesAForeignSettingsFileAlone()
     QFile file(settings->file());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), foreign);
+}
+
+void TestMeterWindow::floatFilesShowNoNan_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<float>("value"); // the sample 3 s into 12 s of tone, or every sample
+    QTest::addColumn<bool>("everywhere");
+    QTest::addColumn<QString>("message"); // how it starts
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const QString once = QStringLiteral("1 sample, 3.000 s into the recording, is not a number");
+    // The words for a lone 3e38 are the meter's segments' to choose; here only no "nan".
+    for (const auto &[bits, format] : {std::pair{32, SF_FORMAT_FLOAT}, {64, SF_FORMAT_DOUBLE}}) {
+        const int wav = SF_FORMAT_WAV | format;
+        QTest::addRow("NaN, %d-bit", bits) << wav << nan << false << once;
+        QTest::addRow("+Inf, %d-bit", bits) << wav << inf << false << once;
+        QTest::addRow("-Inf, %d-bit", bits) << wav << -inf << false << once;
+        QTest::addRow("3e38, %d-bit", bits) << wav << 3e38f << false << QString();
+        QTest::addRow("all NaN, %d-bit", bits)
+            << wav << nan << true
+            << QStringLiteral("no tone: the samples are not numbers (NaN or infinite)");
+    }
+}
+
+// A damaged float file opened as a user opens one, twice over: no readout says "nan" or
+// "inf", the window says what the samples are and stays open.
+void TestMeterWindow::floatFilesShowNoNan()
+{
+    QFETCH(int, format);
+    QFETCH(float, value);
+    QFETCH(bool, everywhere);
+    QFETCH(QString, message);
+    Tone tone = toneOf(3150, 0.1);
+    tone.seconds = 12;
+    std::vector<float> samples = makeTone(tone);
+    if (everywhere)
+        samples.assign(48000, value);
+    else
+        samples[3 * 48000] = value;
+    const QString path = dir.filePath(QStringLiteral("float%1.wav").arg(++files));
+    QVERIFY(writeSound(path.toStdString(), format, 48000, {samples}));
+    static const QRegularExpression nonNumber(QStringLiteral("\\b(nan|inf)\\b"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    for (int time = 0; time < 2; ++time) {
+        window->activateWindow(); // back from the last dialog, as a user's click brings it
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        ModalScript script;
+        bool answered = false;
+        script.then<QFileDialog>([&](QFileDialog *dialog) {
+            answered = answerFileDialog(dialog, path, QDialogButtonBox::Open);
+        });
+        QTest::mouseClick(child<QPushButton>("openRecording"), Qt::LeftButton);
+        QVERIFY(script.ranAsPlanned("opening a recording") && answered);
+        QTRY_VERIFY_WITH_TIMEOUT(!text("message").startsWith(QStringLiteral("Reading ")) &&
+                                     text("source").contains(QFileInfo(path).fileName()),
+                                 20000);
+        QVERIFY2(text("message").contains(message), qPrintable(text("message")));
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            const QString shown =
+                QString(label->text()).remove(QStringLiteral("(NaN or infinite)"));
+            QVERIFY2(!nonNumber.match(shown).hasMatch(), qPrintable(label->text()));
+        }
+        if (!message.isEmpty()) { // a reading with its warning, or none
+            QCOMPARE(child<QPushButton>("saveReport")->isEnabled(), !everywhere);
+            QCOMPARE(text("speedError"),
+                     everywhere ? QStringLiteral("–") : QStringLiteral("+0.100 %"));
+        }
+        QVERIFY(window->isVisible());
+    }
 }
 
 QTEST_MAIN(TestMeterWindow)

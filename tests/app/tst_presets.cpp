@@ -319,6 +319,8 @@ void TestPresets::unreadableFileIsLeftAlone_data()
         << "Left out of the settings file";
     QTest::newRow("more presets than are kept")
         << QByteArray("[presets]\nsize=2000000000\n") << "claims 2000000000 presets";
+    QTest::newRow("more presets than an int holds")
+        << QByteArray("[presets]\nsize=10000000000\n") << "claims 10000000000 presets";
     QTest::newRow("a print size past any paper")
         << QByteArray("[printPreview]\ndiameterMm=1e300\nguides=true\nlegend=maybe\n")
         << "the print preview's choices";

@@ -5,6 +5,7 @@
 #include "tone.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -81,6 +82,20 @@ void SoundFileTest::formats()
     for (std::size_t i = 100; i < frames - 100; ++i) // Vorbis blurs the very ends
         worst = std::max(worst, std::abs(double(read[i]) - written[1][i]));
     QVERIFY2(worst <= tolerance, qPrintable(QString::number(worst)));
+
+    // From memory: the same samples.
+    QFile bytesFile(QString::fromStdString(path));
+    QVERIFY(bytesFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = bytesFile.readAll();
+    const auto inMemory = audio::SoundFile::openBytes(
+        {reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size())},
+        error);
+    QVERIFY2(inMemory, error.c_str());
+    QCOMPARE(inMemory->frames(), (long long)frames);
+    std::vector<float> again;
+    while (const std::size_t got = inMemory->read(1, block))
+        again.insert(again.end(), block.begin(), block.begin() + long(got));
+    QVERIFY(again == read);
 }
 
 void SoundFileTest::refusals_data()
@@ -93,6 +108,10 @@ void SoundFileTest::refusals_data()
     QTest::newRow("empty") << "empty.wav" << QByteArray("") << "an empty file";
     QTest::newRow("text") << "notes.wav" << QByteArray("RIFF but not really\n")
                           << "not a sound file this program reads (WAV, FLAC, AIFF, OGG)";
+    QTest::newRow("OGG cut to 200 bytes")
+        << "cut.ogg" << QByteArray("ogg200")
+        << "a damaged or cut-short sound file (libsndfile: Supported file format but file is "
+           "malformed)";
     QTest::newRow("no samples") << "silent.wav" << QByteArray("header") << "holds no samples";
     QTest::newRow("4 kHz") << "low.wav" << QByteArray("4000")
                            << "its sample rate, 4000 Hz, is outside 8 to 192 kHz";
@@ -111,6 +130,10 @@ void SoundFileTest::refusals()
     } else if (contents == "4000") {
         QVERIFY(writeSound(path.toStdString(), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4000,
                            {std::vector<float>(4000, 0.1f)}));
+    } else if (contents == "ogg200") {
+        QVERIFY(writeSound(path.toStdString(), SF_FORMAT_OGG | SF_FORMAT_VORBIS, 48000,
+                           {std::vector<float>(48000, 0.1f)}));
+        QVERIFY(QFile::resize(path, 200));
     } else if (name != "none.wav") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -119,6 +142,16 @@ void SoundFileTest::refusals()
     std::string error;
     QVERIFY(!audio::SoundFile::open(path.toStdString(), error));
     QCOMPARE(QString::fromStdString(error), reason);
+    // The same bytes from memory, for those that are a file.
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.readAll();
+    std::string fromMemory;
+    QVERIFY(!audio::SoundFile::openBytes(
+        {reinterpret_cast<const unsigned char *>(bytes.constData()), std::size_t(bytes.size())},
+        fromMemory));
+    QCOMPARE(QString::fromStdString(fromMemory), reason);
 }
 
 QTEST_APPLESS_MAIN(SoundFileTest)

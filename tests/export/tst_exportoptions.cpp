@@ -171,6 +171,26 @@ void TestExportOptions::refused_data()
             << "--check: 6 speed-check rings do not fit on a disc of 472 pixels at 96 dpi with the "
                "title \u201c45 rpm @ 50 Hz\u201d: at most 5 do" +
                    QStringLiteral("\n");
+        // Lists longer than any disc takes are refused by their length, before their items are
+        // read: each item here would pass on its own.
+        const auto list = [](int count, double first, double step) {
+            QStringList items;
+            for (int i = 0; i < count; ++i)
+                items.append(QString::number(first + i * step, 'f', 3));
+            return items.join(u',');
+        };
+        QTest::newRow("10 000 speeds")
+            << QStringList{"--speeds", list(10000, 8, 0.049), "a.png"}
+            << "--speeds: 10000 speeds are more than one disc takes: give at most 64;";
+        QTest::newRow("65 deviations")
+            << QStringList{"--check", list(65, -0.32, 0.01), "a.png"}
+            << "--check: 65 deviations are more than one disc takes: give at most 64;";
+        QTest::newRow("10 000 moments")
+            << QStringList{"--simulate", "1", "--at", list(10000, 0, 1), "a.png"}
+            << "--at: 10000 moments are more than one run makes: give at most 1000 frames\n";
+        QTest::newRow("1001 moments")
+            << QStringList{"--simulate", "1", "--at", list(1001, 0, 1), "a.png"}
+            << "--at: 1001 moments are more than one run makes: give at most 1000 frames\n";
         QTest::newRow("ring alone") << QStringList{"--ring", "1", "--info"}
                                     << "--ring: only with --drift" + QStringLiteral("\n");
         QTest::newRow("drift without seconds")

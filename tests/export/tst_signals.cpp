@@ -37,6 +37,13 @@ class TestSignals : public QObject
 private slots:
     void signalDuringSave_data();
     void signalDuringSave();
+    void framesSaidNew_data();
+    void framesSaidNew();
+
+private:
+    // Starts the exporter with `arguments`, its fsync() slowed past the first `quick`, and
+    // sends it `signal` once it waits in a slow one; what it said on standard error.
+    QByteArray signalled(QProcess &process, const QStringList &arguments, int quick, int signal);
 };
 
 void TestSignals::signalDuringSave_data()
@@ -73,24 +80,74 @@ void TestSignals::signalDuringSave()
     }
 
     QProcess process;
+    signalled(process, arguments + QStringList{dir.filePath(file)}, 0, signal);
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(entries(dir.path()), old);
+    for (const QString &name : old)
+        QVERIFY2(digestOf(dir.filePath(name)) == before[name], qPrintable(name + " changed"));
+}
+
+QByteArray TestSignals::signalled(QProcess &process, const QStringList &arguments, int quick,
+                                  int signal)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LD_PRELOAD", SLOWSYNC);
+    env.insert("SLOWSYNC_SKIP", QString::number(quick));
     // An ASan build wants its runtime first; the preloaded library has none.
     env.insert("ASAN_OPTIONS",
                env.value("ASAN_OPTIONS") + QStringLiteral(":verify_asan_link_order=0"));
     process.setProcessEnvironment(env);
     process.setReadChannel(QProcess::StandardError);
-    process.start(EXPORTER, arguments + QStringList{dir.filePath(file)});
+    process.start(EXPORTER, arguments);
     QByteArray said;
     while (!said.contains(kSyncing) && process.waitForReadyRead(kWaitMs))
         said += process.readAllStandardError();
-    QVERIFY2(said.contains(kSyncing), said.constData());
-    QCOMPARE(::kill(pid_t(process.processId()), signal), 0);
-    QVERIFY(process.waitForFinished(kWaitMs));
+    if (!said.contains(kSyncing) || ::kill(pid_t(process.processId()), signal) != 0 ||
+        !process.waitForFinished(kWaitMs))
+        QTest::qFail(said.constData(), __FILE__, __LINE__);
+    return said + process.readAllStandardError();
+}
 
+void TestSignals::framesSaidNew_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("TERM") << SIGTERM;
+    QTest::newRow("INT") << SIGINT;
+    QTest::newRow("HUP") << SIGHUP;
+}
+
+// A signal while the second of three frames is saved, over an older set: the first frame is
+// new, the third as it was, and the exporter says so, naming them.
+void TestSignals::framesSaidNew()
+{
+    QFETCH(int, signal);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QStringList names{"frame-1.png", "frame-2.png", "frame-3.png"};
+    QMap<QString, QByteArray> before;
+    for (const QString &name : names) {
+        QCOMPARE(QProcess::execute(EXPORTER, {"--size", "256", "--dpi", "75", dir.filePath(name)}),
+                 0);
+        before[name] = digestOf(dir.filePath(name));
+    }
+    QProcess process;
+    const QString said =
+        QString::fromUtf8(signalled(process,
+                                    {"--size", "512", "--dpi", "75", "--simulate", "0", "--at",
+                                     "0,1,2", dir.filePath("frame.png")},
+                                    1, signal));
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
-    QCOMPARE(entries(dir.path()), old);
-    for (const QString &name : old)
+    const auto quoted = [&](const QString &name) {
+        return QStringLiteral("\u201c%1\u201d").arg(dir.filePath(name));
+    };
+    const QString expected = QStringLiteral("ringlume-export: stopped by a signal while saving "
+                                            "%1, which is either new or as it was; new: %2; as "
+                                            "they were, or not there: %3.\n")
+                                 .arg(quoted(names[1]), quoted(names[0]), quoted(names[2]));
+    QVERIFY2(said.endsWith(expected), qPrintable(said));
+    QCOMPARE(entries(dir.path()), names);
+    QVERIFY(digestOf(dir.filePath(names[0])) != before[names[0]]);
+    for (const QString &name : names.sliced(1))
         QVERIFY2(digestOf(dir.filePath(name)) == before[name], qPrintable(name + " changed"));
 }
 

@@ -12,7 +12,15 @@ dir=${1:?usage: pulse-setup.sh FOLDER}
 sink=ringlume_sink
 source=ringlume_line
 
-if [[ -f $dir/pid ]] && kill -0 "$(cat "$dir/pid")" 2>/dev/null; then
+# Running: there, and not a zombie its adopting parent has yet to reap (the server outlives
+# the script that started it).
+alive() {
+    local state
+    state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -c1) || return 1
+    [[ -n $state && $state != Z ]]
+}
+
+if [[ -f $dir/pid ]] && alive "$(cat "$dir/pid")"; then
     echo "a test sound server still runs from an earlier run (pid $(cat "$dir/pid"))" >&2
     exit 1
 fi
@@ -32,7 +40,7 @@ echo $! >"$dir/pid"
 
 for _ in $(seq 100); do
     pactl list short sources 2>/dev/null | grep -q "^[0-9]*[[:space:]]$source[[:space:]]" && break
-    kill -0 "$(cat "$dir/pid")" 2>/dev/null || break
+    alive "$(cat "$dir/pid")" || break
     sleep 0.1
 done
 if ! pactl list short sources 2>/dev/null | grep -q "[[:space:]]$source[[:space:]]"; then

@@ -66,7 +66,11 @@ private slots:
     void readsTheTonePlayed_data();
     void readsTheTonePlayed();
     void keepsWhatCameBeforeTheInputWentAway();
+    void anInputThatSendsNothingStops();
     void noInputAtAll();
+    // Last: Qt keeps the inputs of a server that has gone in its list.
+    void survivesTheServerAndResumesWhenItIsBack();
+    void noSoundServer();
 
 private:
     QString toneFile(Tone tone, double seconds);
@@ -83,6 +87,8 @@ void TestLiveInput::initTestCase()
 
 void TestLiveInput::cleanup()
 {
+    if (!audio::soundServerRunning())
+        QVERIFY(soundserver::startServer());
     if (!listed(soundserver::kSource)) {
         QVERIFY(soundserver::restoreLineInput());
         QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
@@ -168,9 +174,10 @@ void TestLiveInput::keepsWhatCameBeforeTheInputWentAway()
 {
     const QString file = toneFile(toneOf(1000, 0.5), 6);
     audio::LiveInput input;
-    std::size_t got = 0;
+    std::size_t got = 0, all = 0;
     connect(&input, &audio::LiveInput::samples, this,
             [&](const std::vector<float> &block, audio::Level level) {
+                all += block.size();
                 if (level.peak > 0.4f)
                     got += block.size();
             });
@@ -185,10 +192,87 @@ void TestLiveInput::keepsWhatCameBeforeTheInputWentAway()
     QCOMPARE(lost.at(0).at(0).toString(),
              QStringLiteral("the audio input \"ringlume_line\" went away mid-measurement: the "
                             "readings are those up to then"));
+    QCOMPARE(lost.at(0).at(1).value<audio::Loss>(), audio::Loss::InputGone);
     QVERIFY(!input.isOpen());
     QVERIFY(got > 24000);
     player->kill();
     player->waitForFinished();
+
+    // Plugged in again: said once, and opened again from the signal, as a window that
+    // resumes by itself does.
+    QSignalSpy returned(&input, &audio::LiveInput::returned);
+    std::optional<QString> reopened = QStringLiteral("not yet");
+    connect(&input, &audio::LiveInput::returned, this,
+            [&] { reopened = input.open(input.name()); });
+    QVERIFY(input.isWatching());
+    QVERIFY(soundserver::restoreLineInput());
+    QTRY_COMPARE_WITH_TIMEOUT(returned.count(), 1, 10000);
+    QVERIFY2(!reopened, qPrintable(reopened.value_or(QString())));
+    QVERIFY(input.isOpen() && !input.isWatching());
+    const std::size_t before = all;
+    QTRY_VERIFY_WITH_TIMEOUT(all > before + 4800, 10000);
+    QCOMPARE(returned.count(), 1);
+    QCOMPARE(lost.count(), 1);
+}
+
+void TestLiveInput::anInputThatSendsNothingStops()
+{
+    audio::LiveInput input;
+    std::size_t got = 0;
+    connect(&input, &audio::LiveInput::samples, this,
+            [&](const std::vector<float> &block, audio::Level) { got += block.size(); });
+    QSignalSpy lost(&input, &audio::LiveInput::lost);
+    QVERIFY(!input.open(soundserver::kSource));
+    QTRY_VERIFY_WITH_TIMEOUT(got > 4800, 10000);
+    QVERIFY(soundserver::suspendLineInput(true));
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
+    QVERIFY(soundserver::suspendLineInput(false));
+    QCOMPARE(lost.at(0).at(1).value<audio::Loss>(), audio::Loss::Silent);
+    QCOMPARE(lost.at(0).at(0).toString(),
+             QStringLiteral("the audio input \"ringlume_line\" sent nothing for 3 s (is another "
+                            "program using it?): the readings are those up to then"));
+    QVERIFY(!input.isOpen());
+}
+
+// The server ended mid-reading: what came before stays, nothing crashes, and once a server
+// runs again the same input is said to be back and reads again.
+void TestLiveInput::survivesTheServerAndResumesWhenItIsBack()
+{
+    const QString file = toneFile(toneOf(1000, 0.5), 8);
+    audio::LiveInput input;
+    std::size_t loud = 0, all = 0;
+    connect(&input, &audio::LiveInput::samples, this,
+            [&](const std::vector<float> &block, audio::Level level) {
+                all += block.size();
+                if (level.peak > 0.4f)
+                    loud += block.size();
+            });
+    QSignalSpy lost(&input, &audio::LiveInput::lost);
+    QSignalSpy returned(&input, &audio::LiveInput::returned);
+    QVERIFY(!input.open(soundserver::kSource));
+    const auto player = soundserver::play(file);
+    QTRY_VERIFY_WITH_TIMEOUT(loud > 48000, 10000);
+
+    QVERIFY(soundserver::stopServer());
+    QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, 10000);
+    QCOMPARE(lost.at(0).at(1).value<audio::Loss>(), audio::Loss::ServerGone);
+    QCOMPARE(lost.at(0).at(0).toString(),
+             QStringLiteral("the sound server stopped mid-measurement: the readings are those up "
+                            "to then"));
+    QVERIFY(!input.isOpen());
+    QVERIFY(loud > 48000);
+    player->waitForFinished();
+    QVERIFY(input.isWatching());
+    QTest::qWait(500);
+    QCOMPARE(returned.count(), 0); // no server, no input
+
+    QVERIFY(soundserver::startServer());
+    QTRY_COMPARE_WITH_TIMEOUT(returned.count(), 1, 15000);
+    const std::optional<QString> refused = input.open(input.name());
+    QVERIFY2(!refused, qPrintable(refused.value_or(QString())));
+    const std::size_t before = all;
+    QTRY_VERIFY_WITH_TIMEOUT(all > before + 24000, 10000);
+    QCOMPARE(lost.count(), 1);
 }
 
 void TestLiveInput::noInputAtAll()
@@ -201,6 +285,17 @@ void TestLiveInput::noInputAtAll()
     QCOMPARE(input.open(soundserver::kSource),
              QStringLiteral("no audio input called \"ringlume_line\": the sound system offers "
                             "none"));
+}
+
+void TestLiveInput::noSoundServer()
+{
+    QVERIFY(soundserver::stopServer());
+    QVERIFY(!audio::soundServerRunning());
+    QCOMPARE(audio::noInputText(), QStringLiteral("no sound server is running"));
+    audio::LiveInput input;
+    QCOMPARE(input.open(soundserver::kSource), QStringLiteral("no sound server is running"));
+    QVERIFY(soundserver::startServer());
+    QVERIFY(audio::soundServerRunning());
 }
 
 QTEST_GUILESS_MAIN(TestLiveInput)

@@ -4,10 +4,12 @@
 #include "soundwriter.h"
 #include "tone.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
+#include <limits>
 
 namespace {
 
@@ -36,7 +38,11 @@ private slots:
     void refusesBadLiveOptions();
     void measuresTheLineInput_data();
     void measuresTheLineInput();
+    void aLoopWithGapsIsOneSegmentABand();
     void keepsTheReadingsWhenTheInputGoesAway();
+    void readsAFloatSourceWithoutNan();
+    void keepsTheReadingsWhenTheServerEnds();
+    void noSoundServer();
 
 private:
     QString toneFile(double toneHz, double errorPercent, double modHz, double modPercent,
@@ -53,6 +59,8 @@ void TestMeasureLive::initTestCase()
 
 void TestMeasureLive::cleanup()
 {
+    if (!audio::soundServerRunning())
+        QVERIFY(soundserver::startServer());
     if (!listed(soundserver::kSource)) {
         QVERIFY(soundserver::restoreLineInput());
         QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
@@ -76,6 +84,16 @@ void TestMeasureLive::listsTheInputs()
     const ProcessRun run = runProgram(kMeasure, {QStringLiteral("--list-inputs")});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QByteArray("ringlume_line\n"));
+
+    const ProcessRun json =
+        runProgram(kMeasure, {QStringLiteral("--list-inputs"), QStringLiteral("--json")});
+    QCOMPARE(json.exitCode, 0);
+    QJsonParseError error;
+    const QJsonArray list = QJsonDocument::fromJson(json.out, &error).array();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(list.size(), 1);
+    QCOMPARE(list[0].toObject().value("name").toString(), soundserver::kSource);
+    QVERIFY(!list[0].toObject().value("description").toString().isEmpty());
 }
 
 void TestMeasureLive::refusesAnUnknownInput()
@@ -101,6 +119,9 @@ void TestMeasureLive::refusesBadLiveOptions_data()
         << "one source at a time: the file tone.wav and --input ringlume_line (see --help)";
     QTest::newRow("no seconds") << QStringList{"--input", "ringlume_line", "--seconds", "0"}
                                 << "--seconds: 0 is not a number from 1 to 3600 s (see --help)";
+    QTest::newRow("a file to list the inputs of")
+        << QStringList{"--list-inputs", "tone.wav"}
+        << "--list-inputs takes no file: tone.wav (see --help)";
     QTest::newRow("a second channel") << QStringList{"--input", "ringlume_line", "--channel", "2"}
                                       << "--channel: a live input is measured on its first channel";
 }
@@ -152,6 +173,60 @@ void TestMeasureLive::measuresTheLineInput()
              qPrintable(QString::number(reading, 'f', 5)));
 }
 
+// A recording with gaps, as at every needle lift, looped into the line input: the readings go
+// on across every loop, each band a segment of its own with its own speed.
+void TestMeasureLive::aLoopWithGapsIsOneSegmentABand()
+{
+    const int rate = 48000;
+    const double band = 8.5, gap = 1;    // a band long enough for a 2σ reading of its own
+    const double speeds[] = {0.1, -0.2}; // percent, each band's
+    std::vector<float> loop;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const double speed : speeds) {
+            Tone tone;
+            tone.rate = rate;
+            tone.seconds = band;
+            tone.speedError = speed / 100;
+            const std::vector<float> samples = makeTone(tone);
+            loop.insert(loop.end(), samples.begin(), samples.end());
+            loop.insert(loop.end(), std::size_t(gap * rate), 0.f);
+        }
+    }
+    const QString file = dir.filePath(QStringLiteral("loop.wav"));
+    QVERIFY(writeWav(file.toStdString(), loop, rate));
+
+    QProcess measure;
+    measure.start(kMeasure,
+                  {QStringLiteral("--input"), soundserver::kSource, QStringLiteral("--seconds"),
+                   QStringLiteral("42"), QStringLiteral("--json")});
+    QVERIFY(measure.waitForStarted());
+    QTest::qWait(3000); // the capture under way (its first samples take a second or two)
+    const auto player = soundserver::play(file);
+    const ProcessRun run = finishRun(measure, 60000);
+    player->waitForFinished(30000);
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(run.err));
+
+    const QJsonArray segments = QJsonDocument::fromJson(run.out).object()["segments"].toArray();
+    QCOMPARE(segments.size(), 4);
+    double lastEnd = 0;
+    for (int i = 0; i < segments.size(); ++i) {
+        const QJsonObject segment = segments[i].toObject();
+        const double start = segment["startSeconds"].toDouble();
+        const double end = segment["endSeconds"].toDouble();
+        const double speed = segment["speedErrorPercent"].toDouble();
+        const QString what = QStringLiteral("segment %1: %2 to %3 s, %4 %")
+                                 .arg(i)
+                                 .arg(start)
+                                 .arg(end)
+                                 .arg(speed, 0, 'f', 5);
+        // Apart by the gap, and as long as the band less the time the tone takes to settle.
+        QVERIFY2(i == 0 || start >= lastEnd + 0.5 * gap, qPrintable(what));
+        QVERIFY2(end - start > band - 2 && end - start <= band + 0.1, qPrintable(what));
+        QVERIFY2(std::abs(speed - speeds[i % 2]) < 0.002, qPrintable(what));
+        lastEnd = end;
+    }
+}
+
 void TestMeasureLive::keepsTheReadingsWhenTheInputGoesAway()
 {
     const QString file = toneFile(3150, 0.1, 4, 0.1, 30);
@@ -166,12 +241,82 @@ void TestMeasureLive::keepsTheReadingsWhenTheInputGoesAway()
     const ProcessRun run = finishRun(measure, 20000);
     player->kill();
     player->waitForFinished();
+    // The reading so far, and the one line why it stopped short.
     QVERIFY(!run.crashed);
-    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QVERIFY2(run.err.startsWith(QStringLiteral("ringlume-measure: ") +
-                                audio::vanishedText(soundserver::kSource)),
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.endsWith(QStringLiteral("ringlume-measure: %1\n")
+                                  .arg(audio::vanishedText(soundserver::kSource))),
              qPrintable(run.err));
     QVERIFY2(run.out.startsWith("Speed: 0.10"), run.out.constData());
+}
+
+// A float source carries what it is fed: NaN and infinities played into a float sink reach
+// the meter as they are, and are read as dropouts, never as a reading of nan.
+void TestMeasureLive::readsAFloatSourceWithoutNan()
+{
+    const soundserver::FloatLine line;
+    QVERIFY(line.loaded());
+    QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::FloatLine::kSource), 10000);
+
+    Tone tone;
+    tone.seconds = 16;
+    tone.speedError = 0.001;
+    std::vector<float> samples = makeTone(tone);
+    samples[4 * 48000] = std::numeric_limits<float>::quiet_NaN();
+    samples[5 * 48000] = std::numeric_limits<float>::infinity();
+    samples[6 * 48000] = -std::numeric_limits<float>::infinity();
+    const QString file = dir.filePath(QStringLiteral("damaged.wav"));
+    QVERIFY(writeWav(file.toStdString(), samples, 48000));
+    const auto player = soundserver::play(file, soundserver::FloatLine::kSink);
+    const ProcessRun run = runProgram(
+        kMeasure, {"--input", soundserver::FloatLine::kSource, "--seconds", "10", "--json"});
+    player->waitForFinished(30000);
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.startsWith(QStringLiteral(
+                 "ringlume-measure: warning: 3 samples are not numbers (NaN or infinite), the "
+                 "first ")),
+             qPrintable(run.err));
+    QVERIFY2(!run.out.contains("nan") && !run.out.contains("inf") && !run.out.contains("null"),
+             run.out.constData());
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(json.value("nonFiniteSamples").toInt(), 3);
+}
+
+void TestMeasureLive::keepsTheReadingsWhenTheServerEnds()
+{
+    const QString file = toneFile(3150, 0.1, 4, 0.1, 30);
+    const auto player = soundserver::play(file);
+    QProcess measure;
+    measure.start(kMeasure,
+                  {QStringLiteral("--input"), soundserver::kSource, QStringLiteral("--seconds"),
+                   QStringLiteral("25"), QStringLiteral("--json")});
+    QVERIFY(measure.waitForStarted());
+    QTest::qWait(10000);
+    QVERIFY(soundserver::stopServer());
+    const ProcessRun run = finishRun(measure, 20000);
+    player->waitForFinished();
+    QVERIFY(!run.crashed);
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.err, QStringLiteral("ringlume-measure: the sound server stopped mid-measurement: "
+                                     "the readings are those up to then\n"));
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    const double seconds = json.value("seconds").toDouble();
+    QVERIFY2(seconds > 6 && seconds < 11, qPrintable(QString::number(seconds)));
+    const double speed = json.value("speedErrorPercent").toDouble();
+    QVERIFY2(std::abs(speed - 0.1) < 0.002, qPrintable(QString::number(speed, 'f', 5)));
+}
+
+void TestMeasureLive::noSoundServer()
+{
+    QVERIFY(soundserver::stopServer());
+    const QStringList runs[] = {{QStringLiteral("--list-inputs")},
+                                {QStringLiteral("--input"), soundserver::kSource}};
+    for (const QStringList &arguments : runs) {
+        const ProcessRun run = runProgram(kMeasure, arguments);
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, QStringLiteral("ringlume-measure: no sound server is running\n"));
+        QCOMPARE(run.out, QByteArray());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMeasureLive)

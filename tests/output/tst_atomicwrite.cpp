@@ -53,6 +53,8 @@ private slots:
     void longestNames();
     void modes_data();
     void modes();
+    void ownerKept_data();
+    void ownerKept();
     void inPlaceOnAFullDisk();
 
 private:
@@ -109,6 +111,43 @@ void TestAtomicWrite::modes()
     const auto restore = qScopeGuard([before] { ::umask(before); });
     QVERIFY(!output::writeFileAtomically(path, "new"));
     QCOMPARE(int(modeOf(path)), expected);
+}
+
+void TestAtomicWrite::ownerKept_data()
+{
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("the file") << false;
+    QTest::newRow("a symbolic link to it") << true;
+}
+
+// Another user's file replaced by the superuser is still theirs, as cp leaves it; through a
+// link, the file it points at is, and the link stays a link.
+void TestAtomicWrite::ownerKept()
+{
+    QFETCH(bool, throughLink);
+    if (geteuid() != 0)
+        QSKIP("giving a file to another user needs root");
+    constexpr uid_t owner = 54321;
+    constexpr gid_t group = 54322;
+    const QString path = dir->filePath("theirs.png");
+    QVERIFY(put(path, "old"));
+    const QByteArray name = QFile::encodeName(path);
+    QCOMPARE(::chown(name.constData(), owner, group), 0);
+    QCOMPARE(::chmod(name.constData(), 0640), 0);
+    const QString link = dir->filePath("link.png");
+    QCOMPARE(::symlink(name.constData(), QFile::encodeName(link).constData()), 0);
+
+    QVERIFY(!output::writeFileAtomically(throughLink ? link : path, "new"));
+    struct stat info
+    {
+    };
+    QCOMPARE(::stat(name.constData(), &info), 0);
+    QCOMPARE(info.st_uid, owner);
+    QCOMPARE(info.st_gid, group);
+    QCOMPARE(info.st_mode & 07777, mode_t(0640));
+    QCOMPARE(contents(path), QByteArray("new"));
+    QCOMPARE(::lstat(QFile::encodeName(link).constData(), &info), 0);
+    QVERIFY(S_ISLNK(info.st_mode));
 }
 
 // A file rewritten in place, in a folder that takes no new file, on a disk too full for

@@ -70,6 +70,7 @@ private slots:
     void speedList();
     void ringsThatFit_data();
     void ringsThatFit();
+    void fitMeasuresNoLabel();
     void labelsStayInTheirGaps_data();
     void labelsStayInTheirGaps();
 };
@@ -149,6 +150,15 @@ void TestLabelledRings::speedList_data()
     // Two speeds that label alike would be two rings named the same.
     QTest::newRow("twice as labelled") << "33.3333,33.33334"
                                        << "\"33.33334\" rpm is given twice";
+    QStringList typed;
+    QStringList labels;
+    for (int rpm = 8; rpm < 8 + strobe::kMaxListRings; ++rpm) {
+        typed.append(QString::number(rpm));
+        labels.append(QStringLiteral("%1 rpm").arg(rpm));
+    }
+    QTest::newRow("as many as a list takes") << typed.join(u',') << labels.join(u'|');
+    QTest::newRow("one more") << typed.join(u',') + ",100"
+                              << "65 speeds are more than one disc takes: give at most 64";
 }
 
 void TestLabelledRings::speedList()
@@ -211,6 +221,34 @@ void TestLabelledRings::ringsThatFit()
                             "@ 50 Hz\u201d: at most %2 do; the first left out is 99 rpm")
                  .arg(fit + 1)
                  .arg(fit));
+}
+
+// Deciding how many rings fit measures the title and the speeds line, never a label: a list of
+// 64 speeds is refused at the cost of one of 4.
+void TestLabelledRings::fitMeasuresNoLabel()
+{
+    // On 300 pixels at 96 dpi ring 1's white centre, 84 pixels across, misses the title's far
+    // corners 86.3 pixels off the middle: one ring fits.
+    for (const bool dual : {false, true}) {
+        QList<qsizetype> measurements;
+        for (const int asked : {4, strobe::kMaxListRings}) {
+            std::vector<double> speeds;
+            QStringList labels;
+            for (int i = 0; i < asked; ++i) {
+                speeds.push_back(20 + i);
+                labels.append(strobe::speedLabel(speeds.back()));
+            }
+            strobe::DiscDescription disc{withSpeeds(speeds), 0, "Several speeds @ 50 Hz"};
+            disc.selection.dualRing = dual;
+            RecordingSurface surface;
+            const QString refusal = strobe::labelledRingsRefusal(surface, 300, 0, disc, "here");
+            QVERIFY2(refusal.contains("at most 1 do"), qPrintable(refusal));
+            for (const QString &text : surface.measured())
+                QVERIFY2(!labels.contains(text), qPrintable(text));
+            measurements.append(surface.measured().size());
+        }
+        QCOMPARE(measurements[1], measurements[0]);
+    }
 }
 
 void TestLabelledRings::labelsStayInTheirGaps_data()

@@ -5,17 +5,9 @@
 #include <QStringList>
 
 inline const QStringList kMeterReportKeys{
-    "carrierHz",
-    "channel",
-    "driftPercentPerMinute",
-    "file",
-    "nominalRpm",
-    "nonFiniteSamples",
-    "peaks",
-    "rpm",
-    "sampleRate",
-    "seconds",
-    "speedErrorPercent",
-    "toneHz",
-    "wowFlutter",
+    "carrierHz", "channel",    "driftPercentPerMinute",
+    "file",      "nominalRpm", "nonFiniteSamples",
+    "peaks",     "rpm",        "sampleRate",
+    "seconds",   "segments",   "speedErrorPercent",
+    "toneHz",    "wowFlutter",
 };

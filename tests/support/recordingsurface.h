@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 // A surface that draws nothing and logs every call, so tests can check the exact geometry.
 // Text cells are 7 pixels per character wide and 13 pixels high.
@@ -33,8 +34,16 @@ public:
     }
     void FillRect(int l, int t, int r, int b) override { log(Op::FillRect, {l, t, r, b}); }
     void TextOut(int x, int y, const QString &text) override { log(Op::TextOut, {x, y}, text); }
-    int TextWidth(const QString &text) override { return 7 * int(text.size()); }
-    int TextHeight(const QString &) override { return 13; }
+    int TextWidth(const QString &text) override
+    {
+        m_measured.append(text);
+        return 7 * int(text.size());
+    }
+    int TextHeight(const QString &text) override
+    {
+        m_measured.append(text);
+        return 13;
+    }
     int FontSize() const override { return m_fontSize; }
     void SetFontSize(int points) override { m_fontSize = points; }
     int PixelsPerInchX() const override { return m_dpiX; }
@@ -51,6 +60,8 @@ public:
                 found.append(call);
         return found;
     }
+    // Every text measured, in order, once for each measurement.
+    const QStringList &measured() const { return m_measured; }
     strobe::Colour pen() const { return m_pen; }
     strobe::Colour brush() const { return m_brush; }
 
@@ -66,4 +77,5 @@ private:
     strobe::Colour m_pen = strobe::Colour::Black;
     strobe::Colour m_brush = strobe::Colour::White;
     QList<Call> m_calls;
+    QStringList m_measured;
 };
