@@ -1,7 +1,7 @@
 #include "clicksbench.h"
 
 #include "clicktrain.h"
-#include "processrun.h"
+#include "runtool.h"
 #include "soundwriter.h"
 
 #include <QJsonDocument>
@@ -36,25 +36,24 @@ bool benchClicks(const std::string &folder)
         std::printf("\nClicks: could not write the recording\n");
         return false;
     }
-    const std::vector<std::string> command{MEASURE, "--clicks", "--rpm", "45", "--json", path};
+    const QStringList arguments{"--clicks", "--rpm", "45", "--json", QString::fromStdString(path)};
     constexpr int runs = 5;
     std::vector<double> wall, cpu;
     bool ok = true;
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun run = runProcess(command, true);
+        const ProcessRun run = runProgram(MEASURE, arguments);
         wall.push_back(run.ms);
         cpu.push_back(run.cpuMs);
-        ok = ok && run.ok;
+        ok = ok && bool(run);
     }
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
-    const long rss = peakMemoryKiB(command);
+    const long rss = peakMemoryKiB(MEASURE, arguments);
     ok = ok && rss > 0;
 
     // The reading itself, against the speed made.
     QProcess process;
-    process.start(QString::fromStdString(command[0]),
-                  {"--clicks", "--rpm", "45", "--json", QString::fromStdString(path)});
+    process.start(MEASURE, arguments);
     process.waitForFinished(120000);
     const QJsonObject json = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
     const double ppm = 1e6 * (json["rpm"].toDouble() / train.rpm - 1);

@@ -87,12 +87,21 @@ bool writerLoaded(const QByteArray &format, QString *reason)
     return false;
 }
 
+// Qt's PNG and JPEG writers take their encoders' working memory as they go and report running
+// out of it as an "Unknown error", so that memory is proven free before they start: about
+// 1 MiB for a 16384-pixel PNG.
+constexpr std::size_t kEncoderHeadroom = std::size_t(2) << 20;
+
 } // namespace
 
 bool writeImage(QIODevice &file, const QByteArray &format, const QImage &image, QString *reason)
 {
     if (!writerLoaded(format, reason))
         return false;
+    if (!addressSpaceFree(kEncoderHeadroom)) {
+        *reason = QStringLiteral("there is not enough memory for the image");
+        return false;
+    }
     QImageWriter writer(&file, format);
     if (writer.write(image))
         return true;

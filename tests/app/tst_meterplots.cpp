@@ -5,7 +5,7 @@
 #include "plots/spectrumplot.h"
 #include "plots/speedchart.h"
 #include "plots/stripchart.h"
-#include "testtone.h"
+#include "tone.h"
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -142,12 +142,14 @@ private:
 };
 
 // The measurement of a tone made from the physics, read through the meter at 16 kHz.
-meter::Measurement measured(const testtone::Tone &tone, double seconds)
+meter::Measurement measured(Tone tone, double seconds)
 {
     meter::Settings settings;
     settings.sampleRate = 16000;
     meter::Meter meter(settings);
-    meter.push(testtone::samples(tone, 16000, seconds));
+    tone.rate = settings.sampleRate;
+    tone.seconds = seconds;
+    meter.push(makeTone(tone));
     return meter.measurement();
 }
 
@@ -288,7 +290,7 @@ void TestMeterPlots::spectrumDrawsALineAtItsListedHeight()
 {
     // Once a turn at 33⅓ moved to the middle between two of the spectrum's bins, where the
     // bins read a line lowest: 0.04 % peak of wow there.
-    testtone::Tone tone;
+    Tone tone;
     const meter::Measurement probe = measured(tone, 40);
     QVERIFY(probe.spectrum.size() > 2);
     const double binHz = probe.spectrum[1].hz - probe.spectrum[0].hz;
@@ -360,7 +362,7 @@ void TestMeterPlots::reportTextIsWhole_data()
 void TestMeterPlots::reportTextIsWhole()
 {
     QFETCH(meterreport::Page, page);
-    testtone::Tone tone;
+    Tone tone;
     tone.speedError = 0.002;
     tone.modulations = {{100.0 / 3 / 60, 0.001}, {5, 0.0005}};
     const meter::Measurement m = measured(tone, 12);

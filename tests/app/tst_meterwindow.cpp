@@ -1,13 +1,14 @@
 #include "comboclick.h"
 #include "dialogfields.h"
 #include "filedialog.h"
+#include "reportkeys.h"
 #include "meterwindow.h"
 #include "modalscript.h"
 #include "plots/plotframe.h"
 #include "privatesettings.h"
 #include "runtool.h"
 #include "soundwriter.h"
-#include "testtone.h"
+#include "tone.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -30,10 +31,10 @@
 
 namespace {
 
-testtone::Tone toneOf(double hz, double errorPercent, double modHz = 0, double modPercent = 0)
+Tone toneOf(double hz, double errorPercent, double modHz = 0, double modPercent = 0)
 {
-    testtone::Tone tone;
-    tone.toneHz = hz;
+    Tone tone;
+    tone.hz = hz;
     tone.speedError = errorPercent / 100;
     if (modHz > 0)
         tone.modulations = {{modHz, modPercent / 100}};
@@ -74,7 +75,7 @@ private slots:
 private:
     template<typename T> T *child(const char *name) { return field<T>(window.get(), name); }
     QString text(const char *label) { return child<QLabel>(label)->text(); }
-    QString writeTone(const testtone::Tone &tone, double seconds, int rate = 48000);
+    QString writeTone(Tone tone, double seconds, int rate = 48000);
     // Pixels drawn in the curves' colour, over the window's four plots.
     int curvePixels();
     // Opens the file through the window's Open recording… dialog and waits for its reading.
@@ -106,11 +107,12 @@ void TestMeterWindow::cleanup()
     settings.reset();
 }
 
-QString TestMeterWindow::writeTone(const testtone::Tone &tone, double seconds, int rate)
+QString TestMeterWindow::writeTone(Tone tone, double seconds, int rate)
 {
+    tone.rate = rate;
+    tone.seconds = seconds;
     const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(++files));
-    return testtone::writeWav(path, testtone::samples(tone, rate, seconds), rate) ? path
-                                                                                  : QString();
+    return writeWav(path.toStdString(), makeTone(tone), rate) ? path : QString();
 }
 
 int TestMeterWindow::curvePixels()
@@ -233,7 +235,7 @@ void TestMeterWindow::saysWhyThereIsNoReading()
     if (kind == QLatin1String("1000 Hz")) {
         file = writeTone(toneOf(1000, 0), 8);
     } else if (kind == QLatin1String("silence")) {
-        testtone::Tone quiet = toneOf(3150, 0);
+        Tone quiet = toneOf(3150, 0);
         quiet.amplitude = 0;
         file = writeTone(quiet, 8);
     } else if (kind == QLatin1String("3 s")) {
@@ -291,13 +293,14 @@ void TestMeterWindow::showsTheLevelAndClipping()
     QFETCH(double, amplitude);
     QFETCH(QString, level);
     QFETCH(bool, clipped);
-    testtone::Tone tone = toneOf(3150, 0, 4, 0.1);
+    Tone tone = toneOf(3150, 0, 4, 0.1);
     tone.amplitude = amplitude;
-    std::vector<float> samples = testtone::samples(tone, 48000, 8);
+    tone.seconds = 8;
+    std::vector<float> samples = makeTone(tone);
     for (float &s : samples)
         s = std::clamp(s, -1.f, 1.f);
     const QString path = dir.filePath(QStringLiteral("level%1.wav").arg(++files));
-    QVERIFY(testtone::writeWav(path, samples, 48000));
+    QVERIFY(writeWav(path.toStdString(), samples, 48000));
     QVERIFY(openThroughTheDialog(path));
     QCOMPARE(child<QProgressBar>("level")->text(), level);
     QCOMPARE(child<QLabel>("clipping")->text().isEmpty(), !clipped);
@@ -350,12 +353,13 @@ void TestMeterWindow::savesTheReport()
         QVERIFY2(curve > 500, qPrintable(QString::number(curve)));
     } else if (name.endsWith(QLatin1String(".pdf"))) {
         QVERIFY(bytes.startsWith("%PDF-"));
-        const ToolRun text = runTool(QStringLiteral(PDFTOTEXT), {path, QStringLiteral("-")});
+        const ProcessRun text = runProgram(QStringLiteral(PDFTOTEXT), {path, QStringLiteral("-")});
         QVERIFY2(text, qPrintable(text.err));
-        QVERIFY2(text.out.contains(
+        const QString report = QString::fromUtf8(text.out);
+        QVERIFY2(report.contains(
                      QStringLiteral("% fast (33.400 rpm, nominal 33.33): turn the pitch down")),
-                 qPrintable(text.out));
-        QVERIFY(text.out.contains(QStringLiteral("Deviation spectrum")));
+                 qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("Deviation spectrum")));
     } else if (name.endsWith(QLatin1String(".csv"))) {
         const QList<QByteArray> rows = bytes.trimmed().split('\n');
         QCOMPARE(rows.first(), QByteArray("seconds,deviationPercent"));
@@ -377,21 +381,7 @@ void TestMeterWindow::savesTheReport()
                  qPrintable(QStringLiteral("%1 to %2").arg(low).arg(high)));
     } else {
         const QJsonObject json = QJsonDocument::fromJson(bytes).object();
-        const QStringList keys{"carrierHz",
-                               "channel",
-                               "driftPercentPerMinute",
-                               "file",
-                               "nominalRpm",
-                               "nonFiniteSamples",
-                               "peaks",
-                               "rpm",
-                               "sampleRate",
-                               "seconds",
-                               "segments",
-                               "speedErrorPercent",
-                               "toneHz",
-                               "wowFlutter"};
-        QCOMPARE(json.keys(), keys);
+        QCOMPARE(json.keys(), kMeterReportKeys);
         QVERIFY2(std::abs(json.value("speedErrorPercent").toDouble() - 0.2) < 0.0005,
                  qPrintable(QString::number(json.value("speedErrorPercent").toDouble())));
         QVERIFY(std::abs(json.value("carrierHz").toDouble() - 3150 * 1.002) < 0.02);
@@ -553,7 +543,7 @@ void TestMeterWindow::closesWithoutWaitingForTheWorker()
         QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
     } else {
         // Twenty minutes at 8 kHz: several seconds of reading.
-        testtone::Tone tone = toneOf(1000, 0.1);
+        Tone tone = toneOf(1000, 0.1);
         child<QComboBox>("tone")->setCurrentIndex(2);
         child<QDoubleSpinBox>("otherTone")->setValue(1000);
         path = writeTone(tone, 1200, 8000);
@@ -580,7 +570,7 @@ void TestMeterWindow::closesWithoutWaitingForTheWorker()
 void TestMeterWindow::listsTheSpectrumLines()
 {
     // At 33⅓ rpm: 0.05 % of wow once a turn (0.5556 Hz) and 0.02 % of flutter at 4 Hz.
-    testtone::Tone tone = toneOf(3150, 0.1);
+    Tone tone = toneOf(3150, 0.1);
     tone.modulations = {{100.0 / 3 / 60, 0.0005}, {4, 0.0002}};
     QVERIFY(openThroughTheDialog(writeTone(tone, 30)));
     const QString lines = text("spectrumLines");
@@ -632,7 +622,9 @@ void TestMeterWindow::floatFilesShowNoNan()
     QFETCH(float, value);
     QFETCH(bool, everywhere);
     QFETCH(QString, message);
-    std::vector<float> samples = testtone::samples(toneOf(3150, 0.1), 48000, 12);
+    Tone tone = toneOf(3150, 0.1);
+    tone.seconds = 12;
+    std::vector<float> samples = makeTone(tone);
     if (everywhere)
         samples.assign(48000, value);
     else

@@ -2,7 +2,8 @@
 #include "liveinput.h"
 #include "runtool.h"
 #include "soundserver.h"
-#include "testtone.h"
+#include "soundwriter.h"
+#include "tone.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -71,13 +72,13 @@ void TestMeasureLive::cleanup()
 QString TestMeasureLive::toneFile(double toneHz, double errorPercent, double modHz,
                                   double modPercent, double seconds)
 {
-    testtone::Tone tone;
-    tone.toneHz = toneHz;
+    Tone tone;
+    tone.seconds = seconds;
+    tone.hz = toneHz;
     tone.speedError = errorPercent / 100;
     tone.modulations = {{modHz, modPercent / 100}};
     const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(++files));
-    return testtone::writeWav(path, testtone::samples(tone, 48000, seconds), 48000) ? path
-                                                                                    : QString();
+    return writeWav(path.toStdString(), makeTone(tone), 48000) ? path : QString();
 }
 
 void TestMeasureLive::listsTheInputs()
@@ -184,15 +185,17 @@ void TestMeasureLive::aLoopWithGapsIsOneSegmentABand()
     std::vector<float> loop;
     for (int pass = 0; pass < 2; ++pass) {
         for (const double speed : speeds) {
-            testtone::Tone tone;
+            Tone tone;
+            tone.rate = rate;
+            tone.seconds = band;
             tone.speedError = speed / 100;
-            const std::vector<float> samples = testtone::samples(tone, rate, band);
+            const std::vector<float> samples = makeTone(tone);
             loop.insert(loop.end(), samples.begin(), samples.end());
             loop.insert(loop.end(), std::size_t(gap * rate), 0.f);
         }
     }
     const QString file = dir.filePath(QStringLiteral("loop.wav"));
-    QVERIFY(testtone::writeWav(file, loop, rate));
+    QVERIFY(writeWav(file.toStdString(), loop, rate));
 
     QProcess measure;
     measure.start(kMeasure,
@@ -237,7 +240,7 @@ void TestMeasureLive::timesLockGrooveClicks()
     train.noiseDb = 20;
     train.jitterSeconds = 50e-6;
     const QString file = dir.filePath(QStringLiteral("groove.wav"));
-    QVERIFY(testtone::writeWav(file, makeClickTrain(train).samples, int(train.rate)));
+    QVERIFY(writeWav(file.toStdString(), makeClickTrain(train).samples, int(train.rate)));
     const auto player = soundserver::play(file);
     const ProcessRun run = runProgram(
         kMeasure, {QStringLiteral("--clicks"), QStringLiteral("--rpm"), QStringLiteral("45"),
@@ -286,14 +289,15 @@ void TestMeasureLive::readsAFloatSourceWithoutNan()
     QVERIFY(line.loaded());
     QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::FloatLine::kSource), 10000);
 
-    testtone::Tone tone;
+    Tone tone;
+    tone.seconds = 16;
     tone.speedError = 0.001;
-    std::vector<float> samples = testtone::samples(tone, 48000, 16);
+    std::vector<float> samples = makeTone(tone);
     samples[4 * 48000] = std::numeric_limits<float>::quiet_NaN();
     samples[5 * 48000] = std::numeric_limits<float>::infinity();
     samples[6 * 48000] = -std::numeric_limits<float>::infinity();
     const QString file = dir.filePath(QStringLiteral("damaged.wav"));
-    QVERIFY(testtone::writeWav(file, samples, 48000));
+    QVERIFY(writeWav(file.toStdString(), samples, 48000));
     const auto player = soundserver::play(file, soundserver::FloatLine::kSink);
     const ProcessRun run = runProgram(
         kMeasure, {"--input", soundserver::FloatLine::kSource, "--seconds", "10", "--json"});

@@ -5,7 +5,8 @@
 #include "modalscript.h"
 #include "privatesettings.h"
 #include "soundserver.h"
-#include "testtone.h"
+#include "soundwriter.h"
+#include "tone.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -88,11 +89,12 @@ void TestMeterWindowLive::initTestCase()
 {
     QVERIFY(dir.isValid());
     QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
-    testtone::Tone tone;
+    Tone tone;
+    tone.seconds = 60;
     tone.speedError = kError / 100;
     tone.modulations = {{4, 0.001}};
     toneFile = dir.filePath(QStringLiteral("tone.wav"));
-    QVERIFY(testtone::writeWav(toneFile, testtone::samples(tone, 48000, 60), 48000));
+    QVERIFY(writeWav(toneFile.toStdString(), makeTone(tone), 48000));
 
     window = std::make_unique<MeterWindow>();
     window->show();
@@ -285,12 +287,13 @@ void TestMeterWindowLive::survivesTheSoundServerGoing()
 void TestMeterWindowLive::followsATurnOfThePitch()
 {
     // +0.05 % for 8 s, then the pitch turned up to +0.35 %, as a hand on the control does.
-    testtone::Tone tone;
+    Tone tone;
+    tone.seconds = 20;
     tone.speedError = 0.0005;
     tone.stepAt = 8;
     tone.stepError = 0.0035;
     const QString file = dir.filePath(QStringLiteral("step.wav"));
-    QVERIFY(testtone::writeWav(file, testtone::samples(tone, 48000, 20), 48000));
+    QVERIFY(writeWav(file.toStdString(), makeTone(tone), 48000));
     player->kill();
     player->waitForFinished();
     QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::kSource), 10000);
