@@ -2,12 +2,15 @@
 
 #include "plots/polarplot.h"
 #include "plots/spectrumplot.h"
+#include "plots/speedchart.h"
 #include "plots/stripchart.h"
 #include "report.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -19,14 +22,38 @@ namespace {
 
 constexpr QSize kPngSize(1200, 1500);
 
+QPageLayout pdfLayout()
+{
+    return QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(12, 12, 12, 12),
+                       QPageLayout::Millimeter);
+}
+
 } // namespace
 
-QString adviceText(double error)
+QString verdictText(std::optional<double> speedErrorPercent, double tolerancePercent)
 {
-    if (std::abs(error) < meter::kOnSpeedPercent)
-        return QStringLiteral("on speed");
-    return error > 0 ? QStringLiteral("fast: turn the pitch down")
-                     : QStringLiteral("slow: turn the pitch up");
+    // The command line's words, with the tolerance they were judged by.
+    const meter::Verdict verdict = meter::verdict(speedErrorPercent, tolerancePercent);
+    const QString words = QString::fromStdString(meter::verdictText(verdict));
+    if (verdict != meter::Verdict::OnSpeed)
+        return words;
+    return QCoreApplication::translate("meterreport", "%1 (within ±%2 %)")
+        .arg(words)
+        .arg(tolerancePercent, 0, 'g', 3);
+}
+
+QStringList lineTexts(const std::vector<meter::Peak> &lines)
+{
+    QStringList texts;
+    for (const meter::Peak &line : lines) {
+        QString text = QCoreApplication::translate("meterreport", "%1 Hz: %2 %")
+                           .arg(line.hz, 0, 'f', line.hz < 10 ? 3 : 1)
+                           .arg(line.percent, 0, 'f', 4);
+        if (line.source)
+            text += QStringLiteral(" (%1)").arg(QString::fromStdString(*line.source));
+        texts.append(text);
+    }
+    return texts;
 }
 
 QStringList readingLines(const meter::Measurement &m)
@@ -73,25 +100,46 @@ void drawReport(QPainter &painter, const QRectF &page, const Source &source,
     y += line / 2;
     const double rest = page.bottom() - y;
     const double plotHeight = rest / 3;
-    plots.strip.paint(painter, QRectF(page.left(), y, page.width(), plotHeight));
+    const double half = page.width() / 2;
+    plots.strip.paint(painter, QRectF(page.left(), y, half, plotHeight));
+    plots.speed.paint(painter, QRectF(page.left() + half, y, half, plotHeight));
     plots.spectrum.paint(painter, QRectF(page.left(), y + plotHeight, page.width(), plotHeight));
-    const double side = std::min(plotHeight, page.width());
-    plots.polar.paint(painter,
-                      QRectF(page.center().x() - side / 2, y + 2 * plotHeight, side, side));
+    // The ring is as large as the row is high; its caption may use the page's width.
+    plots.polar.paint(painter, QRectF(page.left(), y + 2 * plotHeight, page.width(), plotHeight));
+}
+
+QSize pageSize(Page page)
+{
+    return page == Page::Png ? kPngSize : pdfLayout().paintRectPixels(pageDpi(Page::Pdf)).size();
+}
+
+int pageDpi(Page page)
+{
+    return page == Page::Png ? 96 : 150;
+}
+
+void drawPage(QPainter &painter, Page page, const Source &source, const meter::Measurement &m,
+              const Plots &plots)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont font = painter.font();
+    if (page == Page::Png)
+        font.setPixelSize(20);
+    else
+        font.setPointSizeF(10);
+    painter.setFont(font);
+    const QRectF whole(QPointF(0, 0), pageSize(page));
+    drawReport(painter, page == Page::Png ? whole.adjusted(40, 40, -40, -40) : whole, source, m,
+               plots);
 }
 
 QByteArray reportPng(const Source &source, const meter::Measurement &m, const Plots &plots)
 {
-    QImage image(kPngSize, QImage::Format_RGB32);
+    QImage image(pageSize(Page::Png), QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QFont font = painter.font();
-        font.setPixelSize(20);
-        painter.setFont(font);
-        drawReport(painter, QRectF(QPointF(0, 0), kPngSize).adjusted(40, 40, -40, -40), source, m,
-                   plots);
+        drawPage(painter, Page::Png, source, m, plots);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -106,19 +154,14 @@ QByteArray reportPdf(const Source &source, const meter::Measurement &m, const Pl
     buffer.open(QIODevice::WriteOnly);
     {
         QPdfWriter pdf(&buffer);
-        pdf.setPageSize(QPageSize(QPageSize::A4));
-        pdf.setResolution(150);
+        pdf.setResolution(pageDpi(Page::Pdf));
+        pdf.setPageLayout(pdfLayout());
         pdf.setTitle(QStringLiteral("Speed and flutter report"));
         pdf.setCreator(QStringLiteral("Ringlume"));
         QPainter painter;
         if (!painter.begin(&pdf))
             return {};
-        painter.setRenderHint(QPainter::Antialiasing);
-        QFont font = painter.font();
-        font.setPointSizeF(10);
-        painter.setFont(font);
-        const QRect page(QPoint(0, 0), QSize(pdf.width(), pdf.height()));
-        drawReport(painter, QRectF(page), source, m, plots);
+        drawPage(painter, Page::Pdf, source, m, plots);
     }
     return bytes;
 }

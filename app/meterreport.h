@@ -3,12 +3,16 @@
 #include "meter.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 class PolarPlot;
 class QPainter;
 class QRectF;
+class SpeedChart;
 class SpectrumPlot;
 class StripChart;
 
@@ -26,8 +30,11 @@ struct Source
 
 // The readings as lines of text, as ringlume-measure prints them, and their warnings.
 QStringList readingLines(const meter::Measurement &m);
-// Which way to turn the pitch: "fast: turn the pitch down", "on speed", and the like.
-QString adviceText(double speedErrorPercent);
+// What a speed error says against the tolerance: "fast: turn the pitch down", "on speed
+// (within ±0.1 %)", and "listening…" while there is none yet.
+QString verdictText(std::optional<double> speedErrorPercent, double tolerancePercent);
+// The spectrum's lines, one a line: "0.556 Hz: 0.0500 % (once a turn)".
+QStringList lineTexts(const std::vector<meter::Peak> &lines);
 
 // The readings as one JSON object, with the keys of `ringlume-measure --json`.
 QByteArray readingsJson(const Source &source, const meter::Measurement &m);
@@ -38,13 +45,23 @@ QByteArray deviationCsv(const meter::Measurement &m);
 struct Plots
 {
     const StripChart &strip;
+    const SpeedChart &speed;
     const SpectrumPlot &spectrum;
     const PolarPlot &polar;
 };
 
-// Draws the report (heading, readings, the three plots) into `page`.
+// Draws the report (heading, readings, the four plots) into `page`.
 void drawReport(QPainter &painter, const QRectF &page, const Source &source,
                 const meter::Measurement &m, const Plots &plots);
+// The two pages a report is saved on: a PNG picture and an A4 PDF page.
+enum class Page { Png, Pdf };
+// A page's size in its own pixels, and their resolution.
+QSize pageSize(Page page);
+int pageDpi(Page page);
+// Draws the report as that page has it, on a painter of the page's size and resolution.
+void drawPage(QPainter &painter, Page page, const Source &source, const meter::Measurement &m,
+              const Plots &plots);
+
 // The report as PNG or PDF bytes; empty when it cannot be made.
 QByteArray reportPng(const Source &source, const meter::Measurement &m, const Plots &plots);
 QByteArray reportPdf(const Source &source, const meter::Measurement &m, const Plots &plots);

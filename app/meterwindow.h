@@ -15,6 +15,7 @@ class QFileDialog;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class SpeedChart;
 class SpectrumPlot;
 class StripChart;
 
@@ -34,6 +35,11 @@ public:
     // The nominal tone and platter speed set in the window.
     double toneHz() const;
     double rpm() const;
+    // The speed error either way that still reads as on speed, percent.
+    double tolerancePercent() const;
+    // Why a path cannot be read as a recording before anything is read from it (a pipe, a
+    // device, a folder); nothing when it may be tried.
+    static std::optional<QString> refusalOf(const QString &path);
 
 public slots:
     // Measures the input chosen in the list, live.
@@ -46,11 +52,13 @@ public slots:
 
 signals:
     // For the worker on its thread.
-    void startLiveRequested(const QString &input, double toneHz, double rpm);
-    void startFileRequested(const QString &path, double toneHz, double rpm);
+    void startLiveRequested(const QString &input, const meter::Settings &wanted);
+    void startFileRequested(const QString &path, const meter::Settings &wanted);
     void stopRequested();
     void resetRequested();
-    void nominalChanged(double toneHz, double rpm);
+    void resumeRequested();
+    void toleranceChanged(double percent);
+    void nominalChanged(const meter::Settings &wanted);
     // New readings went on screen.
     void readingsShown();
 
@@ -67,14 +75,24 @@ private:
     // The nominal tone and speed, the chart's span and the input, kept between runs.
     void restoreChoices();
     void rememberChoices() const;
+    meter::Settings wanted() const;
     void showMeasurement(const meter::Measurement &measurement);
-    void showLevel(double peak, bool clipped);
+    void showLevel(double peak);
     void showReadings();
+    void showHeadline(const meter::Measurement &m);
+    // Empties every reading, plot and light: nothing of an earlier source stays on show.
+    void clearReadings();
+    // Empties the readings and plots alone: the level, the source and the status stay.
+    void clearPlots();
+    // What the status line says about a measurement.
+    QString statusOf(const meter::Measurement &m) const;
     void showMessage(const QString &text);
     void setRunning(bool running);
 
-    QThread m_thread;
-    MeterWorker *m_worker = nullptr; // lives on m_thread, deleted when it ends
+    // The worker's thread and the worker, each deleted once the thread has finished: a
+    // window that closes never waits long for a worker busy elsewhere.
+    QThread *m_thread = nullptr;
+    MeterWorker *m_worker = nullptr;
 
     QComboBox *m_inputs = nullptr;
     QPushButton *m_start = nullptr;
@@ -85,6 +103,7 @@ private:
     QDoubleSpinBox *m_otherTone = nullptr;
     QComboBox *m_speed = nullptr;
     QDoubleSpinBox *m_otherSpeed = nullptr;
+    QDoubleSpinBox *m_tolerance = nullptr;
     QLabel *m_speedError = nullptr;
     QLabel *m_advice = nullptr;
     QLabel *m_rpm = nullptr;
@@ -94,6 +113,8 @@ private:
     QLabel *m_wow = nullptr;
     QLabel *m_flutter = nullptr;
     QLabel *m_drift = nullptr;
+    QLabel *m_pitchChange = nullptr;
+    QLabel *m_lines = nullptr;
     QLabel *m_message = nullptr;
     QLabel *m_source = nullptr;
     QCheckBox *m_hold = nullptr;
@@ -101,9 +122,9 @@ private:
     QPushButton *m_save = nullptr;
     QComboBox *m_span = nullptr;
     StripChart *m_strip = nullptr;
+    SpeedChart *m_speedChart = nullptr;
     SpectrumPlot *m_spectrum = nullptr;
     PolarPlot *m_polar = nullptr;
-    QFileDialog *m_openDialog = nullptr;
     QFileDialog *m_saveDialog = nullptr;
 
     std::optional<meter::Measurement> m_shown;
@@ -113,6 +134,8 @@ private:
     QString m_sourceName;
     int m_sampleRate = 0;
     bool m_live = false;
-    QString m_lostMessage; // the input went away: said until the next start
-    double m_levelDb = 0;  // the input's last peak level, dBFS
+    QString m_lostMessage;      // the input went away: said until the next start
+    double m_levelDb = 0;       // the input's last peak level, dBFS
+    bool m_reading = false;     // a source is being read
+    bool m_interrupted = false; // the live input was lost; its return is watched for
 };

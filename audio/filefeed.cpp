@@ -49,6 +49,16 @@ const std::string &FileFeed::format() const
 
 std::size_t FileFeed::feed(meter::Meter &meter, std::size_t maxFrames)
 {
+    return feedInto(meter, maxFrames);
+}
+
+std::size_t FileFeed::feed(meter::ClickTimer &timer, std::size_t maxFrames)
+{
+    return feedInto(timer, maxFrames);
+}
+
+template<typename Sink> std::size_t FileFeed::feedInto(Sink &sink, std::size_t maxFrames)
+{
     m_chunkFrames = 0;
     if (m_atEnd || maxFrames == 0)
         return 0;
@@ -62,7 +72,7 @@ std::size_t FileFeed::feed(meter::Meter &meter, std::size_t maxFrames)
                                         "cannot be read to its end: " + m_file->error()};
             return 0;
         }
-        meter.push(std::span(m_chunk).first(got));
+        sink.push(std::span(m_chunk).first(got));
         m_chunkFrames = got;
         m_fed += static_cast<long long>(got);
         return got;

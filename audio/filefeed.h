@@ -15,6 +15,7 @@
 // A chunk of kChunkFrames at 192 kHz takes a few milliseconds to measure, so a caller that
 // looks at its own requests between chunks answers them well within a tenth of a second.
 
+#include "clicks.h"
 #include "meter.h"
 #include "soundfile.h"
 
@@ -68,6 +69,8 @@ public:
     // Reads up to maxFrames of the channel into meter; returns how many it fed, 0 at the end
     // or on a failure. Never throws: a failure shows in failure() and atEnd().
     std::size_t feed(meter::Meter &meter, std::size_t maxFrames);
+    // The same into the lock-groove click timer.
+    std::size_t feed(meter::ClickTimer &timer, std::size_t maxFrames);
     // The samples the last feed() gave the meter (for a level light); valid until the next.
     std::span<const float> lastChunk() const;
     // The whole file has been fed, or a failure stopped it.
@@ -82,6 +85,7 @@ public:
 
 private:
     FileFeed(std::unique_ptr<SoundFile> file, int channel, const meter::Settings &settings);
+    template<typename Sink> std::size_t feedInto(Sink &sink, std::size_t maxFrames);
 
     std::unique_ptr<SoundFile> m_file;
     int m_channel = 0;

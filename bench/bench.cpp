@@ -7,7 +7,7 @@
 #include "form1.h"
 #include "livebench.h"
 #include "meterbench.h"
-#include "processrun.h"
+#include "runtool.h"
 #include "simulatorbench.h"
 #include "wedgeaccuracy.h"
 
@@ -22,9 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -50,19 +48,17 @@ double timeMs(int runs, const std::function<void()> &work)
     return median(times);
 }
 
-ProcessRun medianRun(int runs, const std::vector<std::string> &argv)
+// A program's median wall time over `runs` runs, or nothing when a run failed.
+std::optional<double> medianMs(int runs, const QString &program, const QStringList &arguments)
 {
     std::vector<double> times;
-    ProcessRun result;
-    result.ok = true;
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun run = runProcess(argv);
+        const ProcessRun run = runProgram(program, arguments);
+        if (!run)
+            return std::nullopt;
         times.push_back(run.ms);
-        result.maxRssKiB = std::max(result.maxRssKiB, run.maxRssKiB);
-        result.ok = result.ok && run.ok;
     }
-    result.ms = median(times);
-    return result;
+    return median(times);
 }
 
 void row(const char *what, double value, const char *unit, const char *target = "")
@@ -175,26 +171,26 @@ int main(int argc, char *argv[])
     // The whole exporter for the BMP beside a bare Qt process and a raw synced write of as
     // many bytes into the same folder, run in turn so that all three meet the same load.
     constexpr int processRuns = 25;
-    const std::string bmp = dir.filePath("export.bmp").toStdString();
-    const std::string raw = dir.filePath("raw.bin").toStdString();
-    const std::vector<std::vector<std::string>> commands = {
-        {EXPORTER, "--dual", bmp},
-        {BARE},
-        {"/bin/dd", "if=/dev/zero", "of=" + raw, "bs=" + std::to_string(bmpBytes.size()), "count=1",
-         "conv=fsync", "status=none"},
-        {BARE, "--load"},
-        {BARE, "--font"},
-        {EXPORTER, "--dual", "--guides", "--legend", bmp}};
+    const QString bmp = dir.filePath("export.bmp");
+    const QString raw = dir.filePath("raw.bin");
+    const std::vector<QStringList> commands = {{EXPORTER, "--dual", bmp},
+                                               {BARE},
+                                               {"/bin/dd", "if=/dev/zero", "of=" + raw,
+                                                "bs=" + QString::number(bmpBytes.size()), "count=1",
+                                                "conv=fsync", "status=none"},
+                                               {BARE, "--load"},
+                                               {BARE, "--font"},
+                                               {EXPORTER, "--dual", "--guides", "--legend", bmp}};
     std::vector<std::vector<double>> times(commands.size());
-    std::vector<long> peaks(commands.size());
     bool allOk = true;
     for (int i = 0; i < processRuns; ++i)
         for (std::size_t c = 0; c < commands.size(); ++c) {
-            const ProcessRun run = runProcess(commands[c]);
+            const ProcessRun run = runProgram(commands[c].first(), commands[c].mid(1));
             times[c].push_back(run.ms);
-            peaks[c] = std::max(peaks[c], run.maxRssKiB);
-            allOk = allOk && run.ok;
+            allOk = allOk && run;
         }
+    const long barePeak = peakMemoryKiB(BARE, {});
+    allOk = allOk && barePeak > 0;
     const double exporter = median(times[0]);
     const double bare = median(times[1]);
     const double dd = median(times[2]);
@@ -213,13 +209,13 @@ int main(int argc, char *argv[])
     row("  loading Qt's libraries (main returns at once)", loading, "ms");
     row("  starting QGuiApplication", bare - loading, "ms");
     row("  first text measured (font database)", font - bare, "ms");
-    row("peak memory of the bare process", peaks[1] / 1024.0, "MiB");
+    row("peak memory of the bare process", barePeak / 1024.0, "MiB");
 
-    const ProcessRun pillow =
-        medianRun(5, {"/usr/bin/python3", PILLOW_SCRIPT, dir.filePath("pillow.bmp").toStdString()});
-    if (pillow.ok) {
-        row("Pillow script, 8-bit BMP", pillow.ms, "ms");
-        const double share = exporter / pillow.ms;
+    const std::optional<double> pillow =
+        medianMs(5, "/usr/bin/python3", {PILLOW_SCRIPT, dir.filePath("pillow.bmp")});
+    if (pillow) {
+        row("Pillow script, 8-bit BMP", *pillow, "ms");
+        const double share = exporter / *pillow;
         std::snprintf(target, sizeof target, "<= 0.25: %s", verdict(share <= 0.25));
         std::printf("  %-46s %9.2f x    %s\n", "  exporter / Pillow", share, target);
     } else {
@@ -229,16 +225,18 @@ int main(int argc, char *argv[])
     // Peak memory of the largest disc the exporter draws.
     std::printf("\n16384 x 16384 disc (32 MiB at 1 bit per pixel), medians of 3 runs\n");
     for (const char *name : {"bmp", "png"}) {
-        const std::string path = dir.filePath(QStringLiteral("large.") + name).toStdString();
-        const ProcessRun large = medianRun(3, {EXPORTER, "--dual", "--size", "16384", path});
-        allOk = allOk && large.ok;
+        const QStringList large{"--dual", "--size", "16384",
+                                dir.filePath(QStringLiteral("large.") + name)};
+        const std::optional<double> ms = medianMs(3, EXPORTER, large);
+        const long peak = peakMemoryKiB(EXPORTER, large);
+        allOk = allOk && ms && peak > 0;
         char what[64];
         std::snprintf(what, sizeof what, "ringlume-export --size 16384 .%s: time", name);
-        row(what, large.ms, "ms");
+        row(what, ms.value_or(0), "ms");
         std::snprintf(what, sizeof what, "  peak memory, .%s", name);
         std::snprintf(target, sizeof target, "<= 64 MiB: %s",
-                      verdict(large.maxRssKiB / 1024.0 <= 64));
-        row(what, large.maxRssKiB / 1024.0, "MiB", target);
+                      verdict(peak > 0 && peak / 1024.0 <= 64));
+        row(what, peak / 1024.0, "MiB", target);
     }
 
     // Lists past their bounds are refused before any of them is read, and the fit of labelled
@@ -246,27 +244,27 @@ int main(int argc, char *argv[])
     {
         std::printf("\nLists the exporter refuses, medians of 5 runs\n");
         const auto list = [](int count, double first, double step) {
-            std::string items;
+            QStringList items;
             for (int i = 0; i < count; ++i)
-                items += (i ? "," : "") + QString::number(first + i * step, 'f', 3).toStdString();
-            return items;
+                items.append(QString::number(first + i * step, 'f', 3));
+            return items.join(u',');
         };
-        const auto refusedMs = [](const std::vector<std::string> &argv) {
+        // Refused runs end in failure: their times are wanted all the same.
+        const auto refusedMs = [](const QStringList &arguments) {
             std::vector<double> times;
             for (int i = 0; i < 5; ++i)
-                times.push_back(runProcess(argv, true).ms);
+                times.push_back(runProgram(EXPORTER, arguments).ms);
             return median(times);
         };
-        const double speeds = refusedMs({EXPORTER, "--speeds", list(10000, 8, 0.049), bmp});
+        const double speeds = refusedMs({"--speeds", list(10000, 8, 0.049), bmp});
         std::snprintf(target, sizeof target, "< 100 ms: %s", verdict(speeds < 100));
         row("--speeds with 10 000 entries", speeds, "ms", target);
-        const double moments =
-            refusedMs({EXPORTER, "--simulate", "1", "--at", list(10000, 0, 1), bmp});
+        const double moments = refusedMs({"--simulate", "1", "--at", list(10000, 0, 1), bmp});
         std::snprintf(target, sizeof target, "< 100 ms: %s", verdict(moments < 100));
         row("--simulate 1 --at with 10 000 moments", moments, "ms", target);
-        const std::string svg = dir.filePath("speeds.svg").toStdString();
-        const double four = refusedMs({EXPORTER, "--dual", "--speeds", list(4, 10, 0.5), svg});
-        const double many = refusedMs({EXPORTER, "--dual", "--speeds", list(64, 10, 0.5), svg});
+        const QString svg = dir.filePath("speeds.svg");
+        const double four = refusedMs({"--dual", "--speeds", list(4, 10, 0.5), svg});
+        const double many = refusedMs({"--dual", "--speeds", list(64, 10, 0.5), svg});
         row("--dual --speeds, 4 that do not fit, .svg", four, "ms");
         std::snprintf(target, sizeof target, "<= 1.2 x the 4's: %s", verdict(many <= 1.2 * four));
         row("  the same with 64", many, "ms", target);

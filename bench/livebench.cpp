@@ -2,8 +2,9 @@
 
 #include "meter.h"
 #include "meterworker.h"
-#include "processrun.h"
-#include "testtone.h"
+#include "runtool.h"
+#include "soundwriter.h"
+#include "tone.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <signal.h>
 #include <span>
+#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -44,22 +46,19 @@ std::optional<double> liveProcessPercent()
         return std::nullopt;
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
     setenv("PULSE_COOKIE", (folder + "/.config/pulse/cookie").c_str(), 1);
-    testtone::Tone tone;
-    tone.modulations = {{4, 0.001}};
     const std::string wav = folder + "/tone.wav";
-    testtone::writeWav(QString::fromStdString(wav), testtone::samples(tone, kRate, 20), kRate);
+    writeWav(wav, makeTone({.seconds = 20, .modulations = {{4, 0.001}}}), kRate);
     const pid_t player = fork();
     if (player == 0) {
         execl("/usr/bin/paplay", "paplay", "-d", "ringlume_sink", wav.c_str(), nullptr);
         _exit(127);
     }
     constexpr double kLiveSeconds = 10;
-    const ProcessRun run =
-        runProcess({MEASURE, "--input", "ringlume_line", "--seconds", "10"}, true);
+    const ProcessRun run = runProgram(MEASURE, {"--input", "ringlume_line", "--seconds", "10"});
     kill(player, SIGTERM);
     waitpid(player, nullptr, 0);
     std::system((teardown + " " + folder + " >/dev/null").c_str());
-    if (!run.ok)
+    if (!run)
         return std::nullopt;
     return run.cpuMs / 1000 / kLiveSeconds * 100;
 }
@@ -68,10 +67,8 @@ std::optional<double> liveProcessPercent()
 
 bool benchLive()
 {
-    testtone::Tone tone;
-    tone.speedError = 0.001;
-    tone.modulations = {{4, 0.001}, {0.556, 0.0005}};
-    const std::vector<float> samples = testtone::samples(tone, kRate, kSeconds);
+    const std::vector<float> samples = makeTone(
+        {.seconds = kSeconds, .speedError = 0.001, .modulations = {{4, 0.001}, {0.556, 0.0005}}});
 
     std::vector<double> costs;
     for (int run = 0; run < 3; ++run) {

@@ -1,7 +1,8 @@
 #include "meterbench.h"
 
+#include "clicksbench.h"
 #include "engine.h"
-#include "processrun.h"
+#include "runtool.h"
 #include "soundwriter.h"
 #include "tone.h"
 
@@ -45,6 +46,8 @@ bool benchMeter(const std::string &folder)
 {
     bool ok = true;
     const std::string thirty = folder + "/tone30.wav", ten = folder + "/tone600.wav";
+    const QString thirtyFile = QString::fromStdString(thirty),
+                  tenFile = QString::fromStdString(ten);
     if (!writeTone(thirty, 30) || !writeTone(ten, 600)) {
         std::printf("\nMeter: could not write the test tones\n");
         return false;
@@ -58,16 +61,16 @@ bool benchMeter(const std::string &folder)
     long measureRss = 0;
     const bool haveSox = access(SOX, X_OK) == 0;
     for (int i = 0; i < runs; ++i) {
-        const ProcessRun m = runProcess({MEASURE, thirty}, true);
+        const ProcessRun m = runProgram(MEASURE, {thirtyFile});
         measure.push_back(m.ms);
         measureCpu.push_back(m.cpuMs);
-        ok = ok && m.ok;
+        ok = ok && m;
         if (haveSox) {
-            const ProcessRun s = runProcess({SOX, thirty, "-n", "stats"}, true);
+            const ProcessRun s = runProgram(SOX, {thirtyFile, "-n", "stats"});
             sox.push_back(s.ms);
             soxCpu.push_back(s.cpuMs);
             ratios.push_back(m.ms / s.ms);
-            ok = ok && s.ok;
+            ok = ok && s;
         }
     }
     char target[80];
@@ -86,16 +89,16 @@ bool benchMeter(const std::string &folder)
     } else {
         std::printf("  sox: not installed (tools/deps.sh bench installs it)\n");
     }
-    measureRss = peakMemoryKiB({MEASURE, thirty});
+    measureRss = peakMemoryKiB(MEASURE, {thirtyFile});
     std::printf("  %-46s %9.2f MiB\n", "  peak memory, 30 s", measureRss / 1024.0);
     std::vector<double> long10;
     long longRss = 0;
     for (int i = 0; i < 3; ++i) {
-        const ProcessRun m = runProcess({MEASURE, ten}, true);
+        const ProcessRun m = runProgram(MEASURE, {tenFile});
         long10.push_back(m.ms);
-        ok = ok && m.ok;
+        ok = ok && m;
     }
-    longRss = peakMemoryKiB({MEASURE, ten});
+    longRss = peakMemoryKiB(MEASURE, {tenFile});
     ok = ok && longRss > 0;
     std::printf("  %-46s %9.2f ms\n", "ringlume-measure on a ten-minute file", median(long10));
     std::snprintf(target, sizeof target, "<= 40 MiB: %s",
@@ -115,5 +118,5 @@ bool benchMeter(const std::string &folder)
                 "2σ target < 0.002 %%)\n");
     std::remove(thirty.c_str());
     std::remove(ten.c_str());
-    return ok;
+    return benchClicks(folder) && ok;
 }

@@ -57,6 +57,7 @@ int measure(const MeasureOptions &options)
     meter::Settings settings = options.settings();
     settings.sampleRate = input.sampleRate();
     meter::Meter meter(settings);
+    meter::ClickTimer clicks({settings.sampleRate, settings.rpm});
     const auto wanted = static_cast<long long>(options.seconds * input.sampleRate());
     long long got = 0;
     QString lost;
@@ -66,7 +67,11 @@ int measure(const MeasureOptions &options)
                 std::min<long long>(wanted - got, static_cast<long long>(block.size()));
             if (take <= 0)
                 return;
-            meter.push(std::span(block).first(std::size_t(take)));
+            const auto taken = std::span(block).first(std::size_t(take));
+            if (options.clicks)
+                clicks.push(taken);
+            else
+                meter.push(taken);
             got += take;
             if (got >= wanted)
                 QCoreApplication::quit();
@@ -89,6 +94,8 @@ int measure(const MeasureOptions &options)
     std::optional<std::string> stopped;
     if (!lost.isEmpty())
         stopped = lost.toStdString();
+    if (options.clicks)
+        return printClickReading(clicks.reading(), source, options.json, stopped);
     return printReading(meter.measurement(), source, {options.json, options.toneGiven}, stopped);
 }
 

@@ -1,4 +1,5 @@
-// ringlume-measure: speed, drift and wow & flutter from a recorded test tone, without a window.
+// ringlume-measure: speed, drift and wow & flutter from a recorded test tone, or the speed
+// from a lock groove's clicks, without a window.
 #include "filefeed.h"
 #include "identity.h"
 #include "liveprogram.h"
@@ -33,12 +34,20 @@ int main(int argc, char **argv)
         return fail(NoReading, options.file + ": " + refused->reason);
     }
     audio::FileFeed &feed = std::get<audio::FileFeed>(opened);
+    const meter::Source source{options.file, feed.sampleRate(), options.channel};
+    if (options.clicks) {
+        meter::ClickTimer timer({feed.sampleRate(), options.rpm});
+        while (!feed.atEnd())
+            feed.feed(timer, audio::FileFeed::kChunkFrames);
+        if (const std::optional<audio::FeedFailure> &failed = feed.failure())
+            return fail(NoReading, options.file + ": " + failed->reason);
+        return printClickReading(timer.reading(), source, options.json);
+    }
     meter::Meter meter(feed.settings());
     while (!feed.atEnd())
         feed.feed(meter, audio::FileFeed::kChunkFrames);
     if (const std::optional<audio::FeedFailure> &failed = feed.failure())
         return fail(NoReading, options.file + ": " + failed->reason);
 
-    const meter::Source source{options.file, feed.sampleRate(), options.channel};
     return printReading(meter.measurement(), source, {options.json, options.toneGiven});
 }

@@ -65,6 +65,12 @@ const Option kOptions[] = {
      "the platter's nominal speed, " + whole(meter::kLowestRpm) + " to " +
          whole(meter::kHighestRpm) + " rpm (33.333 by default)",
      bounded(&MeasureOptions::rpm, "rpm", meter::kLowestRpm, meter::kHighestRpm, " rpm")},
+    {"clicks", nullptr,
+     "measure the speed from the stylus's click once a turn in the lock groove, not a tone",
+     [](MeasureOptions &options, const std::string &) -> std::optional<std::string> {
+         options.clicks = true;
+         return std::nullopt;
+     }},
     {"channel", "N", "the channel to measure, counted from 1 (the first by default)",
      [](MeasureOptions &options, const std::string &text) -> std::optional<std::string> {
          const std::optional<double> value = real(text);
@@ -179,6 +185,8 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
                           options.input};
     if (options.secondsGiven && options.input.empty())
         return UsageError{"--seconds goes with --input: a file is measured to its end"};
+    if (options.clicks && options.toneGiven)
+        return UsageError{"--tone goes with a test tone, not with --clicks"};
     if (!haveFile && !options.live() && !options.help && !options.version)
         return UsageError{"no file given: ringlume-measure [options] FILE"};
     return options;
@@ -197,10 +205,15 @@ std::string helpText()
     std::string text =
         "Usage: ringlume-measure [options] FILE\n"
         "       ringlume-measure [options] --input DEVICE [--seconds N]\n"
+        "       ringlume-measure --clicks [--rpm S] FILE | --input DEVICE [--seconds N]\n"
         "       ringlume-measure --list-inputs\n"
         "Measures a turntable's speed, drift and wow & flutter from a recording of\n"
         "a test record's steady tone (WAV, FLAC, AIFF or OGG), or live from an audio\n"
-        "input.\n\nOptions:\n";
+        "input. With --clicks, the speed comes from the stylus clicking once a turn in\n"
+        "any record's lock groove, timed over at least " +
+        std::to_string(meter::kClickMinimumTurns) + " turns; a period more than\n" +
+        whole(100 * meter::kClickPeriodTolerance) +
+        " % from the nominal turn's is refused.\n\nOptions:\n";
     for (const Option &option : kOptions) {
         std::string left = std::string("  --") + option.name;
         if (option.value)
@@ -209,6 +222,6 @@ std::string helpText()
         text += left + option.help + "\n";
     }
     text += "\nExit status: 0 with a reading, 1 when the file cannot be read or holds no usable\n"
-            "tone, 2 for a bad option or value.\n";
+            "tone (with --clicks: no timed clicks), 2 for a bad option or value.\n";
     return text;
 }

@@ -14,6 +14,7 @@ struct MeasureOptions
     double rpm = meter::kDefaultRpm;
     int channel = 1; // counted from 1
     bool json = false;
+    bool clicks = false; // speed from the lock groove's clicks, not from a tone
     bool help = false;
     bool version = false;
     std::string file;

@@ -1,5 +1,7 @@
 #include "reading.h"
 
+#include "clickreport.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -39,6 +41,24 @@ int printReading(const meter::Measurement &measurement, const meter::Source &sou
         std::printf("%s\n", meter::json(measurement, source).c_str());
     } else {
         for (const std::string &line : meter::textLines(measurement))
+            std::printf("%s\n", line.c_str());
+    }
+    std::fflush(stdout);
+    return stopped ? fail(NoReading, *stopped) : Success;
+}
+
+int printClickReading(const meter::ClickReading &reading, const meter::Source &source, bool json,
+                      const std::optional<std::string> &stopped)
+{
+    if (const std::optional<std::string> why = meter::clickFailure(reading)) {
+        if (stopped)
+            fail(NoReading, *stopped);
+        return fail(NoReading, source.file + ": " + *why);
+    }
+    if (json) {
+        std::printf("%s\n", meter::clickJson(reading, source).c_str());
+    } else {
+        for (const std::string &line : meter::clickTextLines(reading))
             std::printf("%s\n", line.c_str());
     }
     std::fflush(stdout);

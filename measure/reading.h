@@ -2,6 +2,7 @@
 // What both of ringlume-measure's programs say at the end: one set of exit codes, one way to
 // fail, and one printing of a measurement, for a file and a live input alike.
 
+#include "clicks.h"
 #include "meter.h"
 #include "report.h"
 
@@ -27,3 +28,7 @@ struct Printing
 int printReading(const meter::Measurement &measurement, const meter::Source &source,
                  const Printing &printing,
                  const std::optional<std::string> &stopped = std::nullopt);
+
+// The same for a lock-groove click reading: its refusal as the one line, or the reading.
+int printClickReading(const meter::ClickReading &reading, const meter::Source &source, bool json,
+                      const std::optional<std::string> &stopped = std::nullopt);

@@ -82,4 +82,12 @@ constexpr Verdict verdict(std::optional<double> speedErrorPercent, double tolera
     return Verdict::OnSpeed;
 }
 
+// Speed from lock-groove clicks: the time between clicks is one turn.
+constexpr double kClickPeriodTolerance = 0.10; // the clicks' period within ±10 % of the nominal
+constexpr int kClickMinimumTurns = 3;          // a mean, a scatter and a drift need 3 turns
+// Periods looked for, as shares of the nominal turn: wide enough to recognise a record
+// played at another standard speed (78 against 33⅓ is 2.35 times) and say so.
+constexpr double kClickShortestPeriod = 0.4;
+constexpr double kClickLongestPeriod = 2.5;
+
 } // namespace meter

@@ -88,12 +88,19 @@ strobe::Outcome writerLoaded(const QByteArray &format)
             .arg(QString::fromLatin1(format.toUpper()))};
 }
 
+// Qt's PNG and JPEG writers take their encoders' working memory as they go and report running
+// out of it as an "Unknown error", so that memory is proven free before they start: about
+// 1 MiB for a 16384-pixel PNG.
+constexpr std::size_t kEncoderHeadroom = std::size_t(2) << 20;
+
 } // namespace
 
 strobe::Outcome writeImage(QIODevice &file, const QByteArray &format, const QImage &image)
 {
     if (strobe::Outcome refusal = writerLoaded(format))
         return refusal;
+    if (!addressSpaceFree(kEncoderHeadroom))
+        return strobe::Refusal{{}, QStringLiteral("there is not enough memory for the image")};
     QImageWriter writer(&file, format);
     if (writer.write(image))
         return std::nullopt;

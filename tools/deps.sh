@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages a task needs, when any are missing.
-# Usage: tools/deps.sh GROUP...   with the groups build, run, test, print, package, bench, fuzz
+# Usage: tools/deps.sh GROUP...   with the groups build, run, test, print, package, bench, fuzz, format
 set -euo pipefail
 
 declare -A GROUP=(
@@ -10,6 +10,7 @@ declare -A GROUP=(
     [package]="desktop-file-utils appstream dpkg-dev file man-db"
     [bench]="python3 python3-pil sox time pulseaudio pulseaudio-utils"
     [fuzz]="clang libclang-rt-14-dev"
+    [format]="clang-format git"
     [test]="xvfb xauth x11-utils xdotool imagemagick libx11-dev fonts-dejavu-core locales-all poppler-utils librsvg2-bin python3-pil sox flac vorbis-tools pulseaudio pulseaudio-utils"
 )
 

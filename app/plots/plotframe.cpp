@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace plots {
@@ -53,6 +54,29 @@ QRectF dataArea(const QPainter &painter, const QRectF &widget)
     return widget.adjusted(left, top, -right, -bottom);
 }
 
+namespace {
+// Draws a label in `box`, in a smaller font where it would not fit across it, so that it is
+// never cut at the box's ends.
+void drawWhole(QPainter &painter, const QRectF &box, int flags, const QString &text)
+{
+    const double width = QFontMetricsF(painter.font()).horizontalAdvance(text);
+    if (width <= box.width()) {
+        painter.drawText(box, flags, text);
+        return;
+    }
+    painter.save();
+    QFont smaller = painter.font();
+    const double share = box.width() / width * 0.98;
+    if (smaller.pixelSize() > 0)
+        smaller.setPixelSize(std::max(1, int(smaller.pixelSize() * share)));
+    else
+        smaller.setPointSizeF(smaller.pointSizeF() * share);
+    painter.setFont(smaller);
+    painter.drawText(box, flags | Qt::TextDontClip, text);
+    painter.restore();
+}
+} // namespace
+
 void drawFrame(QPainter &painter, const QRectF &area, const QString &xLabel, const QString &yLabel,
                const QString &caption)
 {
@@ -61,18 +85,19 @@ void drawFrame(QPainter &painter, const QRectF &area, const QString &xLabel, con
     painter.setPen(QPen(painter.pen().color(), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(area);
-    painter.drawText(
+    drawWhole(
+        painter,
         QRectF(area.left(), area.bottom() + fm.height() * 1.3, area.width(), fm.height() * 1.2),
         Qt::AlignHCenter | Qt::AlignTop, xLabel);
-    painter.drawText(
-        QRectF(area.left(), area.top() - fm.height() * 1.4, area.width(), fm.height() * 1.3),
-        Qt::AlignLeft | Qt::AlignTop, caption);
+    drawWhole(painter,
+              QRectF(area.left(), area.top() - fm.height() * 1.4, area.width(), fm.height() * 1.3),
+              Qt::AlignLeft | Qt::AlignTop, caption);
     painter.translate(area.left() - fm.horizontalAdvance(QStringLiteral("−0.000")) -
                           fm.height() * 1.6,
                       area.center().y());
     painter.rotate(-90);
-    painter.drawText(QRectF(-area.height() / 2, 0, area.height(), fm.height() * 1.2),
-                     Qt::AlignHCenter | Qt::AlignTop, yLabel);
+    drawWhole(painter, QRectF(-area.height() / 2, 0, area.height(), fm.height() * 1.2),
+              Qt::AlignHCenter | Qt::AlignTop, yLabel);
     painter.restore();
 }
 

@@ -33,15 +33,24 @@ double PolarPlot::radiusOf(double percent, double scale)
 void PolarPlot::paint(QPainter &painter, const QRectF &widget) const
 {
     const QFontMetricsF fm(painter.font());
-    // Room around the ring for its angles' labels, and above it for the caption.
-    const double side = fm.horizontalAdvance(QStringLiteral("270°")) + fm.height() / 2;
-    const QRectF room = widget.adjusted(side, fm.height() * 3.4, -side, -fm.height() * 1.4);
-    const double radius = std::min(room.width(), room.height()) / 2;
-    const QPointF centre = room.center();
     float largest = 0;
     for (float v : m_profile)
         largest = std::max(largest, std::abs(v));
     const double scale = plots::roundUp(largest, kLeastScale);
+    // The caption wraps where the plot is narrow, never cut at its edges.
+    const QString caption =
+        tr("Deviation over one turn") + QLatin1Char('\n') +
+        tr("dashed: 0 %; rings: ±%1 %; outward is fast").arg(plots::tickText(scale));
+    constexpr int kCaptionFlags =
+        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap | Qt::TextDontClip;
+    const QRectF captionBox = fm.boundingRect(
+        QRectF(widget.left(), widget.top(), widget.width(), 1e6), kCaptionFlags, caption);
+    // Room around the ring for its angles' labels, and above it for the caption.
+    const double side = fm.horizontalAdvance(QStringLiteral("270°")) + fm.height() / 2;
+    const QRectF room =
+        widget.adjusted(side, captionBox.height() + fm.height() * 1.2, -side, -fm.height() * 1.4);
+    const double radius = std::min(room.width(), room.height()) / 2;
+    const QPointF centre = room.center();
     // 0° at the top, turning clockwise as a record does seen from above.
     const auto pointAt = [&](double turns, double share) {
         const double a = 2 * std::numbers::pi * turns;
@@ -83,12 +92,8 @@ void PolarPlot::paint(QPainter &painter, const QRectF &widget) const
                                        : QPointF(-fm.horizontalAdvance(angles[q]) * 0.5 - 4, 0);
         painter.drawText(box.translated(shift), Qt::AlignCenter, angles[q]);
     }
-    painter.drawText(QRectF(widget.left(), widget.top(), widget.width(), fm.height() * 1.3),
-                     Qt::AlignHCenter, tr("Deviation over one turn"));
-    painter.drawText(
-        QRectF(widget.left(), widget.top() + fm.height() * 1.1, widget.width(), fm.height() * 1.3),
-        Qt::AlignHCenter,
-        tr("dashed: 0 %; rings: ±%1 %; outward is fast").arg(plots::tickText(scale)));
+    painter.drawText(QRectF(widget.left(), widget.top(), widget.width(), captionBox.height() + 1),
+                     kCaptionFlags, caption);
 }
 
 void PolarPlot::paintEvent(QPaintEvent *)

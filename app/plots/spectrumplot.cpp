@@ -5,10 +5,52 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace {
 constexpr double kLeastScale = 0.001; // percent
+constexpr double kLineDot = 3;        // radius of a listed line's dot, pixels
+
+// Raises the hump of bins around a line to the line's height: the bins nearest the line's
+// frequency hold its lobe, which the window's shape makes read low between two bins.
+void raiseToLine(std::vector<meter::SpectrumPoint> &points, const meter::Peak &line)
+{
+    if (points.size() < 3 || !(line.percent > 0))
+        return;
+    const auto after =
+        std::lower_bound(points.begin(), points.end(), line.hz,
+                         [](const meter::SpectrumPoint &p, double hz) { return p.hz < hz; });
+    std::size_t top = std::size_t(
+        std::clamp<std::ptrdiff_t>(after - points.begin(), 1, std::ptrdiff_t(points.size()) - 2));
+    // The bins either side of the line's frequency: the higher holds the lobe's top.
+    if (points[top - 1].percent > points[top].percent)
+        --top;
+    while (top + 1 < points.size() && points[top + 1].percent > points[top].percent)
+        ++top;
+    while (top > 0 && points[top - 1].percent > points[top].percent)
+        --top;
+    const double gain = line.percent / points[top].percent;
+    if (!(gain > 1) || gain > 2) // never lowered, and a curve far from the line is not its lobe
+        return;
+    std::size_t first = top, last = top;
+    while (first > 0 && points[first - 1].percent < points[first].percent)
+        --first;
+    while (last + 1 < points.size() && points[last + 1].percent < points[last].percent)
+        ++last;
+    // The hump's feet stay where the floor or the next hump begins.
+    for (std::size_t i = first; i <= last; ++i)
+        if ((i > first && i < last) || i == top)
+            points[i].percent = std::min(points[i].percent * gain, line.percent);
+    // The line's own point, at its frequency, between the two bins it fell between.
+    const auto at = std::lower_bound(
+        points.begin() + std::ptrdiff_t(first), points.begin() + std::ptrdiff_t(last) + 1, line.hz,
+        [](const meter::SpectrumPoint &p, double hz) { return p.hz < hz; });
+    if (at != points.end() && std::abs(at->hz - line.hz) < 1e-9)
+        at->percent = line.percent;
+    else
+        points.insert(at, {line.hz, line.percent});
+}
 } // namespace
 
 SpectrumPlot::SpectrumPlot(QWidget *parent) : QWidget(parent)
@@ -16,9 +58,13 @@ SpectrumPlot::SpectrumPlot(QWidget *parent) : QWidget(parent)
     setMinimumSize(260, 140);
 }
 
-void SpectrumPlot::setSpectrum(std::vector<meter::SpectrumPoint> points, double rpm)
+void SpectrumPlot::setSpectrum(std::vector<meter::SpectrumPoint> points,
+                               std::vector<meter::Peak> lines, double rpm)
 {
     m_points = std::move(points);
+    m_lines = std::move(lines);
+    for (const meter::Peak &line : m_lines)
+        raiseToLine(m_points, line);
     m_rpm = rpm;
     update();
 }
@@ -87,6 +133,11 @@ void SpectrumPlot::paint(QPainter &painter, const QRectF &widget) const
     }
     painter.setClipRect(area);
     painter.drawPath(curve);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(plots::kMarkColor);
+    for (const meter::Peak &line : m_lines)
+        if (line.hz >= kFromHz && line.hz <= kToHz)
+            painter.drawEllipse(QPointF(xOf(line.hz), yOf(line.percent)), kLineDot, kLineDot);
     painter.restore();
 
     for (double hz : plots::logTicks(kFromHz, kToHz)) {

@@ -6,7 +6,8 @@
 #include <vector>
 
 // The deviation spectrum from 0.1 to 200 Hz on a logarithmic axis, with once a turn of the
-// platter and its multiples marked, where eccentricity and a warped record show.
+// platter and its multiples marked, where eccentricity and a warped record show, and the
+// meter's listed lines dotted at their heights.
 class SpectrumPlot : public QWidget
 {
     Q_OBJECT
@@ -18,8 +19,12 @@ public:
 
     explicit SpectrumPlot(QWidget *parent = nullptr);
 
-    // The spectrum, and the platter's speed whose turns are marked.
-    void setSpectrum(std::vector<meter::SpectrumPoint> points, double rpm);
+    // The spectrum, its lines, and the platter's speed whose turns are marked. A line that
+    // falls between two of the spectrum's bins reads up to 1.4 dB low in them (the window's
+    // scalloping): the hump around each line is drawn raised to the line's own height.
+    void setSpectrum(std::vector<meter::SpectrumPoint> points, std::vector<meter::Peak> lines,
+                     double rpm);
+    const std::vector<meter::SpectrumPoint> &drawnPoints() const { return m_points; }
 
     // The frequencies marked: once a turn and its multiples inside the plot.
     std::vector<double> markedHz() const;
@@ -32,5 +37,6 @@ protected:
 
 private:
     std::vector<meter::SpectrumPoint> m_points;
+    std::vector<meter::Peak> m_lines;
     double m_rpm = 100.0 / 3;
 };

@@ -264,7 +264,7 @@ void TestExportDialog::writesWhatTheExporterWrites()
     QCOMPARE(QDir(dir->path()).entryList(QDir::Files), QStringList{"window." + suffix});
     QCOMPARE(sideOf(target, dpi.toInt()), QSize(side, side));
     const QString cli = dir->filePath("cli." + suffix);
-    const ToolRun run = runTool(QStringLiteral(EXPORTER), exporter + QStringList{cli});
+    const ProcessRun run = runProgram(QStringLiteral(EXPORTER), exporter + QStringList{cli});
     QVERIFY2(run, qPrintable(run.err));
     QVERIFY(contents(target) == contents(cli));
 }
@@ -446,7 +446,7 @@ void TestExportDialog::refusalKeepsTheDialogOpen()
         QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
     if (!exporter.isEmpty()) {
         // The exporter refuses the same request and says the same.
-        const ToolRun run = runTool(QStringLiteral(EXPORTER), exporter + QStringList{target});
+        const ProcessRun run = runProgram(QStringLiteral(EXPORTER), exporter + QStringList{target});
         QVERIFY(!run);
         const QRegularExpressionMatch said =
             QRegularExpression(exporterSays).match(run.err.trimmed());

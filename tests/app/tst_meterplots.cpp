@@ -1,13 +1,21 @@
+#include "meter.h"
+#include "meterreport.h"
 #include "plots/plotframe.h"
 #include "plots/polarplot.h"
 #include "plots/spectrumplot.h"
+#include "plots/speedchart.h"
 #include "plots/stripchart.h"
+#include "tone.h"
 
+#include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTest>
+#include <climits>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace {
 
@@ -55,6 +63,96 @@ template<typename Plot> QImage render(const Plot &plot, double dpr, QRectF *area
     return image;
 }
 
+// A page that draws nothing and keeps each line of text drawn on it: where it stands, in the
+// painter's own coordinates, and the clip it was drawn under.
+class TextProbe final : public QPaintDevice
+{
+public:
+    struct Text
+    {
+        QString text;
+        QRectF box;                 // the text's whole advance, in the painter's coordinates
+        QRectF onPage;              // the same on the page
+        std::optional<QRectF> clip; // in the painter's coordinates
+    };
+
+    TextProbe(QSize size, int dpi) : m_size(size), m_dpi(dpi) {}
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    const QList<Text> &texts() const { return m_engine.texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_size.width();
+        case PdmHeight:
+            return m_size.height();
+        case PdmWidthMM:
+            return int(m_size.width() * 25.4 / m_dpi);
+        case PdmHeightMM:
+            return int(m_size.height() * 25.4 / m_dpi);
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return m_dpi;
+        case PdmDepth:
+            return 32;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    struct Engine final : QPaintEngine
+    {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPath(const QPainterPath &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawLines(const QLineF *, int) override {}
+        void drawRects(const QRectF *, int) override {}
+        void drawEllipse(const QRectF &) override {}
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
+        {
+            const QFontMetricsF fm(item.font(), painter()->device());
+            const QRectF box(at.x(), at.y() - fm.ascent(), fm.horizontalAdvance(item.text()),
+                             fm.height());
+            std::optional<QRectF> clip;
+            if (painter()->hasClipping())
+                clip = painter()->clipBoundingRect();
+            texts.append({item.text(), box, painter()->transform().mapRect(box), clip});
+        }
+        Type type() const override { return User; }
+        QList<Text> texts;
+    };
+
+    QSize m_size;
+    int m_dpi;
+    mutable Engine m_engine;
+};
+
+// The measurement of a tone made from the physics, read through the meter at 16 kHz.
+meter::Measurement measured(Tone tone, double seconds)
+{
+    meter::Settings settings;
+    settings.sampleRate = 16000;
+    meter::Meter meter(settings);
+    tone.rate = settings.sampleRate;
+    tone.seconds = seconds;
+    meter.push(makeTone(tone));
+    return meter.measurement();
+}
+
 } // namespace
 
 // The meter's plots put their data where their axes say.
@@ -70,6 +168,10 @@ private slots:
     void spectrumMarksOnceATurn_data();
     void spectrumMarksOnceATurn();
     void eccentricityIsAnOffCentreLoop();
+    void spectrumDrawsALineAtItsListedHeight();
+    void speedChartFollowsStepsAndGaps();
+    void reportTextIsWhole_data();
+    void reportTextIsWhole();
 };
 
 void TestMeterPlots::roundScales_data()
@@ -144,7 +246,7 @@ void TestMeterPlots::spectrumMarksOnceATurn()
     QFETCH(double, onceHz);
     QFETCH(int, marks);
     SpectrumPlot plot;
-    plot.setSpectrum({}, rpm);
+    plot.setSpectrum({}, {}, rpm);
     const std::vector<double> marked = plot.markedHz();
     QCOMPARE(int(marked.size()), marks);
     QVERIFY(std::abs(marked.front() - onceHz) < 1e-4);
@@ -182,6 +284,117 @@ void TestMeterPlots::eccentricityIsAnOffCentreLoop()
     const double centreX = loop.box.left() + 0.25 * radius;
     // The loop's middle sits right of the centre, by the 0.35 radius that 0.1 % makes.
     QVERIFY(std::abs(loop.box.center().x() - centreX - 0.35 * radius) < 3);
+}
+
+void TestMeterPlots::spectrumDrawsALineAtItsListedHeight()
+{
+    // Once a turn at 33⅓ moved to the middle between two of the spectrum's bins, where the
+    // bins read a line lowest: 0.04 % peak of wow there.
+    Tone tone;
+    const meter::Measurement probe = measured(tone, 40);
+    QVERIFY(probe.spectrum.size() > 2);
+    const double binHz = probe.spectrum[1].hz - probe.spectrum[0].hz;
+    const double hz = (std::floor(0.5556 / binHz) + 0.5) * binHz;
+    tone.modulations = {{hz, 0.0004}};
+    const meter::Measurement m = measured(tone, 40);
+    QVERIFY(!m.peaks.empty());
+    const meter::Peak &line = m.peaks.front();
+    QVERIFY2(std::abs(line.hz - hz) < binHz / 4 && std::abs(line.percent - 0.04) < 0.0008,
+             qPrintable(QStringLiteral("%1 Hz, %2 %").arg(line.hz).arg(line.percent)));
+    double binned = 0;
+    for (const meter::SpectrumPoint &p : m.spectrum)
+        binned = std::max(binned, p.percent);
+    QVERIFY2(binned < 0.97 * line.percent, qPrintable(QString::number(binned))); // between bins
+
+    SpectrumPlot plot;
+    plot.setSpectrum(m.spectrum, m.peaks, 100.0 / 3);
+    QRectF area;
+    const Extent curve = extentOf(render(plot, 1, &area), plots::kCurveColor);
+    // The scale is 0.05 %: the line's top stands at 0.04 / 0.05 of the data area's height.
+    const double top = area.bottom() - line.percent / 0.05 * area.height();
+    QVERIFY2(std::abs(curve.box.top() - top) < 2,
+             qPrintable(QStringLiteral("%1 for %2").arg(curve.box.top()).arg(top)));
+}
+
+void TestMeterPlots::speedChartFollowsStepsAndGaps()
+{
+    // 10 s at +0.10 %, 2 s without tone, 8 s at +0.40 %, ten values a second.
+    std::vector<float> speeds(200, 0.1f);
+    std::fill(speeds.begin() + 100, speeds.begin() + 120, std::nanf(""));
+    std::fill(speeds.begin() + 120, speeds.end(), 0.4f);
+    SpeedChart chart;
+    chart.setSeconds(20);
+    chart.setTolerance(0.1);
+    chart.setHistory(speeds, 10);
+    const auto [low, high] = chart.range();
+    QVERIFY2(low <= 0.09 && low >= 0 && high >= 0.41 && high < 0.6,
+             qPrintable(QStringLiteral("%1 to %2").arg(low).arg(high)));
+    QRectF area;
+    const QImage image = render(chart, 1, &area);
+    const auto yOf = [&](double v) {
+        return area.bottom() - (v - low) / (high - low) * area.height();
+    };
+    const Extent curve = extentOf(image, plots::kCurveColor);
+    QVERIFY(std::abs(curve.box.top() - yOf(0.4)) < 2.5);
+    QVERIFY2(std::abs(curve.box.bottom() - yOf(0.1)) < 2.5,
+             qPrintable(QStringLiteral("%1 for %2 (%3 to %4)")
+                            .arg(curve.box.bottom())
+                            .arg(yOf(0.1))
+                            .arg(low)
+                            .arg(high)));
+    // Nothing is drawn across the gap, 10 to 8 s ago.
+    int inGap = 0;
+    for (int x = int(area.right() - 9.8 / 20 * area.width());
+         x < int(area.right() - 8.2 / 20 * area.width()); ++x)
+        for (int y = int(area.top()); y < int(area.bottom()); ++y)
+            inGap += image.pixelColor(x, y) == plots::kCurveColor ? 1 : 0;
+    QCOMPARE(inGap, 0);
+}
+
+void TestMeterPlots::reportTextIsWhole_data()
+{
+    QTest::addColumn<meterreport::Page>("page");
+    QTest::newRow("PNG") << meterreport::Page::Png;
+    QTest::newRow("PDF") << meterreport::Page::Pdf;
+}
+
+// No text of a saved report is cut by the box it is drawn in, nor runs off the page.
+void TestMeterPlots::reportTextIsWhole()
+{
+    QFETCH(meterreport::Page, page);
+    Tone tone;
+    tone.speedError = 0.002;
+    tone.modulations = {{100.0 / 3 / 60, 0.001}, {5, 0.0005}};
+    const meter::Measurement m = measured(tone, 12);
+    StripChart strip;
+    strip.setHistory(m.history, m.historyRateHz);
+    SpeedChart speed;
+    speed.setHistory(m.speedHistory, m.speedHistoryRateHz);
+    SpectrumPlot spectrum;
+    spectrum.setSpectrum(m.spectrum, m.peaks, m.nominalRpm);
+    PolarPlot polar;
+    polar.setProfile(m.polar);
+    TextProbe probe(meterreport::pageSize(page), meterreport::pageDpi(page));
+    {
+        QPainter painter(&probe);
+        meterreport::drawPage(painter, page, {QStringLiteral("tone.wav"), 16000, false}, m,
+                              {strip, speed, spectrum, polar});
+    }
+    QStringList all;
+    const QRectF sheet(QPointF(0, 0), meterreport::pageSize(page));
+    for (const TextProbe::Text &text : probe.texts()) {
+        all.append(text.text);
+        if (text.clip)
+            QVERIFY2(text.clip->adjusted(-0.5, -0.5, 0.5, 0.5).contains(text.box),
+                     qPrintable(QStringLiteral("\"%1\" cut at %2 to %3")
+                                    .arg(text.text)
+                                    .arg(text.clip->left())
+                                    .arg(text.clip->right())));
+        QVERIFY2(sheet.contains(text.onPage), qPrintable(text.text));
+    }
+    const QString joined = all.join(QLatin1Char(' '));
+    QVERIFY2(joined.contains(QStringLiteral("Deviation over one turn")), qPrintable(joined));
+    QVERIFY(joined.contains(QStringLiteral("outward is fast")));
 }
 
 QTEST_MAIN(TestMeterPlots)

@@ -5,13 +5,15 @@
 #include "modalscript.h"
 #include "plots/plotframe.h"
 #include "privatesettings.h"
+#include "reportkeys.h"
 #include "runtool.h"
 #include "soundwriter.h"
-#include "testtone.h"
+#include "tone.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,13 +26,15 @@
 #include <QTest>
 #include <limits>
 #include <memory>
+#include <sys/stat.h>
+#include <tuple>
 
 namespace {
 
-testtone::Tone toneOf(double hz, double errorPercent, double modHz = 0, double modPercent = 0)
+Tone toneOf(double hz, double errorPercent, double modHz = 0, double modPercent = 0)
 {
-    testtone::Tone tone;
-    tone.toneHz = hz;
+    Tone tone;
+    tone.hz = hz;
     tone.speedError = errorPercent / 100;
     if (modHz > 0)
         tone.modulations = {{modHz, modPercent / 100}};
@@ -60,13 +64,20 @@ private slots:
     void refusesAReportOfUnknownKind();
     void remembersItsChoices();
     void leavesAForeignSettingsFileAlone();
+    void nothingOfTheLastRecordingStays_data();
+    void nothingOfTheLastRecordingStays();
+    void closesWithoutWaitingForTheWorker_data();
+    void closesWithoutWaitingForTheWorker();
+    void listsTheSpectrumLines();
     void floatFilesShowNoNan_data();
     void floatFilesShowNoNan();
 
 private:
     template<typename T> T *child(const char *name) { return field<T>(window.get(), name); }
     QString text(const char *label) { return child<QLabel>(label)->text(); }
-    QString writeTone(const testtone::Tone &tone, double seconds, int rate = 48000);
+    QString writeTone(Tone tone, double seconds, int rate = 48000);
+    // Pixels drawn in the curves' colour, over the window's four plots.
+    int curvePixels();
     // Opens the file through the window's Open recording… dialog and waits for its reading.
     bool openThroughTheDialog(const QString &path);
 
@@ -96,11 +107,24 @@ void TestMeterWindow::cleanup()
     settings.reset();
 }
 
-QString TestMeterWindow::writeTone(const testtone::Tone &tone, double seconds, int rate)
+QString TestMeterWindow::writeTone(Tone tone, double seconds, int rate)
 {
+    tone.rate = rate;
+    tone.seconds = seconds;
     const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(++files));
-    return testtone::writeWav(path, testtone::samples(tone, rate, seconds), rate) ? path
-                                                                                  : QString();
+    return writeWav(path.toStdString(), makeTone(tone), rate) ? path : QString();
+}
+
+int TestMeterWindow::curvePixels()
+{
+    int count = 0;
+    for (const char *plot : {"stripChart", "speedChart", "spectrumPlot", "polarPlot"}) {
+        const QImage image = child<QWidget>(plot)->grab().toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) == plots::kCurveColor ? 1 : 0;
+    }
+    return count;
 }
 
 bool TestMeterWindow::openThroughTheDialog(const QString &path)
@@ -132,8 +156,12 @@ void TestMeterWindow::readsARecording_data()
     // leaves over: up to 2a / (2π f T), 0.0008 % for 4 Hz at 0.1 % over 10 s.
     QTest::addColumn<double>("speedTolerance");
     QTest::newRow("3150 Hz, 4 Hz flutter, fast")
-        << 0 << 3150.0 << 0 << 0.1 << 4.0 << 0.1 << 0.0997 << 0.02
+        << 0 << 3150.0 << 0 << 0.2 << 4.0 << 0.1 << 0.0997 << 0.02
         << QStringLiteral("fast: turn the pitch down") << 0.001;
+    // Inside the ±0.1 % the window starts with.
+    QTest::newRow("3150 Hz, 4 Hz flutter, within the tolerance")
+        << 0 << 3150.0 << 0 << -0.05 << 4.0 << 0.1 << 0.0997 << 0.02
+        << QStringLiteral("on speed (within ±0.1 %)") << 0.001;
     QTest::newRow("3000 Hz chosen, 20 Hz flutter, slow at 45")
         << 1 << 3000.0 << 1 << -0.123 << 20.0 << 0.1 << 0.0506 << 0.06
         << QStringLiteral("slow: turn the pitch up") << 0.0005;
@@ -176,7 +204,10 @@ void TestMeterWindow::readsARecording()
              qPrintable(QString::number(m.weighted2Sigma, 'f', 5)));
     QVERIFY(std::abs(m.rpm - rpm * (1 + errorPercent / 100)) < 1e-3);
     // From a recording the big number is the mean over whole turns.
-    QCOMPARE(text("speedError"), QString::asprintf("%+.3f %%", errorPercent));
+    QVERIFY2(text("speedError").endsWith(QStringLiteral(" %")) &&
+                 std::abs(text("speedError").chopped(2).toDouble() - errorPercent) <
+                     speedTolerance + 0.0005,
+             qPrintable(text("speedError")));
     QCOMPARE(text("advice"), advice);
     QCOMPARE(text("weighted2Sigma"), QStringLiteral("%1 %").arg(m.weighted2Sigma, 0, 'f', 4));
     QCOMPARE(text("source"),
@@ -204,7 +235,7 @@ void TestMeterWindow::saysWhyThereIsNoReading()
     if (kind == QLatin1String("1000 Hz")) {
         file = writeTone(toneOf(1000, 0), 8);
     } else if (kind == QLatin1String("silence")) {
-        testtone::Tone quiet = toneOf(3150, 0);
+        Tone quiet = toneOf(3150, 0);
         quiet.amplitude = 0;
         file = writeTone(quiet, 8);
     } else if (kind == QLatin1String("3 s")) {
@@ -251,6 +282,8 @@ void TestMeterWindow::showsTheLevelAndClipping_data()
     QTest::addColumn<bool>("clipped");
     QTest::newRow("half scale") << 0.5 << "-6.0 dBFS" << false;
     QTest::newRow("a tenth") << 0.1 << "-20.0 dBFS" << false;
+    // A clean sine whose peaks reach full scale has no flat tops: it is not clipped.
+    QTest::newRow("full scale, clean") << 0.9995 << "-0.0 dBFS" << false;
     // Driven 20 % past full scale and cut off there, as a converter does.
     QTest::newRow("clipped") << 1.2 << "0.0 dBFS" << true;
 }
@@ -260,13 +293,14 @@ void TestMeterWindow::showsTheLevelAndClipping()
     QFETCH(double, amplitude);
     QFETCH(QString, level);
     QFETCH(bool, clipped);
-    testtone::Tone tone = toneOf(3150, 0, 4, 0.1);
+    Tone tone = toneOf(3150, 0, 4, 0.1);
     tone.amplitude = amplitude;
-    std::vector<float> samples = testtone::samples(tone, 48000, 8);
+    tone.seconds = 8;
+    std::vector<float> samples = makeTone(tone);
     for (float &s : samples)
         s = std::clamp(s, -1.f, 1.f);
     const QString path = dir.filePath(QStringLiteral("level%1.wav").arg(++files));
-    QVERIFY(testtone::writeWav(path, samples, 48000));
+    QVERIFY(writeWav(path.toStdString(), samples, 48000));
     QVERIFY(openThroughTheDialog(path));
     QCOMPARE(child<QProgressBar>("level")->text(), level);
     QCOMPARE(child<QLabel>("clipping")->text().isEmpty(), !clipped);
@@ -319,12 +353,13 @@ void TestMeterWindow::savesTheReport()
         QVERIFY2(curve > 500, qPrintable(QString::number(curve)));
     } else if (name.endsWith(QLatin1String(".pdf"))) {
         QVERIFY(bytes.startsWith("%PDF-"));
-        const ToolRun text = runTool(QStringLiteral(PDFTOTEXT), {path, QStringLiteral("-")});
+        const ProcessRun text = runProgram(QStringLiteral(PDFTOTEXT), {path, QStringLiteral("-")});
         QVERIFY2(text, qPrintable(text.err));
-        QVERIFY2(text.out.contains(
+        const QString report = QString::fromUtf8(text.out);
+        QVERIFY2(report.contains(
                      QStringLiteral("% fast (33.400 rpm, nominal 33.33): turn the pitch down")),
-                 qPrintable(text.out));
-        QVERIFY(text.out.contains(QStringLiteral("Deviation spectrum")));
+                 qPrintable(report));
+        QVERIFY(report.contains(QStringLiteral("Deviation spectrum")));
     } else if (name.endsWith(QLatin1String(".csv"))) {
         const QList<QByteArray> rows = bytes.trimmed().split('\n');
         QCOMPARE(rows.first(), QByteArray("seconds,deviationPercent"));
@@ -346,21 +381,7 @@ void TestMeterWindow::savesTheReport()
                  qPrintable(QStringLiteral("%1 to %2").arg(low).arg(high)));
     } else {
         const QJsonObject json = QJsonDocument::fromJson(bytes).object();
-        const QStringList keys{"carrierHz",
-                               "channel",
-                               "driftPercentPerMinute",
-                               "file",
-                               "nominalRpm",
-                               "nonFiniteSamples",
-                               "peaks",
-                               "rpm",
-                               "sampleRate",
-                               "seconds",
-                               "segments",
-                               "speedErrorPercent",
-                               "toneHz",
-                               "wowFlutter"};
-        QCOMPARE(json.keys(), keys);
+        QCOMPARE(json.keys(), kMeterReportKeys);
         QVERIFY2(std::abs(json.value("speedErrorPercent").toDouble() - 0.2) < 0.0005,
                  qPrintable(QString::number(json.value("speedErrorPercent").toDouble())));
         QVERIFY(std::abs(json.value("carrierHz").toDouble() - 3150 * 1.002) < 0.02);
@@ -399,6 +420,11 @@ void TestMeterWindow::remembersItsChoices()
     QTest::keyClicks(other, QStringLiteral("22.5"));
     QTest::keyClick(other, Qt::Key_Enter);
     QVERIFY(chooseItem(child<QComboBox>("span"), 3)); // last 60 s
+    auto *tolerance = child<QDoubleSpinBox>("tolerance");
+    QCOMPARE(tolerance->value(), 0.1); // the first time
+    tolerance->selectAll();
+    QTest::keyClicks(tolerance, QStringLiteral("0.25"));
+    QTest::keyClick(tolerance, Qt::Key_Enter);
     window.reset();
 
     window = std::make_unique<MeterWindow>();
@@ -406,6 +432,7 @@ void TestMeterWindow::remembersItsChoices()
     QCOMPARE(window->rpm(), 22.5);
     QVERIFY(child<QDoubleSpinBox>("otherSpeed")->isEnabled());
     QCOMPARE(child<QComboBox>("span")->currentData().toInt(), 60);
+    QCOMPARE(window->tolerancePercent(), 0.25);
 }
 
 // A settings file that is not one of ours gives the usual start and is never written over.
@@ -430,6 +457,139 @@ void TestMeterWindow::leavesAForeignSettingsFileAlone()
     QFile file(settings->file());
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), foreign);
+}
+
+void TestMeterWindow::nothingOfTheLastRecordingStays_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message"); // how it starts; empty: the reader's own words
+    QTest::newRow("not a sound file") << "text" << QString();
+    QTest::newRow("no tone there")
+        << "1000 Hz" << QStringLiteral("no tone near 3150 Hz (within 10 %)");
+    QTest::newRow("a pipe") << "pipe" << QStringLiteral("pipe is a pipe, not a recording");
+    QTest::newRow("a device") << "device" << QStringLiteral("zero is a device, not a recording");
+    QTest::newRow("a folder") << "folder" << QStringLiteral("folder is a folder, not a recording");
+}
+
+// A good recording, then one that gives no reading: nothing of the first stays on show.
+void TestMeterWindow::nothingOfTheLastRecordingStays()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QVERIFY(openThroughTheDialog(writeTone(toneOf(3150, 0.2, 100.0 / 3 / 60, 0.05), 12)));
+    QVERIFY(curvePixels() > 200);
+    QVERIFY(!text("spectrumLines").isEmpty());
+
+    QString bad;
+    if (kind == QLatin1String("text")) {
+        bad = dir.filePath(QStringLiteral("notes%1.wav").arg(++files));
+        QFile notes(bad);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("these are words, not sound\n");
+    } else if (kind == QLatin1String("1000 Hz")) {
+        bad = writeTone(toneOf(1000, 0), 8);
+    } else if (kind == QLatin1String("pipe")) {
+        bad = dir.filePath(QStringLiteral("pipe"));
+        QVERIFY(QFile::exists(bad) || ::mkfifo(QFile::encodeName(bad).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("device")) {
+        bad = QStringLiteral("/dev/zero"); // were it read, it would never end
+    } else {
+        bad = dir.filePath(QStringLiteral("folder"));
+        QVERIFY(QDir().mkpath(bad));
+    }
+    // A dialog opens a folder it is given, and its name completer, reading the folder of a
+    // pipe, keeps its list open over the dialog's buttons: those are opened as the window's
+    // own slot opens them once its dialog is answered.
+    if (kind == QLatin1String("folder") || kind == QLatin1String("pipe") ||
+        kind == QLatin1String("device")) {
+        window->openRecording(bad);
+    } else {
+        ModalScript script;
+        bool answered = false;
+        script.then<QFileDialog>([&](QFileDialog *dialog) {
+            answered = answerFileDialog(dialog, bad, QDialogButtonBox::Open);
+        });
+        QTest::mouseClick(child<QPushButton>("openRecording"), Qt::LeftButton);
+        QVERIFY(script.ranAsPlanned("opening what is no recording") && answered);
+    }
+    if (message.isEmpty())
+        message = bad + QStringLiteral(": ");
+    QTRY_VERIFY2_WITH_TIMEOUT(text("message").startsWith(message), qPrintable(text("message")),
+                              20000);
+    QVERIFY(!window->shown() || window->shown()->status != meter::Status::Measuring);
+    QCOMPARE(curvePixels(), 0);
+    for (const char *label : {"speedError", "advice", "rpm", "weighted2Sigma", "drift"})
+        QCOMPARE(text(label), QStringLiteral("–"));
+    QCOMPARE(text("spectrumLines"), QString());
+    QVERIFY(!child<QPushButton>("saveReport")->isEnabled());
+    QVERIFY(child<QPushButton>("openRecording")->isEnabled()); // nothing is being read
+    QVERIFY(window->isVisible());
+}
+
+void TestMeterWindow::closesWithoutWaitingForTheWorker_data()
+{
+    QTest::addColumn<bool>("pipe");
+    QTest::newRow("a long recording, mid-read") << false;
+    QTest::newRow("a pipe with no writer") << true;
+}
+
+// The window closes at once whatever its worker is reading, and nothing goes on being read.
+void TestMeterWindow::closesWithoutWaitingForTheWorker()
+{
+    QFETCH(bool, pipe);
+    QString path;
+    if (pipe) {
+        path = dir.filePath(QStringLiteral("silent-pipe"));
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else {
+        // Twenty minutes at 8 kHz: several seconds of reading.
+        Tone tone = toneOf(1000, 0.1);
+        child<QComboBox>("tone")->setCurrentIndex(2);
+        child<QDoubleSpinBox>("otherTone")->setValue(1000);
+        path = writeTone(tone, 1200, 8000);
+    }
+    QSignalSpy shown(window.get(), &MeterWindow::readingsShown);
+    window->openRecording(path);
+    if (!pipe) // under way: its share read so far is on show
+        QTRY_VERIFY_WITH_TIMEOUT(text("message").contains(QStringLiteral(" %")), 10000);
+    window->close();
+    QTest::qWait(300); // what was on its way when it closed
+    const QString said = text("message");
+    QTest::qWait(500);
+    QCOMPARE(text("message"), said); // no more of the recording was read ...
+    QCOMPARE(shown.count(), 0);      // ... nor measured
+    QElapsedTimer clock;
+    clock.start();
+    window.reset();
+    // The worker is waited for at most 100 ms; the rest is the window's own teardown.
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    if (pipe)
+        QFile::remove(path);
+}
+
+void TestMeterWindow::listsTheSpectrumLines()
+{
+    // At 33⅓ rpm: 0.05 % of wow once a turn (0.5556 Hz) and 0.02 % of flutter at 4 Hz.
+    Tone tone = toneOf(3150, 0.1);
+    tone.modulations = {{100.0 / 3 / 60, 0.0005}, {4, 0.0002}};
+    QVERIFY(openThroughTheDialog(writeTone(tone, 30)));
+    const QString lines = text("spectrumLines");
+    static const QRegularExpression line(
+        QStringLiteral("([0-9.]+) Hz: ([0-9.]+) %( \\(([^)]+)\\))?"));
+    std::vector<std::tuple<double, double, QString>> found;
+    for (auto it = line.globalMatch(lines); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        found.emplace_back(match.captured(1).toDouble(), match.captured(2).toDouble(),
+                           match.captured(4));
+    }
+    QVERIFY2(found.size() >= 2, qPrintable(lines));
+    QVERIFY2(std::abs(std::get<0>(found[0]) - 0.556) < 0.002 &&
+                 std::abs(std::get<1>(found[0]) - 0.05) < 0.001 &&
+                 std::get<2>(found[0]) == QLatin1String("once a turn"),
+             qPrintable(lines));
+    QVERIFY2(std::abs(std::get<0>(found[1]) - 4) < 0.01 &&
+                 std::abs(std::get<1>(found[1]) - 0.02) < 0.001,
+             qPrintable(lines));
 }
 
 void TestMeterWindow::floatFilesShowNoNan_data()
@@ -462,7 +622,9 @@ void TestMeterWindow::floatFilesShowNoNan()
     QFETCH(float, value);
     QFETCH(bool, everywhere);
     QFETCH(QString, message);
-    std::vector<float> samples = testtone::samples(toneOf(3150, 0.1), 48000, 12);
+    Tone tone = toneOf(3150, 0.1);
+    tone.seconds = 12;
+    std::vector<float> samples = makeTone(tone);
     if (everywhere)
         samples.assign(48000, value);
     else

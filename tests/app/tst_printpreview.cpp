@@ -62,8 +62,8 @@ QImage previewPage(QPrintPreviewDialog *dialog)
 
 QImage printedPage(const QString &pdf, const QString &stem)
 {
-    if (!runTool(PDFTOPPM, {"-r", QString::number(kCompareDpi), "-aa", "no", "-aaVector", "no",
-                            "-gray", "-singlefile", pdf, stem}))
+    if (!runProgram(PDFTOPPM, {"-r", QString::number(kCompareDpi), "-aa", "no", "-aaVector", "no",
+                               "-gray", "-singlefile", pdf, stem}))
         return {};
     return QImage(stem + ".pgm").convertToFormat(QImage::Format_RGB32);
 }

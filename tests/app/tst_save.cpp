@@ -154,9 +154,9 @@ void TestSave::exporterWritesTheSameFile()
     clickDualRing();
     saveAs(dir->filePath("window.bmp"));
 
-    const ToolRun exported =
-        runTool(QStringLiteral(EXPORTER),
-                {"--type", "33.3 and 45 rpm", "--dual", dir->filePath("cli.bmp")});
+    const ProcessRun exported =
+        runProgram(QStringLiteral(EXPORTER),
+                   {"--type", "33.3 and 45 rpm", "--dual", dir->filePath("cli.bmp")});
     QVERIFY2(exported, qPrintable(exported.err));
     QFile window(dir->filePath("window.bmp"));
     QFile cli(dir->filePath("cli.bmp"));
@@ -212,10 +212,10 @@ void TestSave::fullDiskKeepsTheOldFile()
         QSKIP("mounting a small file system needs root");
     const QString folder = dir->filePath("small");
     QVERIFY(QDir().mkpath(folder));
-    const ToolRun mount = runTool("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", folder});
+    const ProcessRun mount = runProgram("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", folder});
     if (!mount)
         QSKIP(qPrintable("this machine does not allow mounting a tmpfs: " + mount.err));
-    const auto unmount = qScopeGuard([&] { runTool("umount", {folder}); });
+    const auto unmount = qScopeGuard([&] { runProgram("umount", {folder}); });
 
     {
         QFile old(QDir(folder).filePath("disc.bmp"));
@@ -233,7 +233,7 @@ std::optional<QString> lock(const QString &folder, bool file, const QString &nam
         file ? QStringList{QDir(folder).filePath(name), folder} : QStringList{folder};
     for (const QString &target : targets) {
         if (geteuid() == 0) {
-            const ToolRun locked = runTool("chattr", {"+i", target});
+            const ProcessRun locked = runProgram("chattr", {"+i", target});
             if (!locked)
                 return "this file system does not allow chattr +i: " + locked.err;
         } else if (!QFile::setPermissions(target, QFile::ReadOwner | QFile::ExeOwner)) {
@@ -247,7 +247,7 @@ void unlock(const QString &folder, const QString &name)
 {
     for (const QString &target : {folder, QDir(folder).filePath(name)}) {
         if (geteuid() == 0)
-            runTool("chattr", {"-i", target});
+            runProgram("chattr", {"-i", target});
         QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }
 }

@@ -2,24 +2,23 @@
 // reasons it gives for files it cannot read.
 #include "soundfile.h"
 #include "soundwriter.h"
+#include "tone.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cmath>
-#include <numbers>
 
 namespace {
 
 // Two channels that cannot be mistaken for each other: a tone and a slow ramp.
 std::vector<std::vector<float>> twoChannels(std::size_t frames)
 {
-    std::vector<std::vector<float>> channels(2, std::vector<float>(frames));
-    for (std::size_t i = 0; i < frames; ++i) {
-        channels[0][i] = float(0.5 * std::sin(2 * std::numbers::pi * 1000 * double(i) / 44100));
+    std::vector<std::vector<float>> channels{
+        makeTone({.rate = 44100, .seconds = double(frames) / 44100, .hz = 1000}),
+        std::vector<float>(frames)};
+    for (std::size_t i = 0; i < frames; ++i)
         channels[1][i] = float(-0.75 + 1.5 * double(i) / double(frames));
-    }
     return channels;
 }
 

@@ -15,7 +15,7 @@ namespace xsession {
 
 std::optional<QString> run(const QString &program, const QStringList &arguments, int timeoutMs)
 {
-    const ToolRun tool = runTool(program, arguments, timeoutMs);
+    const ProcessRun tool = runProgram(program, arguments, {.timeoutMs = timeoutMs});
     return tool ? std::optional(tool.out) : std::nullopt;
 }
 

@@ -1,6 +1,6 @@
+#include "exporter.h"
 #include "identity.h"
 #include "ringprobe.h"
-#include "runtool.h"
 #include "usageerror.h"
 
 #include <QDir>
@@ -20,31 +20,9 @@ namespace {
 
 using Run = ProcessRun;
 
-// The environment of a script without a display.
-QProcessEnvironment headless()
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("QT_QPA_PLATFORM")); // it must choose its platform itself
-    env.remove(QStringLiteral("DISPLAY"));
-    return env;
-}
-
 Run finish(QProcess &process)
 {
     return finishRun(process);
-}
-
-// Runs the real exporter as a script would; `prepare`, if given, runs in the child just
-// before the exporter starts.
-Run exporter(const QStringList &arguments, const QProcessEnvironment &env = headless(),
-             const std::function<void()> &prepare = {})
-{
-    QProcess process;
-    process.setProcessEnvironment(env);
-    if (prepare)
-        process.setChildProcessModifier(prepare);
-    process.start(QStringLiteral(EXPORTER), arguments);
-    return finish(process);
 }
 
 QByteArray contents(const QString &path)
@@ -73,7 +51,14 @@ class TestExport : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QImageReader::setAllocationLimit(0); } // discs up to 16384 square
+    void initTestCase()
+    {
+        QImageReader::setAllocationLimit(0); // discs up to 16384 square
+        // Every exporter runs as from a script without a display: it chooses its platform
+        // itself.
+        qunsetenv("QT_QPA_PLATFORM");
+        qunsetenv("DISPLAY");
+    }
     void init()
     {
         dir = std::make_unique<QTemporaryDir>();
@@ -257,11 +242,11 @@ void TestExport::failedWriteKeepsTheOldFile()
         QFile existing(file);
         QVERIFY(existing.open(QIODevice::WriteOnly) && existing.write(old) == old.size());
     }
-    const Run run = exporter({file}, headless(), [] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    const Run run = exporter({file}, {.prepare = [] {
+                                 ::signal(SIGXFSZ, SIG_IGN);
+                                 const rlimit limit{64 * 1024, 64 * 1024};
+                                 ::setrlimit(RLIMIT_FSIZE, &limit);
+                             }});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, "ringlume-export: Could not save the disc to \u201c" + file +
                           "\u201d: File too large.\n");
@@ -367,7 +352,7 @@ void TestExport::desktopEnvironments()
     const QString file = dir->filePath("disc.png");
     QCOMPARE(exporter({"--dual", reference}).exitCode, 0);
 
-    QProcessEnvironment env = headless();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &setting : settings) {
         const qsizetype equals = setting.indexOf(u'=');
         if (equals < 0)
@@ -375,7 +360,7 @@ void TestExport::desktopEnvironments()
         else
             env.insert(setting.left(equals), setting.mid(equals + 1));
     }
-    const Run run = exporter({"--dual", file}, env);
+    const Run run = exporter({"--dual", file}, {.environment = env});
     QVERIFY2(!run.crashed, qPrintable(run.err));
     QCOMPARE(run.err, QString());
     QCOMPARE(run.exitCode, 0);
@@ -399,9 +384,8 @@ void TestExport::namesThatAreNotUtf8()
     QFETCH(QString, name);
     QFETCH(QString, shown);
     QProcess process;
-    process.setProcessEnvironment(headless());
     process.setWorkingDirectory(dir->path());
-    process.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf \"$1\")\"", EXPORTER, name});
+    process.start("/bin/sh", {"-c", "exec \"$0\" \"$(printf \"$1\")\"", exporterPath(), name});
     const Run run = finish(process);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err, QStringLiteral("ringlume-export: \"%1\" is not valid UTF-8; Ringlume "
@@ -542,7 +526,7 @@ void TestExport::helpToAFullDevice()
     QProcess process;
     process.setWorkingDirectory(dir.path());
     process.setStandardOutputFile(QStringLiteral("/dev/full"));
-    process.start(QStringLiteral(EXPORTER), arguments);
+    process.start(exporterPath(), arguments);
     const Run run = finish(process);
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.err, QStringLiteral("ringlume-export: could not write to standard output: "
@@ -552,18 +536,10 @@ void TestExport::helpToAFullDevice()
 
 void TestExport::helpAndVersion()
 {
-    QProcess process;
-    process.start(QStringLiteral(EXPORTER), {"--help"});
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitCode(), 0);
-    const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
-    for (const char *option : {"--type", "--hz", "--dual", "--rpm", "--bands", "--size", "--dpi"})
-        QVERIFY2(help.contains(QLatin1String(option)), option);
-    process.start(QStringLiteral(EXPORTER), {"--version"});
-    QVERIFY(process.waitForFinished(20000));
-    QCOMPARE(process.exitCode(), 0);
-    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()),
-             QStringLiteral("ringlume-export " RINGLUME_VERSION "\n"));
+    const Run version = exporter({"--version"});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QByteArray("ringlume-export " RINGLUME_VERSION "\n"));
+    verifyExplained({"type", "hz", "dual", "rpm", "bands", "size", "dpi"});
 }
 
 QTEST_GUILESS_MAIN(TestExport)

@@ -1,5 +1,5 @@
+#include "exporter.h"
 #include "ringprobe.h"
-#include "runtool.h"
 #include "usageerror.h"
 
 #include <QDir>
@@ -14,11 +14,6 @@
 namespace {
 
 using Run = ProcessRun;
-
-Run exporter(const QStringList &arguments)
-{
-    return runProgram(QStringLiteral(EXPORTER), arguments);
-}
 
 QJsonObject infoOf(const QStringList &arguments)
 {
@@ -213,16 +208,7 @@ void TestExportCheck::badValues()
 
 void TestExportCheck::helpAndManualNameTheOptions()
 {
-    const Run run = exporter({"--help"});
-    QCOMPARE(run.exitCode, 0);
-    const QString help = QString::fromUtf8(run.out);
-    for (const char *text : {"--check", "--drift", "--ring", "--check -1,-0.5,0,0.5,1"})
-        QVERIFY2(help.contains(QLatin1String(text)), text);
-    QFile page(QStringLiteral(MANPAGE));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(page.readAll());
-    for (const char *option : {"\\-\\-check", "\\-\\-drift", "\\-\\-ring"})
-        QVERIFY2(text.contains(QLatin1String(option)), option);
+    verifyExplained({"check", "drift", "ring"}, {"--check -1,-0.5,0,0.5,1"});
 }
 
 QTEST_GUILESS_MAIN(TestExportCheck)

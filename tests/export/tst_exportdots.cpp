@@ -1,5 +1,5 @@
+#include "exporter.h"
 #include "ringprobe.h"
-#include "runtool.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,11 +25,6 @@ double outerRadius(int k)
 double innerRadius(int k)
 {
     return kCentre - std::trunc((2.5 * k + 3) * kUnit);
-}
-
-ProcessRun exporter(const QStringList &arguments)
-{
-    return runProgram(QStringLiteral(EXPORTER), arguments);
 }
 
 QImage written(const QStringList &arguments, const QString &name)

@@ -1,5 +1,5 @@
+#include "exporter.h"
 #include "ringprobe.h"
-#include "runtool.h"
 #include "usageerror.h"
 
 #include <QDir>
@@ -14,11 +14,6 @@
 namespace {
 
 using Run = ProcessRun;
-
-Run exporter(const QStringList &arguments)
-{
-    return runProgram(QStringLiteral(EXPORTER), arguments);
-}
 
 // The rings of an --info object in short: bands drawn, "x" and the pitches per flash of a
 // fine ring, "g" for a ring with a gap.
@@ -310,18 +305,7 @@ void TestExportLamp::badValues()
 
 void TestExportLamp::helpNamesEveryOption()
 {
-    const Run run = exporter({"--help"});
-    QCOMPARE(run.exitCode, 0);
-    const QString help = QString::fromUtf8(run.out);
-    for (const char *option :
-         {"--lamp", "--fine", "--diameter", "--info", "--guides", "--legend", "Examples:"})
-        QVERIFY2(help.contains(QLatin1String(option)), option);
-    QFile page(QStringLiteral(MANPAGE));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(page.readAll());
-    for (const char *option : {"\\-\\-lamp", "\\-\\-fine", "\\-\\-diameter", "\\-\\-info",
-                               "\\-\\-guides", "\\-\\-legend"})
-        QVERIFY2(text.contains(QLatin1String(option)), option);
+    verifyExplained({"lamp", "fine", "diameter", "info", "guides", "legend"}, {"Examples:"});
 }
 
 QTEST_GUILESS_MAIN(TestExportLamp)

@@ -1,5 +1,5 @@
+#include "exporter.h"
 #include "ringprobe.h"
-#include "runtool.h"
 #include "usageerror.h"
 
 #include <QDir>
@@ -13,11 +13,6 @@
 #include <QTest>
 
 namespace {
-
-ProcessRun exporter(const QStringList &arguments)
-{
-    return runProgram(QStringLiteral(EXPORTER), arguments);
-}
 
 QJsonArray ringsOf(const QStringList &arguments)
 {
@@ -239,16 +234,7 @@ void TestExportRings::badValues()
 
 void TestExportRings::helpAndManualNameTheOptions()
 {
-    const ProcessRun run = exporter({"--help"});
-    QCOMPARE(run.exitCode, 0);
-    const QString help = QString::fromUtf8(run.out);
-    for (const char *text : {"--speeds", "--lamp-test", "--ring-width"})
-        QVERIFY2(help.contains(QLatin1String(text)), text);
-    QFile page(QStringLiteral(MANPAGE));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(page.readAll());
-    for (const char *option : {"\\-\\-speeds", "\\-\\-lamp\\-test", "\\-\\-ring\\-width"})
-        QVERIFY2(text.contains(QLatin1String(option)), option);
+    verifyExplained({"speeds", "lamp-test", "ring-width"});
 }
 
 QTEST_GUILESS_MAIN(TestExportRings)

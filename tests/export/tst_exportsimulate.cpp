@@ -1,8 +1,8 @@
 #include "discfile.h"
 #include "discpicture.h"
+#include "exporter.h"
 #include "light.h"
 #include "ringplan.h"
-#include "runtool.h"
 #include "strobesimulator.h"
 #include "titles.h"
 #include "usageerror.h"
@@ -18,10 +18,7 @@ namespace {
 
 using Run = ProcessRun;
 
-Run exporter(const QStringList &arguments)
-{
-    return runProgram(QStringLiteral(EXPORTER), arguments, 120000);
-}
+const ProcessStart kFrames{.timeoutMs = 120000}; // frames take longer than a disc
 
 } // namespace
 
@@ -87,7 +84,7 @@ void TestExportSimulate::framesAreTheSimulatorsFrames()
     QFETCH(QList<double>, seconds);
     QFETCH(double, flashMs);
 
-    const Run run = exporter(disc + frames + QStringList{file});
+    const Run run = exporter(disc + frames + QStringList{file}, kFrames);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QStringList names = written;
     names.sort();
@@ -143,28 +140,17 @@ void TestExportSimulate::usageErrors()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    verifyUsageError(exporter(arguments), message, dir->path());
+    verifyUsageError(exporter(arguments, kFrames), message, dir->path());
 }
 
 // --help and the manual page explain the options, each with an example.
 void TestExportSimulate::explained()
 {
-    QProcess help;
-    help.start(QStringLiteral(EXPORTER), {QStringLiteral("--help")});
-    QVERIFY(help.waitForFinished(60000));
-    const QString text = QString::fromLocal8Bit(help.readAllStandardOutput());
-    QFile page(QStringLiteral(MANPAGE));
-    QVERIFY(page.open(QIODevice::ReadOnly));
-    const QString manual = QString::fromUtf8(page.readAll());
-    for (const char *option : {"simulate", "at", "flash"}) {
-        QVERIFY2(text.contains(QStringLiteral("--%1 ").arg(option)), option);
-        QVERIFY2(manual.contains(QStringLiteral(".BI \\-\\-%1 ").arg(option)), option);
-    }
-    QVERIFY(text.contains(QLatin1String("--simulate 0.5 --at 0,1,2 frame.png")));
     // With --dual the platter turns at 45, not at the first ring's 45.113.
-    QVERIFY(text.simplified().contains(QLatin1String("turning at the target speed (also with "
-                                                     "--dual)")));
-    QVERIFY(manual.contains(QLatin1String("\\-\\-simulate \\-1 \\-\\-at 0,0.5,1")));
+    verifyExplained(
+        {"simulate", "at", "flash"},
+        {"--simulate 0.5 --at 0,1,2 frame.png", "turning at the target speed (also with --dual)"},
+        {"\\-\\-simulate \\-1 \\-\\-at 0,0.5,1"});
 }
 
 void TestExportSimulate::namesRefusedUpFront_data()

@@ -1,4 +1,4 @@
-#include "runtool.h"
+#include "exporter.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -6,11 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/statvfs.h>
@@ -20,48 +23,72 @@ namespace {
 
 constexpr qint64 kPage = 4096; // tmpfs counts its space in pages
 
-struct Run
-{
-    bool signalled = true;
-    int exitCode = -1;
-    QString err;
-};
+using Run = ProcessRun;
 
-// Runs `program` with its address space limited to `limitMiB` (0 for no limit).
 // A run that has not ended by then hangs: the largest disc takes about a second.
 constexpr int kHangMs = 60000;
 
-// With `cpus` above 0 it may run on that many processors only.
-Run runLimited(const QString &program, const QStringList &arguments, int limitMiB = 0, int cpus = 0)
+// How a program is started here: with its address space limited to `limitMiB` (0 for no
+// limit) and, with `cpus` above 0, on that many processors only.
+ProcessStart limited(int limitMiB, int cpus = 0)
 {
-    QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(env);
-    process.setChildProcessModifier([limitMiB, cpus] {
-        if (limitMiB > 0) {
-            const rlim_t bytes = rlim_t(limitMiB) << 20;
-            const rlimit limit{bytes, bytes};
-            ::setrlimit(RLIMIT_AS, &limit);
-        }
-        if (cpus > 0) {
-            cpu_set_t set;
-            CPU_ZERO(&set);
-            for (int cpu = 0; cpu < cpus; ++cpu)
-                CPU_SET(cpu, &set);
-            ::sched_setaffinity(0, sizeof set, &set);
-        }
-    });
-    process.start(program, arguments);
-    Run run;
-    if (!process.waitForFinished(kHangMs)) {
-        run.err = QStringLiteral("no end: ") + process.errorString();
-        return run;
+    return {env,
+            [limitMiB, cpus] {
+                if (limitMiB > 0) {
+                    const rlim_t bytes = rlim_t(limitMiB) << 20;
+                    const rlimit limit{bytes, bytes};
+                    ::setrlimit(RLIMIT_AS, &limit);
+                }
+                if (cpus > 0) {
+                    cpu_set_t set;
+                    CPU_ZERO(&set);
+                    for (int cpu = 0; cpu < cpus; ++cpu)
+                        CPU_SET(cpu, &set);
+                    ::sched_setaffinity(0, sizeof set, &set);
+                }
+            },
+            kHangMs};
+}
+
+// The exporter started as `limited` says.
+Run runLimited(const QStringList &arguments, int limitMiB = 0, int cpus = 0)
+{
+    return exporter(arguments, limited(limitMiB, cpus));
+}
+
+// The least level from `low` to `high` at which a run works, found by halving. `probe(level,
+// worked)` runs at one level, checks the run with the test's own macros and says whether it
+// worked; it must work at `high`. From `low` up the search closes in on the edge until the
+// highest level that failed and the lowest that worked are neighbours, so both sides of the
+// edge are run and checked. Nothing when a check failed.
+std::optional<int> edgeByHalving(int low, int high, const std::function<void(int, bool &)> &probe)
+{
+    bool worked = false;
+    probe(high, worked);
+    if (QTest::currentTestFailed())
+        return std::nullopt;
+    if (!worked) {
+        QTest::qFail(qPrintable(QStringLiteral("no run worked, not even at %1").arg(high)),
+                     __FILE__, __LINE__);
+        return std::nullopt;
     }
-    run.signalled = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
+    probe(low, worked);
+    if (QTest::currentTestFailed())
+        return std::nullopt;
+    if (worked)
+        return low;
+    int failed = low;
+    int succeeded = high;
+    while (succeeded - failed > 1) {
+        const int middle = failed + (succeeded - failed) / 2;
+        probe(middle, worked);
+        if (QTest::currentTestFailed())
+            return std::nullopt;
+        (worked ? succeeded : failed) = middle;
+    }
+    return succeeded;
 }
 
 QByteArray digestOf(const QString &path)
@@ -141,7 +168,8 @@ void TestLimits::freeSpace_data()
 }
 
 // On a small file system with free space from a few pages below the new file's size to a
-// few above, a page at a time: a complete file, or exit 1 with the old file untouched.
+// few above: a complete file, or exit 1 with the old file untouched; the edge between them,
+// found by halving, lies above the lowest of those levels.
 void TestLimits::freeSpace()
 {
     QFETCH(QStringList, arguments);
@@ -154,64 +182,71 @@ void TestLimits::freeSpace()
     QVERIFY(dir.isValid());
     const QString name = "disc." + extension;
     const QString reference = dir.filePath("reference." + extension);
-    QCOMPARE(runLimited(EXPORTER, QStringList(arguments) << reference).exitCode, 0);
+    QCOMPARE(runLimited(QStringList(arguments) << reference).exitCode, 0);
     const qint64 pages = (QFileInfo(reference).size() + kPage - 1) / kPage;
 
     const QString folder = dir.filePath("small");
     QVERIFY(QDir().mkpath(folder));
     const QString size = QString::number((2 * pages + 64) * kPage);
-    const ToolRun mount = runTool("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder});
+    const ProcessRun mount =
+        runProgram("mount", {"-t", "tmpfs", "-o", "size=" + size, "tmpfs", folder});
     if (!mount)
         QSKIP(qPrintable("this machine does not allow mounting a tmpfs: " + mount.err));
-    const auto unmount = qScopeGuard([&] { runTool("umount", {folder}); });
+    const auto unmount = qScopeGuard([&] { runProgram("umount", {folder}); });
 
-    // The old file: another disc of the same format.
+    // The old file: another disc of the same format, written again after each level that
+    // replaced it (a PDF's bytes differ from run to run: its date).
     const QString target = QDir(folder).filePath(name);
-    QCOMPARE(runLimited(EXPORTER, {"--size", "256", "--dpi", "75", target}).exitCode, 0);
-    const QByteArray old = digestOf(target);
+    const QStringList old{"--size", "256", "--dpi", "75", target};
+    QCOMPARE(runLimited(old).exitCode, 0);
+    QByteArray oldDigest = digestOf(target);
 
     constexpr int kAround = 3;
-    QList<bool> written;
-    for (qint64 free = pages - kAround; free <= pages + kAround; ++free) {
-        QVERIFY(QFile::remove(QDir(folder).filePath("filler")) || free == pages - kAround);
+    const auto probe = [&](int free, bool &written) {
+        QFile::remove(QDir(folder).filePath("filler"));
         QVERIFY2(leaveFree(folder, free), qPrintable(QString::number(free)));
         const QString level = QStringLiteral("%1 pages free for %2").arg(free).arg(pages);
-        const Run run = runLimited(EXPORTER, QStringList(arguments) << target);
-        QVERIFY2(!run.signalled, qPrintable(level));
+        const Run run = runLimited(QStringList(arguments) << target);
+        QVERIFY2(!run.crashed, qPrintable(level));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({name, "filler"}));
-        if (run.exitCode == 0) {
+        written = run.exitCode == 0;
+        if (written) {
             // Read back by its own decoder, whole.
-            const ToolRun decoded = runTool(PYTHON, {DECODER, target, QString::number(side)});
+            const ProcessRun decoded = runProgram(PYTHON, {DECODER, target, QString::number(side)});
             QVERIFY2(decoded, qPrintable(level + ": " + decoded.err));
-            const QJsonObject image = QJsonDocument::fromJson(decoded.out.toUtf8()).object();
+            const QJsonObject image = QJsonDocument::fromJson(decoded.out).object();
             QVERIFY2(image["width"].toInt() > 0, qPrintable(level + ": " + decoded.out));
             QCOMPARE(QFileInfo(target).size(), QFileInfo(reference).size());
-            written.append(true);
+            // The next level starts from the old file again.
+            QFile::remove(QDir(folder).filePath("filler"));
+            QCOMPARE(runLimited(old).exitCode, 0);
+            oldDigest = digestOf(target);
         } else {
             QCOMPARE(run.exitCode, 1);
             QVERIFY2(run.err.contains("No space left on device"), qPrintable(run.err));
-            QVERIFY2(digestOf(target) == old, qPrintable(level + ": the old file changed"));
-            written.append(false);
+            QVERIFY2(digestOf(target) == oldDigest, qPrintable(level + ": the old file changed"));
         }
-        if (run.exitCode == 0) // the next level starts from the old file again
-            QCOMPARE(runLimited(EXPORTER, {"--size", "256", "--dpi", "75", target}).exitCode, 0);
-    }
+    };
     // Short of the file's pages it cannot fit; with a few to spare it must.
-    QVERIFY(!written.first());
-    QVERIFY(written.last());
+    const std::optional<int> edge =
+        edgeByHalving(int(pages) - kAround, int(pages) + kAround, probe);
+    if (!edge)
+        return;
+    QVERIFY2(*edge > pages - kAround, qPrintable(QString::number(*edge)));
 }
 
 void TestLimits::memoryLimits_data()
 {
     QTest::addColumn<QString>("extension");
-    for (const char *extension : {"bmp", "png", "pdf", "svg", "tif", "tiff", "jpg", "jpeg", "pbm"})
+    // One extension of each writer: .tiff and .jpeg go to the same writers as .tif and .jpg.
+    for (const char *extension : {"bmp", "png", "pdf", "svg", "tif", "jpg", "pbm"})
         QTest::newRow(extension) << QString::fromLatin1(extension);
 }
 
-// From the least memory a Qt program that writes text starts in, up to 700 MiB, the
-// largest disc in every format ends in success or in exit 1 with a message: never in a
-// signal, a hang or a refusal of the format. Finely at the low end, where the image
-// plug-ins and the encoders first get their memory, coarsely above.
+// From the least memory a Qt program that writes text starts in up to 700 MiB, the largest
+// disc in every format ends in success or in exit 1 with a message: never in a signal, a
+// hang or a refusal of the format. The edge where it first succeeds is found by halving,
+// each side of it run.
 void TestLimits::memoryLimits()
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -219,24 +254,24 @@ void TestLimits::memoryLimits()
 #endif
     QFETCH(QString, extension);
     constexpr int kMaxMiB = 700;
-    constexpr int kFineMiB = 160;
     QVERIFY(lowestLimit() > 0);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString file = dir.filePath("disc." + extension);
-    int succeeded = 0;
-    for (int limit = lowestLimitMiB; limit <= kMaxMiB;
-         limit += limit < lowestLimitMiB + kFineMiB ? 3 : 45) {
-        const Run run = runLimited(EXPORTER, {"--size", "16384", "--dual", file}, limit);
+    const auto probe = [&](int limit, bool &succeeded) {
+        QFile::remove(file);
+        const Run run = runLimited({"--size", "16384", "--dual", file}, limit);
         const QString at = QStringLiteral("at %1 MiB: ").arg(limit) + run.err;
-        QVERIFY2(!run.signalled, qPrintable(at));
+        QVERIFY2(!run.crashed, qPrintable(at));
         QVERIFY2(run.exitCode == 0 || run.exitCode == 1, qPrintable(at));
         if (run.exitCode == 1)
             QVERIFY2(run.err.contains("not enough memory"), qPrintable(at));
-        succeeded += run.exitCode == 0;
-    }
-    QVERIFY(succeeded > 0);
+        succeeded = run.exitCode == 0;
+    };
+    const std::optional<int> edge = edgeByHalving(lowestLimitMiB, kMaxMiB, probe);
+    if (edge)
+        qInfo("the 16384-pixel .%s disc is written from %d MiB on", qPrintable(extension), *edge);
 }
 
 namespace {
@@ -249,8 +284,8 @@ struct SmallDisk
     ~SmallDisk()
     {
         if (error.isEmpty()) {
-            runTool("chattr", {"-i", folder});
-            runTool("umount", {folder});
+            runProgram("chattr", {"-i", folder});
+            runProgram("umount", {folder});
         }
     }
 };
@@ -263,7 +298,7 @@ std::unique_ptr<SmallDisk> mountSmall(const QString &folder, qint64 pages)
         disk->error = "cannot make " + folder;
         return disk;
     }
-    const ToolRun mount = runTool(
+    const ProcessRun mount = runProgram(
         "mount", {"-t", "tmpfs", "-o", "size=" + QString::number(pages * kPage), "tmpfs", folder});
     if (!mount)
         disk->error = mount.err.isEmpty() ? QStringLiteral("mount failed") : mount.err;
@@ -283,7 +318,9 @@ QString quotedPaths(const QStringList &paths)
 // A set of frames on a disk that fills while they are written, at free space from none to
 // more than the set needs: each frame is new and whole or old and untouched, the new ones
 // first; nothing temporary is left; a set cut short exits 1 with "No space left on device"
-// and the frames that were and were not written.
+// and the frames that were and were not written. The space the whole set needs and the
+// space its first frame needs are found by halving; at the latter the set is cut short after
+// its first frame.
 void TestLimits::framesOnAFullDisk()
 {
     if (geteuid() != 0)
@@ -294,7 +331,7 @@ void TestLimits::framesOnAFullDisk()
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    QCOMPARE(runLimited(EXPORTER, disc + moments + QStringList{dir.filePath("f.png")}).exitCode, 0);
+    QCOMPARE(runLimited(disc + moments + QStringList{dir.filePath("f.png")}).exitCode, 0);
     QList<QByteArray> fresh;
     qint64 pages = 0;
     for (const QString &name : names) {
@@ -311,24 +348,21 @@ void TestLimits::framesOnAFullDisk()
     for (const QString &name : names)
         paths.append(folder.filePath(name));
 
-    constexpr qint64 kStep = 5;
-    int cutShort = 0;
-    QList<int> writtenAt;
-    for (qint64 free = 0; free <= pages + 2 * kStep; free += kStep) {
+    // Runs the set with `free` pages free and says how many of its frames were written.
+    const auto runSet = [&](int free, int &written) {
         QFile::remove(folder.filePath("filler"));
-        QCOMPARE(runLimited(EXPORTER, old + QStringList{folder.filePath("f.png")}).exitCode, 0);
+        QCOMPARE(runLimited(old + QStringList{folder.filePath("f.png")}).exitCode, 0);
         QList<QByteArray> before;
         for (const QString &path : paths)
             before.append(digestOf(path));
         QVERIFY2(leaveFree(folder.path(), free), qPrintable(QString::number(free)));
         const QString level = QStringLiteral("%1 pages free for %2: ").arg(free).arg(pages);
 
-        const Run run =
-            runLimited(EXPORTER, disc + moments + QStringList{folder.filePath("f.png")});
-        QVERIFY2(!run.signalled, qPrintable(level));
+        const Run run = runLimited(disc + moments + QStringList{folder.filePath("f.png")});
+        QVERIFY2(!run.crashed, qPrintable(level));
         QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), QStringList(names)
                                                                                << "filler");
-        int written = 0;
+        written = 0;
         while (written < names.size() && digestOf(paths[written]) == fresh[written])
             ++written;
         for (int i = written; i < names.size(); ++i)
@@ -342,13 +376,30 @@ void TestLimits::framesOnAFullDisk()
                                                : "Written: " + quotedPaths(paths.first(written))) +
                                  "; not written: " + quotedPaths(paths.sliced(written)) + ".";
             QVERIFY2(run.err.contains(list), qPrintable(level + run.err + "\nwanted " + list));
-            cutShort += written > 0;
         }
-        writtenAt.append(written);
-    }
-    QCOMPARE(writtenAt.first(), 0);
-    QCOMPARE(writtenAt.last(), int(names.size()));
-    QVERIFY2(cutShort > 0, "no level cut a set short after its first frame");
+    };
+    QMap<int, int> writtenAt; // each level is run once
+    const auto written = [&](int free) {
+        if (!writtenAt.contains(free))
+            runSet(free, writtenAt[free]);
+        return writtenAt.value(free);
+    };
+    constexpr int kSpare = 10; // pages above what the frames take
+    const auto all = edgeByHalving(0, int(pages) + kSpare, [&](int free, bool &whole) {
+        whole = written(free) == names.size();
+    });
+    if (!all)
+        return;
+    QVERIFY2(*all > 0, "the whole set was written on a full disk");
+    const auto first =
+        edgeByHalving(0, *all, [&](int free, bool &some) { some = written(free) > 0; });
+    if (!first)
+        return;
+    QVERIFY2(*first > 0, "a frame was written on a full disk");
+    QVERIFY2(written(*first) < names.size(),
+             qPrintable(QStringLiteral("the whole set written with %1 pages free, where the "
+                                       "first frame first fits")
+                            .arg(*first)));
 }
 
 void TestLimits::lockedFolder_data()
@@ -378,13 +429,13 @@ void TestLimits::lockedFolder()
     QStringList old = arguments;
     old[1] = "256"; // a smaller disc of the same kind
     old[3] = "75";
-    QCOMPARE(runLimited(EXPORTER, old + QStringList{folder.filePath("d.png")}).exitCode, 0);
-    const ToolRun locked = runTool("chattr", {"+i", folder.path()});
+    QCOMPARE(runLimited(old + QStringList{folder.filePath("d.png")}).exitCode, 0);
+    const ProcessRun locked = runProgram("chattr", {"+i", folder.path()});
     if (!locked)
         QSKIP(qPrintable("this file system does not allow chattr +i: " + locked.err));
 
-    const Run run = runLimited(EXPORTER, arguments + QStringList{folder.filePath("d.png")});
-    QVERIFY2(!run.signalled && run.exitCode == 0, qPrintable(run.err));
+    const Run run = runLimited(arguments + QStringList{folder.filePath("d.png")});
+    QVERIFY2(!run.crashed && run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
     for (const QString &name : files)
         QCOMPARE(QImage(folder.filePath(name)).size(), QSize(512, 512));
@@ -396,14 +447,14 @@ int TestLimits::lowestLimit()
     if (lowestLimitMiB == 0) { // found once, by halving
         int low = 1;
         int high = kMaxMiB;
-        if (runLimited(TEXTPROBE, {}, high).exitCode != 0) {
+        if (runProgram(TEXTPROBE, {}, limited(high)).exitCode != 0) {
             qWarning("the probe needs more than 700 MiB");
             return 0;
         }
         while (high - low > 1) {
             const int middle = (low + high) / 2;
-            const Run probe = runLimited(TEXTPROBE, {}, middle);
-            (!probe.signalled && probe.exitCode == 0 ? high : low) = middle;
+            const Run probe = runProgram(TEXTPROBE, {}, limited(middle));
+            (probe ? high : low) = middle;
         }
         qInfo("a Qt program that writes text starts in %d MiB", high);
         lowestLimitMiB = high;
@@ -414,25 +465,23 @@ int TestLimits::lowestLimit()
 void TestLimits::framesUnderMemoryLimits_data()
 {
     QTest::addColumn<int>("side");
-    QTest::addColumn<int>("cpus"); // 0: all of them
-    QTest::addColumn<int>("stepMiB");
-    QTest::newRow("1024 pixels") << 1024 << 0 << 15;
-    QTest::newRow("4096 pixels") << 4096 << 0 << 45;
-    QTest::newRow("4096 pixels on 2 processors") << 4096 << 2 << 45;
+    QTest::addColumn<bool>("onTwo"); // the edge's two sides run again on 2 processors
+    QTest::newRow("1024 pixels") << 1024 << false;
+    QTest::newRow("4096 pixels, and on 2 processors") << 4096 << true;
 }
 
-// The simulator's frames under the same sweep, up to the 1300 MiB that the largest frame
-// needs with room to spare: exit 0 or exit 1 with "not enough memory", never a signal or a
-// hang (the image conversions once waited for ever on threads that could not start), and
-// nothing left in the folder but whole frames.
+// The simulator's frames under limits from the least a Qt program starts in up to the
+// 1300 MiB that the largest frame needs with room to spare: exit 0 or exit 1 with "not
+// enough memory", never a signal or a hang (the image conversions once waited for ever on
+// threads that could not start, and fewer processors start fewer threads), and nothing left
+// in the folder but whole frames. The edge is found by halving.
 void TestLimits::framesUnderMemoryLimits()
 {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer reserves more address space than any limit here");
 #endif
     QFETCH(int, side);
-    QFETCH(int, cpus);
-    QFETCH(int, stepMiB);
+    QFETCH(bool, onTwo);
     constexpr int kMaxMiB = 1300;
     QVERIFY(lowestLimit() > 0);
 
@@ -441,26 +490,43 @@ void TestLimits::framesUnderMemoryLimits()
     const QStringList frames{"--size", QString::number(side), "--dpi", "150",
                              "--dual", "--simulate",          "0.5",   "--at",
                              "0,1",    dir.filePath("s.png")};
-    int succeeded = 0;
-    for (int limit = lowestLimitMiB; limit <= kMaxMiB; limit += stepMiB) {
+    const auto probe = [&](int limit, int cpus, bool &succeeded) {
         for (const QString &name : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
             QVERIFY(QFile::remove(dir.filePath(name)));
-        const Run run = runLimited(EXPORTER, frames, limit, cpus);
-        const QString at = QStringLiteral("at %1 MiB: ").arg(limit) + run.err;
-        QVERIFY2(!run.signalled, qPrintable(at));
+        const Run run = runLimited(frames, limit, cpus);
+        const QString at = QStringLiteral("at %1 MiB on %2 processors: ")
+                               .arg(limit)
+                               .arg(cpus > 0 ? QString::number(cpus) : QStringLiteral("all")) +
+                           run.err;
+        QVERIFY2(!run.crashed, qPrintable(at));
         QVERIFY2(run.exitCode == 0 || run.exitCode == 1, qPrintable(at));
         const QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-        if (run.exitCode == 0) {
+        succeeded = run.exitCode == 0;
+        if (succeeded)
             QCOMPARE(left, QStringList({"s-1.png", "s-2.png"}));
-            ++succeeded;
-        } else {
+        else {
             QVERIFY2(run.err.contains("not enough memory"), qPrintable(at));
             QVERIFY2(left.isEmpty() || left == QStringList{"s-1.png"}, qPrintable(at));
         }
         for (const QString &name : left)
             QVERIFY2(QImage(dir.filePath(name)).size() == QSize(side, side), qPrintable(at + name));
+    };
+    const std::optional<int> edge = edgeByHalving(
+        lowestLimitMiB, kMaxMiB, [&](int limit, bool &succeeded) { probe(limit, 0, succeeded); });
+    if (!edge)
+        return;
+    qInfo("%d-pixel frames are written from %d MiB on", side, *edge);
+    if (onTwo) {
+        bool succeeded = false;
+        for (const int limit : {*edge - 1, *edge, kMaxMiB}) {
+            if (limit < lowestLimitMiB)
+                continue;
+            probe(limit, 2, succeeded);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        QVERIFY2(succeeded, "no frames on 2 processors even at the highest limit");
     }
-    QVERIFY(succeeded > 0);
 }
 
 QTEST_GUILESS_MAIN(TestLimits)

@@ -19,30 +19,31 @@ std::unique_ptr<QProcess> play(const QString &file, const QString &sink)
 
 bool removeLineInput()
 {
-    return bool(runTool(QStringLiteral(PACTL),
-                        {QStringLiteral("unload-module"), QStringLiteral("module-remap-source")}));
+    return bool(runProgram(QStringLiteral(PACTL), {QStringLiteral("unload-module"),
+                                                   QStringLiteral("module-remap-source")}));
 }
 
 bool restoreLineInput()
 {
-    return bool(runTool(QStringLiteral(PACTL),
-                        {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
-                         QStringLiteral("master=%1.monitor").arg(kSink),
-                         QStringLiteral("source_name=%1").arg(kSource)}));
+    return bool(runProgram(QStringLiteral(PACTL),
+                           {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                            QStringLiteral("master=%1.monitor").arg(kSink),
+                            QStringLiteral("source_name=%1").arg(kSource)}));
 }
 
 namespace {
 
 QString loadModule(const QStringList &arguments)
 {
-    const ToolRun run = runTool(QStringLiteral(PACTL), QStringList{"load-module"} + arguments);
+    const ProcessRun run =
+        runProgram(QStringLiteral(PACTL), QStringList{"load-module"} + arguments);
     return run ? run.out.trimmed() : QString();
 }
 
 void unloadModule(const QString &module)
 {
     if (!module.isEmpty())
-        runTool(QStringLiteral(PACTL), {QStringLiteral("unload-module"), module});
+        runProgram(QStringLiteral(PACTL), {QStringLiteral("unload-module"), module});
 }
 
 QString serverFolder()
@@ -98,17 +99,17 @@ bool stopServer()
 
 bool startServer()
 {
-    const ToolRun run = runTool(QStringLiteral(PULSE_SETUP), {serverFolder()});
+    const ProcessRun run = runProgram(QStringLiteral(PULSE_SETUP), {serverFolder()});
     if (!run)
-        qWarning("%s%s", qPrintable(run.out), qPrintable(run.err));
-    return run.ok;
+        qWarning("%s%s", run.out.constData(), qPrintable(run.err));
+    return bool(run);
 }
 
 bool suspendLineInput(bool suspended)
 {
     return bool(
-        runTool(QStringLiteral(PACTL), {QStringLiteral("suspend-source"), kSource,
-                                        suspended ? QStringLiteral("1") : QStringLiteral("0")}));
+        runProgram(QStringLiteral(PACTL), {QStringLiteral("suspend-source"), kSource,
+                                           suspended ? QStringLiteral("1") : QStringLiteral("0")}));
 }
 
 } // namespace soundserver

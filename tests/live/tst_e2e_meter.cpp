@@ -1,7 +1,8 @@
 #include "identity.h"
 #include "plots/plotframe.h"
 #include "soundserver.h"
-#include "testtone.h"
+#include "soundwriter.h"
+#include "tone.h"
 #include "xsession.h"
 
 #include <QDir>
@@ -88,11 +89,12 @@ void TestMeterEndToEnd::initTestCase()
     QVERIFY2(qEnvironmentVariableIsSet("DISPLAY"), "needs an X server");
     QVERIFY(dir.isValid());
     QDir().mkpath(QStringLiteral(SHOT_DIR));
-    testtone::Tone tone;
+    Tone tone;
+    tone.seconds = 90;
     tone.speedError = kError / 100;
     tone.modulations = {{4, 0.001}};
     const QString file = dir.filePath(QStringLiteral("tone.wav"));
-    QVERIFY(testtone::writeWav(file, testtone::samples(tone, 48000, 90), 48000));
+    QVERIFY(writeWav(file.toStdString(), makeTone(tone), 48000));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -139,7 +141,7 @@ void TestMeterEndToEnd::opensFromTheToolsMenu()
     QVERIFY(xsession::key(QStringLiteral("f")));
     meter = xsession::findWindow(kMeterTitle);
     QVERIFY2(meter.id != 0, "the meter window did not open");
-    QCOMPARE(meter.client.size(), QSize(900, 700) * scale);
+    QCOMPARE(meter.client.size(), QSize(980, 760) * scale);
     // The main window stays: the meter's window is not modal.
     QCOMPARE(xsession::findWindow(kTitle, 2000).id, main.id);
 }

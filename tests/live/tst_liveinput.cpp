@@ -1,6 +1,7 @@
 #include "liveinput.h"
 #include "soundserver.h"
-#include "testtone.h"
+#include "soundwriter.h"
+#include "tone.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -42,10 +43,10 @@ double frequencyOf(const std::vector<float> &x, int rate)
     return crossings > 1 ? (crossings - 1) * rate / (lastCrossing - firstCrossing) : 0;
 }
 
-testtone::Tone toneOf(double hz, double amplitude)
+Tone toneOf(double hz, double amplitude)
 {
-    testtone::Tone tone;
-    tone.toneHz = hz;
+    Tone tone;
+    tone.hz = hz;
     tone.amplitude = amplitude;
     return tone;
 }
@@ -72,7 +73,7 @@ private slots:
     void noSoundServer();
 
 private:
-    QString toneFile(const testtone::Tone &tone, double seconds);
+    QString toneFile(Tone tone, double seconds);
     QTemporaryDir dir;
     int files = 0;
 };
@@ -94,10 +95,11 @@ void TestLiveInput::cleanup()
     }
 }
 
-QString TestLiveInput::toneFile(const testtone::Tone &tone, double seconds)
+QString TestLiveInput::toneFile(Tone tone, double seconds)
 {
+    tone.seconds = seconds;
     const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(++files));
-    const bool written = testtone::writeWav(path, testtone::samples(tone, 48000, seconds), 48000);
+    const bool written = writeWav(path.toStdString(), makeTone(tone), 48000);
     return written ? path : QString();
 }
 

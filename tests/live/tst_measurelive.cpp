@@ -1,7 +1,9 @@
+#include "clicktrain.h"
 #include "liveinput.h"
 #include "runtool.h"
 #include "soundserver.h"
-#include "testtone.h"
+#include "soundwriter.h"
+#include "tone.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -38,6 +40,7 @@ private slots:
     void measuresTheLineInput_data();
     void measuresTheLineInput();
     void aLoopWithGapsIsOneSegmentABand();
+    void timesLockGrooveClicks();
     void keepsTheReadingsWhenTheInputGoesAway();
     void readsAFloatSourceWithoutNan();
     void keepsTheReadingsWhenTheServerEnds();
@@ -69,13 +72,13 @@ void TestMeasureLive::cleanup()
 QString TestMeasureLive::toneFile(double toneHz, double errorPercent, double modHz,
                                   double modPercent, double seconds)
 {
-    testtone::Tone tone;
-    tone.toneHz = toneHz;
+    Tone tone;
+    tone.seconds = seconds;
+    tone.hz = toneHz;
     tone.speedError = errorPercent / 100;
     tone.modulations = {{modHz, modPercent / 100}};
     const QString path = dir.filePath(QStringLiteral("tone%1.wav").arg(++files));
-    return testtone::writeWav(path, testtone::samples(tone, 48000, seconds), 48000) ? path
-                                                                                    : QString();
+    return writeWav(path.toStdString(), makeTone(tone), 48000) ? path : QString();
 }
 
 void TestMeasureLive::listsTheInputs()
@@ -182,15 +185,17 @@ void TestMeasureLive::aLoopWithGapsIsOneSegmentABand()
     std::vector<float> loop;
     for (int pass = 0; pass < 2; ++pass) {
         for (const double speed : speeds) {
-            testtone::Tone tone;
+            Tone tone;
+            tone.rate = rate;
+            tone.seconds = band;
             tone.speedError = speed / 100;
-            const std::vector<float> samples = testtone::samples(tone, rate, band);
+            const std::vector<float> samples = makeTone(tone);
             loop.insert(loop.end(), samples.begin(), samples.end());
             loop.insert(loop.end(), std::size_t(gap * rate), 0.f);
         }
     }
     const QString file = dir.filePath(QStringLiteral("loop.wav"));
-    QVERIFY(testtone::writeWav(file, loop, rate));
+    QVERIFY(writeWav(file.toStdString(), loop, rate));
 
     QProcess measure;
     measure.start(kMeasure,
@@ -224,6 +229,35 @@ void TestMeasureLive::aLoopWithGapsIsOneSegmentABand()
     }
 }
 
+// A lock groove played at 45 × 1.001 = 45.045 rpm (a turn of 1.332 s), clicks 20 dB over the
+// surface noise with 50 µs of jitter: 15 s hold 11 turns, the first and last perhaps cut, and
+// 10 turns' mean is good to √2 · 50 µs / 13.3 s = 5 ppm (RMS) when no sample is lost.
+void TestMeasureLive::timesLockGrooveClicks()
+{
+    ClickTrain train;
+    train.rpm = 45 * 1.001;
+    train.turns = 16;
+    train.noiseDb = 20;
+    train.jitterSeconds = 50e-6;
+    const QString file = dir.filePath(QStringLiteral("groove.wav"));
+    QVERIFY(writeWav(file.toStdString(), makeClickTrain(train).samples, int(train.rate)));
+    const auto player = soundserver::play(file);
+    const ProcessRun run = runProgram(
+        kMeasure, {QStringLiteral("--clicks"), QStringLiteral("--rpm"), QStringLiteral("45"),
+                   QStringLiteral("--input"), soundserver::kSource, QStringLiteral("--seconds"),
+                   QStringLiteral("15"), QStringLiteral("--json")});
+    player->waitForFinished(30000);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject json = QJsonDocument::fromJson(run.out).object();
+    QCOMPARE(json.value("method").toString(), QStringLiteral("clicks"));
+    QCOMPARE(json.value("file").toString(), soundserver::kSource);
+    QVERIFY2(json.value("turns").toInt() >= 8, qPrintable(run.out));
+    const double rpm = json.value("rpm").toDouble();
+    qInfo("%d turns, %.6f rpm: %+.2f ppm", json.value("turns").toInt(), rpm,
+          1e6 * (rpm / train.rpm - 1));
+    QVERIFY2(std::abs(rpm / train.rpm - 1) < 20e-6, qPrintable(QString::number(rpm, 'f', 6)));
+}
+
 void TestMeasureLive::keepsTheReadingsWhenTheInputGoesAway()
 {
     const QString file = toneFile(3150, 0.1, 4, 0.1, 30);
@@ -255,14 +289,15 @@ void TestMeasureLive::readsAFloatSourceWithoutNan()
     QVERIFY(line.loaded());
     QTRY_VERIFY_WITH_TIMEOUT(listed(soundserver::FloatLine::kSource), 10000);
 
-    testtone::Tone tone;
+    Tone tone;
+    tone.seconds = 16;
     tone.speedError = 0.001;
-    std::vector<float> samples = testtone::samples(tone, 48000, 16);
+    std::vector<float> samples = makeTone(tone);
     samples[4 * 48000] = std::numeric_limits<float>::quiet_NaN();
     samples[5 * 48000] = std::numeric_limits<float>::infinity();
     samples[6 * 48000] = -std::numeric_limits<float>::infinity();
     const QString file = dir.filePath(QStringLiteral("damaged.wav"));
-    QVERIFY(testtone::writeWav(file, samples, 48000));
+    QVERIFY(writeWav(file.toStdString(), samples, 48000));
     const auto player = soundserver::play(file, soundserver::FloatLine::kSink);
     const ProcessRun run = runProgram(
         kMeasure, {"--input", soundserver::FloatLine::kSource, "--seconds", "10", "--json"});

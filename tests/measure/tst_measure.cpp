@@ -1,6 +1,7 @@
 // ringlume-measure itself: recordings in each format made from the physics, its readings as
 // JSON and lines, and its exit status and one-line reason for every bad input.
 #include "meterlimits.h"
+#include "reportkeys.h"
 #include "runtool.h"
 #include "soundwriter.h"
 #include "tone.h"
@@ -180,14 +181,7 @@ void MeasureTest::jsonKeys()
     QCOMPARE(run.exitCode, 0);
     QVERIFY(run.out.endsWith("}\n") && run.out.count('\n') == 1);
     const QJsonObject json = QJsonDocument::fromJson(run.out).object();
-    QStringList keys = json.keys();
-    QStringList expected{
-        "file",       "sampleRate",        "seconds",    "channel", "toneHz",
-        "carrierHz",  "speedErrorPercent", "nominalRpm", "rpm",     "driftPercentPerMinute",
-        "wowFlutter", "nonFiniteSamples",  "peaks",      "segments"};
-    keys.sort();
-    expected.sort();
-    QCOMPARE(keys, expected);
+    QCOMPARE(json.keys(), kMeterReportKeys);
     QStringList wowFlutter = json["wowFlutter"].toObject().keys();
     wowFlutter.sort();
     QCOMPARE(wowFlutter, (QStringList{"flutterRms", "splitHz", "unweighted2Sigma", "weighted2Sigma",
@@ -501,7 +495,7 @@ void MeasureTest::flacThroughAPipe()
         // test if the program left the pipe before its end.
         QProcess writer;
         writer.start("sh", {"-c", "exec cat \"$0\" > \"$1\"", source, fifo});
-        const ProcessRun run = runProgram(MEASURE, {fifo}, 20000);
+        const ProcessRun run = runProgram(MEASURE, {fifo}, {.timeoutMs = 20000});
         writer.kill();
         writer.waitForFinished();
         QVERIFY(!run.crashed);

@@ -301,16 +301,12 @@ void MeterTest::anyBlockLength()
 // A step in speed shows in the recent speed within 250 ms.
 void MeterTest::speedStepShowsAtOnce()
 {
-    const double rate = 48000, hz = 3150, step = 6.0;
+    const double rate = 48000, step = 6.0;
     meter::Settings settings;
     meter::Meter meter(settings);
-    std::vector<float> samples;
-    const auto at = [&](double t) { // 1 % fast from `step` on, the phase running on
-        const double cycles = t + (t > step ? 0.01 * (t - step) : 0);
-        return float(0.5 * std::sin(2 * std::numbers::pi * hz * cycles));
-    };
-    for (long n = 0; n < long((step + 0.25) * rate); ++n)
-        samples.push_back(at(double(n) / rate));
+    // 1 % fast from `step` on, the phase running on.
+    const std::vector<float> samples =
+        makeTone({.rate = rate, .seconds = step + 0.25, .stepAt = step, .stepError = 0.01});
     meter.push(std::span(samples).first(std::size_t(step * rate)));
     QVERIFY(std::abs(meter.measurement().recentSpeedErrorPercent) < 0.001);
     meter.push(std::span(samples).subspan(std::size_t(step * rate)));

@@ -2,7 +2,6 @@
 // segment, on tones made from the physics; the expected figures are worked in the comments.
 #include "meter.h"
 #include "report.h"
-#include "testtone.h"
 #include "tone.h"
 
 #include <QTest>
@@ -179,11 +178,12 @@ void SegmentsTest::wowReadAgainstTheWholeCarrier()
 // new speed alone.
 void SegmentsTest::pitchStep()
 {
-    testtone::Tone tone;
+    Tone tone;
+    tone.seconds = 20;
     tone.modulations = {{kTurnHz, 0.0005}};
     tone.stepAt = 8;
     tone.stepError = 0.003;
-    const std::vector<float> samples = testtone::samples(tone, 48000, 20);
+    const std::vector<float> samples = makeTone(tone);
     meter::Settings settings;
     settings.follow = meter::Follow::Latest;
     meter::Meter meter(settings);

@@ -1,5 +1,5 @@
 #include "meter.h"
-#include "testtone.h"
+#include "tone.h"
 
 #include <QTest>
 #include <span>
@@ -33,12 +33,14 @@ void TestSpeedStep::stepShowsWithin250Ms()
     QFETCH(double, fromPercent);
     QFETCH(double, toPercent);
     constexpr double kStepAt = 6; // s: the meter has found the tone and settled by then
-    testtone::Tone tone;
-    tone.toneHz = toneHz;
+    Tone tone;
+    tone.rate = rate;
+    tone.seconds = kStepAt + 1;
+    tone.hz = toneHz;
     tone.speedError = fromPercent / 100;
     tone.stepAt = kStepAt;
     tone.stepError = toPercent / 100;
-    const std::vector<float> samples = testtone::samples(tone, rate, kStepAt + 1);
+    const std::vector<float> samples = makeTone(tone);
 
     meter::Settings settings;
     settings.sampleRate = rate;

@@ -158,17 +158,18 @@ void TestAtomicWrite::inPlaceOnAFullDisk()
         QSKIP("mounting a small file system and locking a folder need root");
     const QString folder = dir->filePath("small");
     QVERIFY(QDir().mkpath(folder));
-    const ToolRun mount = runTool("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", folder});
+    const ProcessRun mount =
+        runProgram("mount", {"-t", "tmpfs", "-o", "size=256k", "tmpfs", folder});
     if (!mount)
         QSKIP(qPrintable("this machine does not allow mounting a tmpfs: " + mount.err));
     const auto unmount = qScopeGuard([&] {
-        runTool("chattr", {"-i", folder});
-        runTool("umount", {folder});
+        runProgram("chattr", {"-i", folder});
+        runProgram("umount", {folder});
     });
     const QString path = QDir(folder).filePath("disc.bmp");
     const QByteArray old(1000, 'x');
     QVERIFY(put(path, old));
-    const ToolRun locked = runTool("chattr", {"+i", folder});
+    const ProcessRun locked = runProgram("chattr", {"+i", folder});
     if (!locked)
         QSKIP(qPrintable("this file system does not allow chattr +i: " + locked.err));
 

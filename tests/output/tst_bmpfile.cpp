@@ -98,7 +98,7 @@ void TestBmpFile::layoutAndPixels()
     }
     QVERIFY(black > 0);
 
-    const ToolRun pillow = runTool(QStringLiteral(PYTHON3), {"-c", kPillowReads, path});
+    const ProcessRun pillow = runProgram(QStringLiteral(PYTHON3), {"-c", kPillowReads, path});
     QVERIFY2(pillow, qPrintable(pillow.err));
     QCOMPARE(pillow.out.trimmed(), QStringLiteral("P;1 %1 %1 %2 %2 [255, 255, 255, 0, 0, 0] %3")
                                        .arg(size)

@@ -176,14 +176,14 @@ void TestDiscFile::pngHoldsTheBitmapsPixels()
 void TestDiscFile::pdfAtThePhysicalSize()
 {
     QCOMPARE(write(path("disc.pdf"), kSingle45), QString());
-    const QString info = runTool(PDFINFO, {path("disc.pdf")}).out;
+    const QString info = runProgram(PDFINFO, {path("disc.pdf")}).out;
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
     // 4096 / 600 inch = 491.52 points = 173.4 mm, on a page of whole points.
     QVERIFY2(info.contains("Page size:       492 x 492 pts"), qPrintable(info));
 
     // Without antialiasing, so that the hairline rim shows at this resolution.
-    QVERIFY(runTool(PDFTOPPM, {"-r", "150", "-aa", "no", "-aaVector", "no", "-png", "-singlefile",
-                               path("disc.pdf"), path("page")}));
+    QVERIFY(runProgram(PDFTOPPM, {"-r", "150", "-aa", "no", "-aaVector", "no", "-png",
+                                  "-singlefile", path("disc.pdf"), path("page")}));
     const QImage page(path("page.png"));
     QCOMPARE(page.size(), QSize(1025, 1025));
     // The disc is 4096 / 4 pixels across at 150 dpi.

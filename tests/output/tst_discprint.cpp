@@ -74,11 +74,12 @@ void TestDiscPrint::pageHoldsTheDiscAtThePrintableSide()
     QCOMPARE(result.kind, output::PrintResult::Kind::Done);
     QCOMPARE(result.text, QString());
 
-    const QString info = runTool(PDFINFO, {dir.filePath("page.pdf")}).out;
+    const QString info = runProgram(PDFINFO, {dir.filePath("page.pdf")}).out;
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
     constexpr int dpi = 150;
-    QVERIFY(runTool(PDFTOPPM, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-png",
-                               "-singlefile", dir.filePath("page.pdf"), dir.filePath("page")}));
+    QVERIFY(
+        runProgram(PDFTOPPM, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-png",
+                              "-singlefile", dir.filePath("page.pdf"), dir.filePath("page")}));
     const QImage page(dir.filePath("page.png"));
     QVERIFY(!page.isNull());
 

@@ -31,15 +31,15 @@ QImage decode(const QString &file, const QString &stem)
     QString out;
     if (file.endsWith(".pdf")) {
         out = stem + ".pgm";
-        ok = !!runTool(PDFTOPPM, {"-r", QString::number(kDpi), "-aa", "no", "-aaVector", "no",
-                                  "-gray", "-singlefile", file, stem});
+        ok = !!runProgram(PDFTOPPM, {"-r", QString::number(kDpi), "-aa", "no", "-aaVector", "no",
+                                     "-gray", "-singlefile", file, stem});
     } else if (file.endsWith(".svg")) {
         out = stem + ".png";
-        ok = !!runTool(RSVG_CONVERT, {"-w", QString::number(kSize), "-h", QString::number(kSize),
-                                      "-b", "white", file, "-o", out});
+        ok = !!runProgram(RSVG_CONVERT, {"-w", QString::number(kSize), "-h", QString::number(kSize),
+                                         "-b", "white", file, "-o", out});
     } else {
         out = stem + ".pgm";
-        ok = !!runTool(CONVERT, {file, out});
+        ok = !!runProgram(CONVERT, {file, out});
     }
     QImageReader::setAllocationLimit(512);
     return ok ? QImage(out) : QImage();

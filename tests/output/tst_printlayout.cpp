@@ -40,8 +40,8 @@ QImage readBack(const QString &pdf, const QString &stem)
 {
     // Qt's reader counts a page at 600 dpi as 4 bytes a pixel, over its usual limit.
     QImageReader::setAllocationLimit(512);
-    if (!runTool(PDFTOPPM, {"-r", QString::number(kReadDpi), "-aa", "no", "-aaVector", "no",
-                            "-gray", "-singlefile", pdf, stem}))
+    if (!runProgram(PDFTOPPM, {"-r", QString::number(kReadDpi), "-aa", "no", "-aaVector", "no",
+                               "-gray", "-singlefile", pdf, stem}))
         return {};
     return QImage(stem + ".pgm");
 }

@@ -29,7 +29,7 @@ strobe::DiscDescription disc45()
 
 QString pdfInfo(const QString &pdf)
 {
-    return runTool(PDFINFO, {"-f", "1", "-l", "9", pdf}).out;
+    return runProgram(PDFINFO, {"-f", "1", "-l", "9", pdf}).out;
 }
 
 } // namespace

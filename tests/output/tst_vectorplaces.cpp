@@ -247,16 +247,16 @@ void TestVectorPlaces::shapesAtTheirMillimetres()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(file);
-    const ToolRun exported = runTool(EXPORTER, arguments + QStringList{path});
+    const ProcessRun exported = runProgram(EXPORTER, arguments + QStringList{path});
     QVERIFY2(exported, qPrintable(exported.err));
     const QString rendered = dir.filePath("page.png");
-    const ToolRun decoded =
-        file.endsWith(".pdf")
-            ? runTool(PDFTOCAIRO, {"-r", QString::number(kReadDpi), "-gray", "-png", "-singlefile",
-                                   "-f", "1", "-l", "1", path, dir.filePath("page")})
-            : runTool(RSVG_CONVERT,
-                      {"--dpi-x", QString::number(kReadDpi), "--dpi-y", QString::number(kReadDpi),
-                       "-b", "white", path, "-o", rendered});
+    const ProcessRun decoded =
+        file.endsWith(".pdf") ? runProgram(PDFTOCAIRO, {"-r", QString::number(kReadDpi), "-gray",
+                                                        "-png", "-singlefile", "-f", "1", "-l", "1",
+                                                        path, dir.filePath("page")})
+                              : runProgram(RSVG_CONVERT, {"--dpi-x", QString::number(kReadDpi),
+                                                          "--dpi-y", QString::number(kReadDpi),
+                                                          "-b", "white", path, "-o", rendered});
     QVERIFY2(decoded, qPrintable(decoded.err));
     const QImage page = QImage(rendered).convertToFormat(QImage::Format_Grayscale8);
     QVERIFY(!page.isNull());

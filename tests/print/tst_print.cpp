@@ -42,7 +42,7 @@ QString cupsPdfFolder()
 
 bool queueEmpty(const QString &queue)
 {
-    const ToolRun jobs = runTool("lpstat", {"-o", queue});
+    const ProcessRun jobs = runProgram("lpstat", {"-o", queue});
     return jobs && jobs.out.trimmed().isEmpty();
 }
 
@@ -140,7 +140,7 @@ void TestPrint::printsOnePageAtTheQueuesResolution()
     const QString pdf = pdfSince(start);
     QVERIFY2(!pdf.isEmpty(), qPrintable("no new PDF in " + cupsPdfFolder()));
 
-    const QString info = runTool(PDFINFO, {pdf}).out;
+    const QString info = runProgram(PDFINFO, {pdf}).out;
     QVERIFY2(info.contains(QRegularExpression("Pages:\\s+1\\n")), qPrintable(info));
 
     // The printable area the program printed on, as the queue's defaults give it.
@@ -151,8 +151,8 @@ void TestPrint::printsOnePageAtTheQueuesResolution()
 
     QTemporaryDir dir;
     constexpr int dpi = 150;
-    QVERIFY(runTool(PDFTOPPM, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-png",
-                               "-singlefile", pdf, dir.filePath("page")}));
+    QVERIFY(runProgram(PDFTOPPM, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no",
+                                  "-png", "-singlefile", pdf, dir.filePath("page")}));
     const QImage page(dir.filePath("page.png"));
     QVERIFY(!page.isNull());
 
@@ -202,8 +202,8 @@ void TestPrint::trueSizeWithGuides()
     QTemporaryDir dir;
     constexpr int dpi = 600;
     constexpr double mmPerPixel = 25.4 / dpi;
-    QVERIFY(runTool(PDFTOPPM, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-gray",
-                               "-singlefile", pdf, dir.filePath("page")}));
+    QVERIFY(runProgram(PDFTOPPM, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no",
+                                  "-gray", "-singlefile", pdf, dir.filePath("page")}));
     QImageReader::setAllocationLimit(512);
     const QImage page(dir.filePath("page.pgm"));
     QVERIFY(!page.isNull());
@@ -276,7 +276,7 @@ void TestPrint::stoppedQueueIsReported()
     QVERIFY2(message.contains(kStopped) && message.contains("stopped"), qPrintable(message));
     // The job waits in the queue.
     QVERIFY(!queueEmpty(kStopped));
-    QVERIFY(runTool("cancel", {"-a", kStopped}));
+    QVERIFY(runProgram("cancel", {"-a", kStopped}));
     QVERIFY(QTest::qWaitFor([] { return queueEmpty(kStopped); }, 10000));
     QVERIFY(form->isVisible());
     QVERIFY(child<QPushButton>("btnPrint")->isEnabled());
@@ -298,11 +298,11 @@ void TestPrint::cancelPrintsNothing()
         QTest::mouseClick(dialog->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Cancel),
                           Qt::LeftButton);
     });
-    const int jobsBefore = runTool("lpstat", {"-W", "all", "-o"}).out.count('\n');
+    const int jobsBefore = runProgram("lpstat", {"-W", "all", "-o"}).out.count('\n');
     QTest::mouseClick(child<QPushButton>("btnPrint"), Qt::LeftButton);
     QVERIFY(script.finished());
     QVERIFY(script.unexpected.isEmpty());
-    QCOMPARE(runTool("lpstat", {"-W", "all", "-o"}).out.count('\n'), jobsBefore);
+    QCOMPARE(runProgram("lpstat", {"-W", "all", "-o"}).out.count('\n'), jobsBefore);
 }
 
 QTEST_MAIN(TestPrint)

@@ -38,9 +38,9 @@ protected:
     // The streams playing into the test sink, as the sound server lists them.
     static int streams()
     {
-        const ToolRun run =
-            runTool(QStringLiteral(PACTL), {QStringLiteral("list"), QStringLiteral("short"),
-                                            QStringLiteral("sink-inputs")});
+        const ProcessRun run =
+            runProgram(QStringLiteral(PACTL), {QStringLiteral("list"), QStringLiteral("short"),
+                                               QStringLiteral("sink-inputs")});
         return run ? int(run.out.count(u'\n')) : -1;
     }
 };

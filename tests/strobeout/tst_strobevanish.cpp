@@ -49,7 +49,7 @@ void TestStrobeVanish::commandLineSaysWhy()
     QCOMPARE(err, QStringLiteral("ringlume-strobe: the audio output \"ringlume_sink\" went away "
                                  "mid-run: the strobe stopped\n"));
     // A server of the same name again, for the window; the fixture's teardown ends it.
-    QVERIFY(runTool(QStringLiteral(PULSE_SETUP), {QStringLiteral(PULSE_DIR)}));
+    QVERIFY(runProgram(QStringLiteral(PULSE_SETUP), {QStringLiteral(PULSE_DIR)}));
 }
 
 void TestStrobeVanish::windowStaysOpenWithAMessage()

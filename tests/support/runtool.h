@@ -1,57 +1,46 @@
 #pragma once
+// Runs programs to their end for the tests and the benchmark: what they said, how they
+// ended, and what they cost.
 
+#include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
-// What a tool run to its end said, and whether it succeeded (started, exited normally
-// with status 0, within the time allowed).
-struct ToolRun
-{
-    bool ok = false;
-    QString out;
-    QString err;
-    explicit operator bool() const { return ok; }
-};
-
-inline ToolRun runTool(const QString &program, const QStringList &arguments, int timeoutMs = 60000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    ToolRun run;
-    run.ok = process.waitForFinished(timeoutMs) && process.exitStatus() == QProcess::NormalExit &&
-             process.exitCode() == 0;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
-// How a program run to its end ended, whatever its status: for tests of exit codes.
 struct ProcessRun
 {
     int exitCode = -1;
-    bool crashed = true; // also when it did not end in time
+    bool crashed = true; // also when it did not start or did not end in time
     QByteArray out;
     QString err;
+    double ms = 0;    // wall time from start to end (runProgram only)
+    double cpuMs = 0; // user and system time of the program (runProgram only)
+
+    // Started, ended normally and with status 0.
+    explicit operator bool() const { return !crashed && exitCode == 0; }
+};
+
+constexpr int kRunTimeoutMs = 60000;
+
+// How a program is started: in the caller's environment unless `environment` is given;
+// `prepare`, if given, runs in the child just before the program starts.
+struct ProcessStart
+{
+    std::optional<QProcessEnvironment> environment{};
+    std::function<void()> prepare{};
+    int timeoutMs = kRunTimeoutMs;
 };
 
 // Waits for a started `process` and collects what it said.
-inline ProcessRun finishRun(QProcess &process, int timeoutMs = 60000)
-{
-    ProcessRun run;
-    if (!process.waitForFinished(timeoutMs))
-        return run;
-    run.crashed = process.exitStatus() != QProcess::NormalExit;
-    run.exitCode = process.exitCode();
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
+ProcessRun finishRun(QProcess &process, int timeoutMs = kRunTimeoutMs);
 
-inline ProcessRun runProgram(const QString &program, const QStringList &arguments,
-                             int timeoutMs = 60000)
-{
-    QProcess process;
-    process.start(program, arguments);
-    return finishRun(process, timeoutMs);
-}
+ProcessRun runProgram(const QString &program, const QStringList &arguments,
+                      const ProcessStart &start = {});
+
+// The peak resident memory of the program alone in KiB, or -1: run under GNU time, which is
+// small when it forks the program, so the figure is the program's and not the caller's (a
+// child forked from a large process starts with the parent's high-water mark).
+long peakMemoryKiB(const QString &program, const QStringList &arguments);

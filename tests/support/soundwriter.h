@@ -1,26 +1,14 @@
 #pragma once
-// Writes test recordings through libsndfile, one vector of samples per channel.
+// Writes test recordings through libsndfile.
 
 #include <sndfile.h>
 #include <string>
 #include <vector>
 
-inline bool writeSound(const std::string &path, int format, int rate,
-                       const std::vector<std::vector<float>> &channels)
-{
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = int(channels.size());
-    info.format = format;
-    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (!file)
-        return false;
-    const std::size_t frames = channels.empty() ? 0 : channels[0].size();
-    std::vector<float> interleaved(frames * channels.size());
-    for (std::size_t i = 0; i < frames; ++i)
-        for (std::size_t c = 0; c < channels.size(); ++c)
-            interleaved[i * channels.size() + c] = channels[c][i];
-    const bool written =
-        sf_writef_float(file, interleaved.data(), sf_count_t(frames)) == sf_count_t(frames);
-    return sf_close(file) == 0 && written;
-}
+// One vector of samples per channel, in `format` (SF_FORMAT_WAV | SF_FORMAT_PCM_16, ...);
+// false when the file could not be written whole.
+bool writeSound(const std::string &path, int format, int rate,
+                const std::vector<std::vector<float>> &channels);
+
+// One channel as a 32-bit float WAV file, as paplay and the meter read it.
+bool writeWav(const std::string &path, const std::vector<float> &samples, int rate);

@@ -149,8 +149,8 @@ std::optional<Circle> rimCircle(const QImage &page, bool fromLeft)
 QList<QImage> renderPages(const QString &pdftoppm, const QString &pdf, const QString &stem, int dpi)
 {
     QImageReader::setAllocationLimit(1024);
-    if (!runTool(pdftoppm,
-                 {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-gray", pdf, stem}))
+    if (!runProgram(pdftoppm, {"-r", QString::number(dpi), "-aa", "no", "-aaVector", "no", "-gray",
+                               pdf, stem}))
         return {};
     const QFileInfo base(stem);
     QStringList names = QDir(base.path()).entryList({base.fileName() + "-*.pgm"}, QDir::Files);
