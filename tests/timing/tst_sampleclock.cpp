@@ -15,9 +15,9 @@ constexpr double kRate = 48000;
 // sound system waits that long after the burst before it starts the stream, and each
 // delivery is made of reads of 160 frames.
 std::optional<timing::ClockReading> run(double ppm, double jitter, double seconds,
-                                        unsigned seed = 1, double pause = 0)
+                                        unsigned draw = 1, double pause = 0)
 {
-    std::mt19937_64 random(seed);
+    std::mt19937_64 random(draw);
     std::normal_distribution<double> scatter(0, jitter);
     timing::SampleClockFit fit(kRate);
     const double t0 = 1234.5; // a reference clock does not start at zero
