@@ -176,7 +176,8 @@ void SimulatorWindow::setDisc(const strobe::DiscDescription &disc, const strobe:
         m_target->clear();
         for (qsizetype i = 0; i < speeds.size(); ++i)
             m_target->addItem(speeds[i], values[i]);
-        m_target->setCurrentIndex(std::clamp(kept, 0, int(speeds.size()) - 1));
+        if (!speeds.isEmpty()) // a refused disc has no speed to pick
+            m_target->setCurrentIndex(std::clamp(kept, 0, int(speeds.size()) - 1));
         m_target->setEnabled(speeds.size() > 1);
     }
     m_view->setDisc(m_disc);

@@ -18,7 +18,9 @@ std::optional<timing::ClockReading> run(double ppm, double jitter, double second
                                         unsigned draw = 1, double pause = 0)
 {
     std::mt19937_64 random(draw);
-    std::normal_distribution<double> scatter(0, jitter);
+    // A normal distribution needs a spread above zero: without jitter nothing is drawn.
+    std::normal_distribution<double> scatter(0, jitter > 0 ? jitter : 1);
+    const auto late = [&] { return jitter > 0 ? scatter(random) : 0.0; };
     timing::SampleClockFit fit(kRate);
     const double t0 = 1234.5; // a reference clock does not start at zero
     for (int i = 1; i <= 50; ++i)
@@ -26,7 +28,7 @@ std::optional<timing::ClockReading> run(double ppm, double jitter, double second
     const double trueRate = kRate * (1 + ppm * 1e-6);
     const std::int64_t burst = 24000;
     for (std::int64_t frames = burst + 480; frames - burst <= seconds * kRate; frames += 480) {
-        const double t = t0 + pause + double(frames - burst) / trueRate + 0.005 + scatter(random);
+        const double t = t0 + pause + double(frames - burst) / trueRate + 0.005 + late();
         if (pause == 0) {
             fit.add(t, frames);
             continue;
