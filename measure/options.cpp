@@ -11,15 +11,8 @@
 
 namespace {
 
-using Apply = std::function<std::optional<std::string>(MeasureOptions &, const std::string &)>;
-
-struct Option
-{
-    const char *name;  // without the dashes
-    const char *value; // the value's name, or null for a switch
-    std::string help;
-    Apply apply;
-};
+using Option = cli::Option<MeasureOptions>;
+using Apply = decltype(Option::apply);
 
 std::string whole(double value)
 {
@@ -118,14 +111,6 @@ const Option kOptions[] = {
      }},
 };
 
-const Option *find(const std::string &name)
-{
-    for (const Option &option : kOptions)
-        if (name == option.name)
-            return &option;
-    return nullptr;
-}
-
 } // namespace
 
 std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *const *argv)
@@ -148,25 +133,9 @@ std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *cons
             files.push_back(argument);
             continue;
         }
-        const std::size_t equals = argument.find('=');
-        const std::string name =
-            argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const Option *option = find(name);
-        if (!option)
-            return UsageError{"unknown option --" + name};
-        std::string value;
-        if (option->value) {
-            if (equals != std::string::npos)
-                value = argument.substr(equals + 1);
-            else if (i + 1 < argc)
-                value = argv[++i];
-            else
-                return UsageError{"--" + name + " needs a value (" + option->value + ")"};
-        } else if (equals != std::string::npos) {
-            return UsageError{"--" + name + " takes no value"};
-        }
-        if (std::optional<std::string> error = option->apply(options, value))
-            return UsageError{*error};
+        if (std::optional<UsageError> error =
+                cli::readOption(std::span<const Option>(kOptions), argc, argv, i, options))
+            return *error;
     }
     // Options that answer without measuring take no file, whatever order they came in.
     const char *const answering = options.version      ? "--version"

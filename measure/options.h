@@ -3,6 +3,7 @@
 
 #include "meter.h"
 #include "meterlimits.h"
+#include "optiontable.h"
 
 #include <string>
 #include <variant>
@@ -28,10 +29,7 @@ struct MeasureOptions
     meter::Settings settings() const;
 };
 
-struct UsageError
-{
-    std::string message;
-};
+using cli::UsageError;
 
 std::variant<MeasureOptions, UsageError> parseOptions(int argc, const char *const *argv);
 std::string helpText();

@@ -146,7 +146,7 @@ int play(const StrobeOptions &options)
 int main(int argc, char **argv)
 {
     const auto parsed = parseStrobeOptions(argc, argv);
-    if (const auto *error = std::get_if<StrobeUsageError>(&parsed))
+    if (const auto *error = std::get_if<cli::UsageError>(&parsed))
         return fail(BadUsage, error->message + " (see --help)");
     const StrobeOptions &options = std::get<StrobeOptions>(parsed);
     if (options.help) {

@@ -11,15 +11,8 @@
 
 namespace {
 
-using Apply = std::function<std::optional<std::string>(StrobeOptions &, const std::string &)>;
-
-struct Option
-{
-    const char *name;  // without the dashes
-    const char *value; // the value's name, or null for a switch
-    std::string help;
-    Apply apply;
-};
+using Option = cli::Option<StrobeOptions>;
+using Apply = decltype(Option::apply);
 
 std::string number(double value)
 {
@@ -129,14 +122,6 @@ const std::vector<Option> &options()
     return table;
 }
 
-const Option *find(const std::string &name)
-{
-    for (const Option &option : options())
-        if (name == option.name)
-            return &option;
-    return nullptr;
-}
-
 } // namespace
 
 double StrobeOptions::pulse() const
@@ -144,7 +129,7 @@ double StrobeOptions::pulse() const
     return pulseMs ? *pulseMs : timing::defaultPulseMs(rate);
 }
 
-std::variant<StrobeOptions, StrobeUsageError> parseStrobeOptions(int argc, const char *const *argv)
+std::variant<StrobeOptions, cli::UsageError> parseStrobeOptions(int argc, const char *const *argv)
 {
     StrobeOptions parsed;
     parsed.rate = timing::kDefaultPulseRate;
@@ -153,41 +138,25 @@ std::variant<StrobeOptions, StrobeUsageError> parseStrobeOptions(int argc, const
         if (argument == "-h" || argument == "-v")
             argument = argument == "-h" ? "--help" : "--version";
         if (argument.size() < 3 || argument.compare(0, 2, "--") != 0)
-            return StrobeUsageError{argument.size() > 1 && argument[0] == '-'
-                                        ? "unknown option " + argument
-                                        : "ringlume-strobe takes options only, not " + argument};
-        const std::size_t equals = argument.find('=');
-        const std::string name =
-            argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-        const Option *option = find(name);
-        if (!option)
-            return StrobeUsageError{"unknown option --" + name};
-        std::string value;
-        if (option->value) {
-            if (equals != std::string::npos)
-                value = argument.substr(equals + 1);
-            else if (i + 1 < argc)
-                value = argv[++i];
-            else
-                return StrobeUsageError{"--" + name + " needs a value (" + option->value + ")"};
-        } else if (equals != std::string::npos) {
-            return StrobeUsageError{"--" + name + " takes no value"};
-        }
-        if (std::optional<std::string> error = option->apply(parsed, value))
-            return StrobeUsageError{*error};
+            return cli::UsageError{argument.size() > 1 && argument[0] == '-'
+                                       ? "unknown option " + argument
+                                       : "ringlume-strobe takes options only, not " + argument};
+        if (std::optional<cli::UsageError> error =
+                cli::readOption(std::span<const Option>(options()), argc, argv, i, parsed))
+            return *error;
     }
     if (parsed.help || parsed.version)
         return parsed;
     if (std::optional<std::string> why = timing::pulseRefusal(parsed.rate, parsed.pulse()))
-        return StrobeUsageError{"--pulse: " + *why};
+        return cli::UsageError{"--pulse: " + *why};
     if (!parsed.wav.empty() && !parsed.output.empty())
-        return StrobeUsageError{"one at a time: --wav " + parsed.wav + " or --output " +
-                                parsed.output};
+        return cli::UsageError{"one at a time: --wav " + parsed.wav + " or --output " +
+                               parsed.output};
     if (!parsed.wav.empty() && parsed.seconds && *parsed.seconds > strobeout::kMaxFileSeconds)
-        return StrobeUsageError{"--seconds: a file holds at most " +
-                                number(strobeout::kMaxFileSeconds) + " s"};
+        return cli::UsageError{"--seconds: a file holds at most " +
+                               number(strobeout::kMaxFileSeconds) + " s"};
     if (parsed.listOutputs && (!parsed.wav.empty() || !parsed.output.empty()))
-        return StrobeUsageError{"--list-outputs goes alone"};
+        return cli::UsageError{"--list-outputs goes alone"};
     return parsed;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // ringlume-strobe's command line: one table of options, so that new ones are one row each.
 
+#include "optiontable.h"
+
 #include <optional>
 #include <string>
 #include <variant>
@@ -23,10 +25,5 @@ struct StrobeOptions
     double pulse() const;
 };
 
-struct StrobeUsageError
-{
-    std::string message;
-};
-
-std::variant<StrobeOptions, StrobeUsageError> parseStrobeOptions(int argc, const char *const *argv);
+std::variant<StrobeOptions, cli::UsageError> parseStrobeOptions(int argc, const char *const *argv);
 std::string strobeHelpText();
