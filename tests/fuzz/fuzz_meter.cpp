@@ -62,17 +62,20 @@ extern "C" int LLVMFuzzerTestOneInput(const unsigned char *data, std::size_t siz
         checkWords(line);
     for (const std::string &line : meter::textLines(m))
         checkWords(line);
-    // JSON writes a number that is not one as null, which only a line's source may be.
+    // JSON writes a number that is not one as null, which only a line's source may be, and a
+    // segment's 2σ where the segment was too short for one.
     const std::string json = meter::json(m, {"fuzz.wav", file->sampleRate(), 1});
-    std::size_t nulls = 0;
-    for (std::size_t at = json.find("null"); at != std::string::npos;
-         at = json.find("null", at + 1))
-        ++nulls;
-    std::size_t sources = 0;
-    for (std::size_t at = json.find("\"source\": null"); at != std::string::npos;
-         at = json.find("\"source\": null", at + 1))
-        ++sources;
-    if (nulls != sources) {
+    const auto count = [&](const std::string &what) {
+        std::size_t n = 0;
+        for (std::size_t at = json.find(what); at != std::string::npos;
+             at = json.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    std::size_t allowed = count("\"source\": null");
+    for (const meter::Segment &segment : m.segments)
+        allowed += !segment.weighted2Sigma + !segment.unweighted2Sigma;
+    if (count("null") != allowed) {
         std::fprintf(stderr, "a number that is not one in %s\n", json.c_str());
         std::abort();
     }
